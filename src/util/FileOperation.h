@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Path, name, size and attribute texts, and opening files with the desktop.
+namespace FileOperation {
+
+QString AddBackslash(const QString &path);
+QString QuoteIfNeeded(const QString &text);
+QString SwapSeparators(const QString &text, bool toBackslash);
+QString GetExtension(const QString &path);
+
+QString FormatSize(const QString &size);
+QString FormatAttributes(qint32 bits);
+// "yyyy/mm/dd hh:nn:ss" of a wall-clock instant counted in seconds since
+// 1970-01-01 00:00:00 (negative before it); no time-zone shift is applied.
+QString FormatDateText(qint64 wallSeconds);
+
+// > 32 when the opener was started; 2 when the path does not exist.
+int ShellOpen(const QString &file, const QString &parameters);
+
+} // namespace FileOperation

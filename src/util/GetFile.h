@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+namespace GetFile {
+QString GetFileExtension(const QString &path);
+}
