@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The criteria of one search, gathered from the search window's fields.
+struct SearchCriteria {
+    QString NamePattern = QStringLiteral("*");
+    qint32 SizeMode = 0;      // 0 none, 1 between, 2 at most SizeMax, 3 at least SizeMin
+    qint64 SizeMin = 0;       // bytes
+    qint64 SizeMax = 0;
+    qint32 DateKind = 0;      // 0 none, 1 created, 2 written, 3 accessed
+    qint32 DateMode = 0;      // 0 between, 1 on or after DateFrom, 2 on or before DateTo
+    qint32 DateFrom = 0;      // year * 10000 + month * 100 + day
+    qint32 DateTo = 0;
+    qint32 AttributeMode = 0; // 0 to 6
+    qint32 AttributeMask = 0;
+};
+
+// Entry-kind bits of a search.
+namespace ArchiveKind {
+enum : qint32 { Plain = 1, Lzh = 2, Zip = 4, Cab = 8, Arj = 16, Tar = 32, Rar = 64 };
+}
+
+// A size box's text times 1024^unitIndex, rounded half to even; no number reads as 0.
+qint64 SizeBoundFromText(const QString &number, int unitIndex);
+qint32 DateBoundFromDate(int year, int month, int day);
