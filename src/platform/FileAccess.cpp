@@ -1,0 +1,101 @@
+#include "FileAccess.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PathCodec.h"
+
+namespace platform {
+namespace {
+
+// Linux moves at most this much in one read call.
+constexpr qint64 maxReadChunk = 0x7ffff000;
+
+bool isRegularPath(const QByteArray &rawPath)
+{
+    struct stat info;
+    return ::stat(rawPath.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+RegularFile::RegularFile(RegularFile &&other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_size(other.m_size)
+{
+}
+
+RegularFile &RegularFile::operator=(RegularFile &&other) noexcept
+{
+    if (this != &other) {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+qint64 RegularFile::read(char *buffer, qint64 maxBytes)
+{
+    if (maxBytes <= 0)
+        return 0;
+    for (;;) {
+        const ssize_t got = ::read(m_descriptor, buffer, size_t(qMin(maxBytes, maxReadChunk)));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+std::optional<QByteArray> RegularFile::readAll()
+{
+    QByteArray bytes(m_size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < m_size) {
+        const qint64 got = read(bytes.data() + done, m_size - done);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break; // shrunk since it was opened
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+std::optional<RegularFile> openRegularFile(const QString &path)
+{
+    const QByteArray rawPath = encodePath(path);
+    if (!isRegularPath(rawPath))
+        return std::nullopt;
+    // O_NONBLOCK: should the path turn into a FIFO after the check, opening
+    // it still returns at once, and fstat below refuses it.
+    const int descriptor = ::open(rawPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return RegularFile(descriptor, qint64(info.st_size));
+}
+
+bool isHiddenName(QStringView nameOrPath)
+{
+    const qsizetype slash = nameOrPath.lastIndexOf(u'/');
+    return nameOrPath.mid(slash + 1).startsWith(u'.');
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+// Reading regular files without the traps of the rest of the file system.
+//
+// openRegularFile gives a file only when the path (links followed) is a
+// regular file that could be opened for reading; FIFOs, devices, sockets and
+// folders are refused before anything is opened, so a search never hangs on a
+// FIFO. Read it in blocks with read() until it gives 0, or whole with
+// readAll() where the caller truly needs all of it; the descriptor closes
+// when the object goes away. Paths are in the lossless form of PathCodec.
+//
+//     if (auto file = platform::openRegularFile(path)) {
+//         char block[65536];
+//         qint64 got;
+//         while ((got = file->read(block, sizeof block)) > 0)
+//             scan(block, got);
+//     }
+namespace platform {
+
+class RegularFile {
+public:
+    RegularFile(RegularFile &&other) noexcept;
+    RegularFile &operator=(RegularFile &&other) noexcept;
+    RegularFile(const RegularFile &) = delete;
+    RegularFile &operator=(const RegularFile &) = delete;
+    ~RegularFile();
+
+    // The length when the file was opened.
+    qint64 size() const { return m_size; }
+    // Up to maxBytes more bytes; 0 at the end, -1 on a read error.
+    qint64 read(char *buffer, qint64 maxBytes);
+    // The rest of the file, at most size() bytes; nothing on a read error.
+    std::optional<QByteArray> readAll();
+
+private:
+    friend std::optional<RegularFile> openRegularFile(const QString &path);
+    RegularFile(int descriptor, qint64 size) : m_descriptor(descriptor), m_size(size) {}
+
+    int m_descriptor = -1;
+    qint64 m_size = 0;
+};
+
+std::optional<RegularFile> openRegularFile(const QString &path);
+
+// A name (or the last component of a path) that starts with "." is hidden.
+bool isHiddenName(QStringView nameOrPath);
+
+} // namespace platform

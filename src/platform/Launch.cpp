@@ -1,0 +1,82 @@
+#include "Launch.h"
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QStandardPaths>
+
+#include "PathCodec.h"
+
+extern char **environ;
+
+namespace platform {
+namespace {
+
+QByteArray programPath(const QString &program)
+{
+    if (program.contains(u'/'))
+        return encodePath(program);
+    return encodePath(QStandardPaths::findExecutable(program));
+}
+
+// Runs in the forked child: only async-signal-safe calls from here on. The
+// grandchild execs; the child exits at once so nobody waits for the program.
+[[noreturn]] void runGrandchild(const char *path, char *const argv[], int errorPipe)
+{
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+        ::execve(path, argv, environ);
+        const int error = errno;
+        (void)!::write(errorPipe, &error, sizeof error);
+        ::_exit(127);
+    }
+    ::_exit(grandchild < 0 ? 1 : 0);
+}
+
+} // namespace
+
+bool startDetached(const QString &program, const QList<QByteArray> &rawArguments)
+{
+    const QByteArray path = programPath(program);
+    if (path.isEmpty())
+        return false;
+    QList<QByteArray> storage{path};
+    storage.append(rawArguments);
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0)
+        runGrandchild(path.constData(), argv.data(), errorPipe[1]);
+    ::close(errorPipe[1]);
+    int status = 1;
+    if (child > 0)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    // The pipe closes unread when execve succeeded.
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(errorPipe[0]);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat info;
+    return ::stat(encodePath(path).constData(), &info) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,147 @@
+#include "PathCodec.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <sys/stat.h>
+
+#include <QHash>
+
+#include "Cp932.h"
+
+namespace platform {
+namespace {
+
+// Raw parent path -> (shown name -> raw name) for every name that is not UTF-8.
+struct NameRegistry {
+    std::mutex mutex;
+    QHash<QByteArray, QHash<QString, QByteArray>> names;
+    std::atomic<bool> inUse{false};
+};
+
+NameRegistry &registry()
+{
+    static NameRegistry instance;
+    return instance;
+}
+
+// One spelling per folder, so that "a//b/" and "a/b" find the same names.
+QByteArray normalizedParent(const QByteArray &rawParent)
+{
+    QByteArray parent;
+    parent.reserve(rawParent.size());
+    for (char c : rawParent) {
+        if (c == '/' && parent.endsWith('/'))
+            continue;
+        parent.append(c);
+    }
+    if (parent.size() > 1 && parent.endsWith('/'))
+        parent.chop(1);
+    return parent;
+}
+
+QByteArray joinRaw(const QByteArray &parent, const QByteArray &name)
+{
+    if (parent.isEmpty())
+        return name;
+    return parent.endsWith('/') ? parent + name : parent + '/' + name;
+}
+
+bool rawPathExists(const QByteArray &rawPath)
+{
+    struct stat info;
+    return ::lstat(rawPath.constData(), &info) == 0;
+}
+
+// A shown name must not be taken by another raw name in the same folder, nor
+// be the UTF-8 name of an entry there, or encodePath could not tell them apart.
+bool shownNameIsFree(const QHash<QString, QByteArray> &folder, const QByteArray &parent,
+                     const QString &shown, const QByteArray &rawName)
+{
+    const auto taken = folder.constFind(shown);
+    if (taken != folder.constEnd())
+        return *taken == rawName;
+    return !rawPathExists(joinRaw(parent, shown.toUtf8()));
+}
+
+QString withMark(const QString &shown, int marks)
+{
+    const QString mark(marks, QChar::ReplacementCharacter);
+    const qsizetype dot = shown.lastIndexOf(u'.');
+    if (dot <= 0)
+        return shown + mark;
+    return shown.left(dot) + mark + shown.mid(dot);
+}
+
+QString registerName(const QByteArray &rawParent, const QByteArray &rawName)
+{
+    const QString decoded = decodeCp932(rawName);
+    const QByteArray parent = normalizedParent(rawParent);
+    NameRegistry &names = registry();
+    std::lock_guard lock(names.mutex);
+    QHash<QString, QByteArray> &folder = names.names[parent];
+    QString shown = decoded;
+    for (int marks = 1; !shownNameIsFree(folder, parent, shown, rawName); ++marks)
+        shown = withMark(decoded, marks);
+    folder.insert(shown, rawName);
+    names.inUse.store(true, std::memory_order_release);
+    return shown;
+}
+
+QByteArray rawNameOf(const QByteArray &rawParent, const QString &name)
+{
+    NameRegistry &names = registry();
+    std::lock_guard lock(names.mutex);
+    const auto folder = names.names.constFind(rawParent);
+    if (folder != names.names.constEnd()) {
+        const auto raw = folder->constFind(name);
+        if (raw != folder->constEnd())
+            return *raw;
+    }
+    return name.toUtf8();
+}
+
+} // namespace
+
+QString decodeFileName(const QByteArray &rawParent, const QByteArray &rawName)
+{
+    if (rawName.isValidUtf8())
+        return QString::fromUtf8(rawName);
+    return registerName(rawParent, rawName);
+}
+
+QString decodePath(const QByteArray &rawPath)
+{
+    if (rawPath.isValidUtf8())
+        return QString::fromUtf8(rawPath);
+    const QList<QByteArray> parts = rawPath.split('/');
+    QString path;
+    QByteArray rawParent;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            path.append(u'/');
+            rawParent.append('/');
+        }
+        path.append(decodeFileName(rawParent, parts[i]));
+        rawParent.append(parts[i]);
+    }
+    return path;
+}
+
+QByteArray encodePath(const QString &path)
+{
+    if (!registry().inUse.load(std::memory_order_acquire))
+        return path.toUtf8();
+    const QList<QStringView> parts = QStringView(path).split(u'/');
+    QByteArray raw;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            raw.append('/');
+        if (parts[i].isEmpty())
+            continue;
+        raw.append(rawNameOf(normalizedParent(raw), parts[i].toString()));
+    }
+    return raw;
+}
+
+} // namespace platform

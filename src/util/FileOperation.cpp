@@ -1,0 +1,68 @@
+#include "FileOperation.h"
+
+#include "Launch.h"
+#include "PathCodec.h"
+
+namespace FileOperation {
+namespace {
+
+// The codes ShellExecuteA gives: > 32 once started, 2 for a missing file, 31
+// when nothing can open it.
+constexpr int shellStarted = 42;
+constexpr int shellFileNotFound = 2;
+constexpr int shellNoAssociation = 31;
+
+} // namespace
+
+QString AddBackslash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return path;
+    return path + u'/';
+}
+
+QString QuoteIfNeeded(const QString &text)
+{
+    if (text.contains(u' ') || text.contains(u','))
+        return u'"' + text + u'"';
+    return text;
+}
+
+QString SwapSeparators(const QString &text, bool toBackslash)
+{
+    // "true" asks for the platform's own separator, which here is "/".
+    QString swapped = text;
+    if (toBackslash)
+        swapped.replace(u'\\', u'/');
+    else
+        swapped.replace(u'/', u'\\');
+    return swapped;
+}
+
+QString GetExtension(const QString &path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == u'.')
+            return path.mid(i + 1).toUpper();
+        if (c == u'/' || c == u'\\')
+            break;
+    }
+    return QString();
+}
+
+int ShellOpen(const QString &file, const QString &parameters)
+{
+    // xdg-open takes the one path only; every caller passes empty parameters.
+    Q_UNUSED(parameters);
+    if (file.isEmpty() || !platform::pathExists(file))
+        return shellFileNotFound;
+    // "./" keeps a relative path from reading as an option or a URL.
+    const QByteArray rawFile = file.startsWith(u'/') ? platform::encodePath(file)
+                                                     : "./" + platform::encodePath(file);
+    if (!platform::startDetached(QStringLiteral("xdg-open"), {rawFile}))
+        return shellNoAssociation;
+    return shellStarted;
+}
+
+} // namespace FileOperation

@@ -1,0 +1,110 @@
+// The size, attribute and date texts of the result list.
+#include "FileOperation.h"
+
+namespace FileOperation {
+namespace {
+
+constexpr qint64 KB = 1024;
+constexpr qint64 MB = KB * 1024;
+constexpr qint64 GB = MB * 1024;
+constexpr qint64 TB = GB * 1024;
+
+constexpr qint64 secondsPerDay = 86400;
+
+struct CivilDate {
+    qint64 year;
+    int month;
+    int day;
+};
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's
+// civil_from_days); QDateTime costs too much three times per listed entry.
+CivilDate civilFromDays(qint64 days)
+{
+    const qint64 z = days + 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+char16_t *putTwoDigits(char16_t *out, int value)
+{
+    out[0] = char16_t(u'0' + value / 10);
+    out[1] = char16_t(u'0' + value % 10);
+    return out + 2;
+}
+
+} // namespace
+
+QString FormatSize(const QString &size)
+{
+    bool isNumber = false;
+    const qint64 n = size.toLongLong(&isNumber);
+    if (!isNumber)
+        return size;
+    if (n > 2 * TB)
+        return QString::number(n / TB) + QStringLiteral("TB");
+    if (n > 2 * GB)
+        return QString::number(n / GB) + QStringLiteral("GB");
+    if (n > 2 * MB)
+        return QString::number(n / MB) + QStringLiteral("MB");
+    if (n > 2 * KB)
+        return QString::number(n / KB) + QStringLiteral("KB");
+    return size;
+}
+
+QString FormatAttributes(qint32 bits)
+{
+    struct Flag {
+        qint32 bit;
+        char16_t letter;
+    };
+    static constexpr Flag flags[] = {
+        {0x1, u'R'}, {0x2, u'H'}, {0x4, u'S'}, {0x20, u'A'}, {0x10, u'D'}, {0x800, u'C'},
+    };
+    char16_t text[6];
+    for (int i = 0; i < 6; ++i)
+        text[i] = (bits & flags[i].bit) ? flags[i].letter : u'-';
+    return QString(reinterpret_cast<const QChar *>(text), 6);
+}
+
+QString FormatDateText(qint64 wallSeconds)
+{
+    const qint64 days = floorDiv(wallSeconds, secondsPerDay);
+    const int secondOfDay = int(wallSeconds - days * secondsPerDay);
+    const CivilDate date = civilFromDays(days);
+
+    // Room for the four year digits, then "/mm/dd hh:nn:ss".
+    char16_t text[19];
+    char16_t *out = text + 4;
+    *out++ = u'/';
+    out = putTwoDigits(out, date.month);
+    *out++ = u'/';
+    out = putTwoDigits(out, date.day);
+    *out++ = u' ';
+    out = putTwoDigits(out, secondOfDay / 3600);
+    *out++ = u':';
+    out = putTwoDigits(out, secondOfDay / 60 % 60);
+    *out++ = u':';
+    putTwoDigits(out, secondOfDay % 60);
+
+    if (date.year < 0 || date.year > 9999)
+        return QString::number(date.year).append(QStringView(text + 4, 15));
+    const int year = int(date.year);
+    putTwoDigits(text, year / 100);
+    putTwoDigits(text + 2, year % 100);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
+}
+
+} // namespace FileOperation
