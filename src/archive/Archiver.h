@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,5 +17,30 @@ void setMessageBox(MessageFunction messageBox);
 // folder under its inner path; true when the plugin reported success.
 bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &entryName,
                     const QString &folder);
+
+// One per plugin; true when its command returned 0. folder need not exist.
+bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName);
+bool ExtractZip(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName);
+bool ExtractCab(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName);
+bool ExtractArj(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName);
+bool ExtractTar(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName);
+bool ExtractRar(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName);
+
+enum class Procedure { Lzh, Zip, Cab, Arj, Tar, Rar };
+
+// The command line a procedure hands its plugin: "x", the plugin's options,
+// the archive, the folder and the entry, each followed by one space.
+QString BuildCommandLine(Procedure procedure, const QString &archivePath, const QString &folder,
+                         const QString &entryName);
+// The same line in the bytes the plugin receives: the two paths as they are
+// spelt on disk, the rest UTF-8.
+QByteArray EncodeCommandLine(Procedure procedure, const QString &archivePath,
+                             const QString &folder, const QString &entryName);
 
 } // namespace Archiver

@@ -1,13 +1,87 @@
+// The archive content listing of cFindFile.
 #include "cFindFile.h"
 
+#include "ArchiverLibrary.h"
+#include "ArchiverMessages.h"
+#include "ExtensionList.h"
 #include "FileOperation.h"
+#include "PathCodec.h"
+#include "TrimAtNull.h"
 
-// Archive listing arrives with the archiver plugins; until then every file
-// handed here is announced and skipped.
+namespace {
+
+struct ListingRow {
+    ExtensionList extensions;
+    qint32 kindBit;
+    ArchiverDll dll;
+};
+
+// Tried in this order; the first row holding the extension decides.
+constexpr ListingRow listingTable[] = {
+    {{"LZH", "LHA"}, 2, ArchiverDlls::Unlha},
+    {{"ZIP"}, 4, ArchiverDlls::UnZip},
+    {{"TAR", "TGZ", "TAZ", "BZ2", "GZ", "Z"}, 32, ArchiverDlls::Tar},
+    {{"ARJ"}, 16, ArchiverDlls::Unarj},
+    {{"CAB"}, 8, ArchiverDlls::Cab},
+    {{"RAR"}, 64, ArchiverDlls::Unrar},
+};
+
+const ListingRow *listingRowFor(const QString &extension)
+{
+    for (const ListingRow &row : listingTable) {
+        if (holdsExtension(row.extensions, extension))
+            return &row;
+    }
+    return nullptr;
+}
+
+QString entryName(const ArchiveEntryInfo &info)
+{
+    return MainModule::TrimAtNull(QString::fromUtf8(info.szFileName, sizeof info.szFileName));
+}
+
+void showMessage(const cFindFile::MessageFunction &messageBox, const QString &text)
+{
+    if (messageBox)
+        messageBox(text, ArchiverMessages::ErrorCaption());
+}
+
+void reportEntry(cFindFile::Events &events, const ArchiverLibrary &library, HARC harc,
+                 const ArchiveEntryInfo &info, QString &A, QString &E)
+{
+    QString create = FileOperation::FormatDateText(library.GetCreateTime(harc));
+    QString write = FileOperation::FormatDateText(library.GetWriteTime(harc));
+    QString access = FileOperation::FormatDateText(library.GetAccessTime(harc));
+    QString name = entryName(info);
+    QString size = QString::number(library.GetOriginalSize(harc, info));
+    qint32 attribute = library.GetAttribute(harc);
+    events.Find(name, A, size, create, write, access, attribute, E);
+}
+
+} // namespace
+
 void cFindFile::ListArchive(quintptr hwnd, QString A, qint32 kinds)
 {
-    Q_UNUSED(hwnd);
-    Q_UNUSED(kinds);
     QString E = FileOperation::GetExtension(A);
     m_events.SearchPath(A, E);
+    const ListingRow *row = listingRowFor(E);
+    if (!row || !(kinds & row->kindBit))
+        return;
+    const QString dllName = QString::fromLatin1(row->dll.fileName);
+    const auto library = ArchiverLibrary::find(row->dll);
+    if (!library) {
+        showMessage(m_messageBox, ArchiverMessages::MissingForListing(dllName));
+        return;
+    }
+    if (library->GetRunning() != 0) {
+        showMessage(m_messageBox, ArchiverMessages::Busy(dllName));
+        return;
+    }
+    const HARC harc = library->OpenArchive(hwnd, platform::encodePath(A), 0);
+    if (harc == 0)
+        return;
+    ArchiveEntryInfo info{};
+    for (int r = library->FindFirst(harc, "*.*", &info); r == 0; r = library->FindNext(harc, &info))
+        reportEntry(m_events, *library, harc, info, A, E);
+    library->CloseArchive(harc);
 }

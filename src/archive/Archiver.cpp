@@ -1,0 +1,147 @@
+#include "Archiver.h"
+
+#include "ArchiverLibrary.h"
+#include "ArchiverMessages.h"
+#include "ArchiverProcedures.h"
+#include "DllSearch.h"
+#include "ExtensionList.h"
+#include "FileOperation.h"
+
+namespace Archiver {
+namespace {
+
+constexpr uint32_t outputBufferSize = 1024;
+
+MessageFunction &messageBox()
+{
+    static MessageFunction function;
+    return function;
+}
+
+void showMessage(const QString &text)
+{
+    if (messageBox())
+        messageBox()(text, ArchiverMessages::ErrorCaption());
+}
+
+struct DispatchRow {
+    ExtensionList extensions;
+    Procedure procedure;
+};
+
+// LHA is listed through UNLHA32.DLL, so its entries are extracted there too.
+constexpr DispatchRow dispatchTable[] = {
+    {{"LZH", "LHA"}, Procedure::Lzh},
+    {{"ZIP"}, Procedure::Zip},
+    {{"CAB"}, Procedure::Cab},
+    {{"ARJ"}, Procedure::Arj},
+    {{"TAR", "TGZ", "TAZ", "BZ2", "GZ", "Z"}, Procedure::Tar},
+    {{"RAR"}, Procedure::Rar},
+};
+
+const DispatchRow *dispatchRowFor(const QString &extension)
+{
+    for (const DispatchRow &row : dispatchTable) {
+        if (holdsExtension(row.extensions, extension))
+            return &row;
+    }
+    return nullptr;
+}
+
+bool bz2SupportMissing(Procedure procedure, const QString &archivePath)
+{
+    if (procedure != Procedure::Tar || FileOperation::GetExtension(archivePath) != u"BZ2")
+        return false;
+    QString folder;
+    return !FindOnSearchPath(QString::fromLatin1(ArchiverDlls::Bz2Lib), folder);
+}
+
+bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
+                 const QString &folder, const QString &entryName)
+{
+    const ArchiverDll &dll = procedureRow(procedure).dll;
+    const QString dllName = QString::fromLatin1(dll.fileName);
+    const auto library = ArchiverLibrary::find(dll);
+    if (!library) {
+        showMessage(ArchiverMessages::MissingForExtraction(dllName));
+        return false;
+    }
+    if (library->GetRunning() != 0) {
+        showMessage(ArchiverMessages::Busy(dllName));
+        return false;
+    }
+    if (bz2SupportMissing(procedure, archivePath)) {
+        showMessage(ArchiverMessages::Bz2LibMissing());
+        return false;
+    }
+    const QByteArray line = EncodeCommandLine(procedure, archivePath, folder, entryName);
+    QByteArray output(outputBufferSize, '\0');
+    return library->Command(hwnd, line, output.data(), outputBufferSize) == 0;
+}
+
+} // namespace
+
+const ProcedureRow &procedureRow(Procedure procedure)
+{
+    static const ProcedureRow rows[] = {
+        {ArchiverDlls::Unlha, "-a1 -c0 -jc1"},
+        {ArchiverDlls::UnZip, "-s -V -i -C"},
+        {ArchiverDlls::Cab, ""},
+        {ArchiverDlls::Unarj, ""},
+        {ArchiverDlls::Tar, nullptr},
+        {ArchiverDlls::Unrar, "-u"},
+    };
+    return rows[static_cast<int>(procedure)];
+}
+
+void setMessageBox(MessageFunction function)
+{
+    messageBox() = std::move(function);
+}
+
+bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &entryName,
+                    const QString &folder)
+{
+    const DispatchRow *row = dispatchRowFor(FileOperation::GetExtension(archivePath));
+    if (!row)
+        return false;
+    return extractWith(row->procedure, hwnd, archivePath, folder, entryName);
+}
+
+bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName)
+{
+    return extractWith(Procedure::Lzh, hwnd, archivePath, folder, entryName);
+}
+
+bool ExtractZip(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName)
+{
+    return extractWith(Procedure::Zip, hwnd, archivePath, folder, entryName);
+}
+
+bool ExtractCab(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName)
+{
+    return extractWith(Procedure::Cab, hwnd, archivePath, folder, entryName);
+}
+
+bool ExtractArj(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName)
+{
+    return extractWith(Procedure::Arj, hwnd, archivePath, folder, entryName);
+}
+
+bool ExtractTar(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName)
+{
+    return extractWith(Procedure::Tar, hwnd, archivePath, folder, entryName);
+}
+
+bool ExtractRar(quintptr hwnd, const QString &archivePath, const QString &folder,
+                const QString &entryName)
+{
+    return extractWith(Procedure::Rar, hwnd, archivePath, folder, entryName);
+}
+
+} // namespace Archiver

@@ -1,0 +1,69 @@
+// The extraction command lines.
+#include "Archiver.h"
+
+#include <QList>
+
+#include "ArchiverProcedures.h"
+#include "FileOperation.h"
+#include "PathCodec.h"
+
+namespace Archiver {
+namespace {
+
+// The verb and the options go as they are; the rest through QuoteIfNeeded.
+enum class PartKind { Verbatim, Path, Name };
+
+struct Part {
+    QString text;
+    PartKind kind;
+};
+
+QList<Part> commandLineParts(Procedure procedure, const QString &archivePath,
+                             const QString &folder, const QString &entryName)
+{
+    QList<Part> parts{{QStringLiteral("x"), PartKind::Verbatim}};
+    if (const char *options = procedureRow(procedure).options)
+        parts.append({QString::fromLatin1(options), PartKind::Verbatim});
+    parts.append({archivePath, PartKind::Path});
+    parts.append({FileOperation::AddBackslash(folder), PartKind::Path});
+    parts.append({entryName, PartKind::Name});
+    return parts;
+}
+
+QString partText(const Part &part)
+{
+    return part.kind == PartKind::Verbatim ? part.text : FileOperation::QuoteIfNeeded(part.text);
+}
+
+QByteArray encodePart(const Part &part)
+{
+    if (part.kind != PartKind::Path)
+        return partText(part).toUtf8();
+    const QByteArray raw = platform::encodePath(part.text);
+    // Quoting looks only at spaces and commas, which encode the same either way.
+    if (FileOperation::QuoteIfNeeded(part.text) == part.text)
+        return raw;
+    return '"' + raw + '"';
+}
+
+} // namespace
+
+QString BuildCommandLine(Procedure procedure, const QString &archivePath, const QString &folder,
+                         const QString &entryName)
+{
+    QString line;
+    for (const Part &part : commandLineParts(procedure, archivePath, folder, entryName))
+        line += partText(part) + u' ';
+    return line;
+}
+
+QByteArray EncodeCommandLine(Procedure procedure, const QString &archivePath,
+                             const QString &folder, const QString &entryName)
+{
+    QByteArray line;
+    for (const Part &part : commandLineParts(procedure, archivePath, folder, entryName))
+        line += encodePart(part) + ' ';
+    return line;
+}
+
+} // namespace Archiver

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Archiver.h"
+#include "ArchiverLibrary.h"
+
+namespace Archiver {
+
+// What one extraction procedure hands to which plugin.
+struct ProcedureRow {
+    ArchiverDll dll;
+    // nullptr: the line has no option part at all (TAR32.DLL).
+    const char *options;
+};
+
+const ProcedureRow &procedureRow(Procedure procedure);
+
+} // namespace Archiver

@@ -1,0 +1,117 @@
+#include "PluginFolders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include <QDir>
+
+#include "PathCodec.h"
+
+namespace platform {
+namespace {
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString readProgramFolder()
+{
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (length <= 0 || length >= target.size())
+        return QString();
+    target.truncate(length);
+    const qsizetype slash = target.lastIndexOf('/');
+    return slash < 0 ? QString() : decodePath(target.left(slash + 1));
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat info;
+    return ::stat(encodePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The parent of the program's folder holds CMakeCache.txt only in a build tree.
+std::optional<QString> buildTreePluginFolder(const QString &program)
+{
+    const QString top = QDir::cleanPath(program + QStringLiteral("..")) + u'/';
+    if (!isRegularFile(top + QStringLiteral("CMakeCache.txt")))
+        return std::nullopt;
+    return top + QStringLiteral("archivers/");
+}
+
+QStringList libraryPathFolders()
+{
+    QStringList folders;
+    const QByteArray value = qgetenv("LD_LIBRARY_PATH");
+    for (const QByteArray &entry : value.split(':')) {
+        // An empty entry would mean the current folder: never a plugin source.
+        if (entry.isEmpty())
+            continue;
+        folders.append(withSlash(QDir(decodePath(entry)).absolutePath()));
+    }
+    return folders;
+}
+
+struct FolderCloser {
+    void operator()(DIR *folder) const { ::closedir(folder); }
+};
+
+std::optional<QString> scanForName(const QString &folder, const QString &fileName)
+{
+    const QByteArray rawFolder = encodePath(folder);
+    std::unique_ptr<DIR, FolderCloser> listing(::opendir(rawFolder.constData()));
+    if (!listing)
+        return std::nullopt;
+    while (const dirent *entry = ::readdir(listing.get())) {
+        const QString name = decodeFileName(rawFolder, QByteArray(entry->d_name));
+        if (name.compare(fileName, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString path = folder + name;
+        if (isRegularFile(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString programFolder()
+{
+    static const QString folder = readProgramFolder();
+    return folder;
+}
+
+QStringList pluginSearchFolders()
+{
+    QStringList folders;
+    const QString program = programFolder();
+    if (!program.isEmpty()) {
+        folders.append(program);
+        folders.append(QDir::cleanPath(program + QStringLiteral("../lib/vemo-search/archivers")) + u'/');
+        if (const auto buildTree = buildTreePluginFolder(program))
+            folders.append(*buildTree);
+    }
+    folders.append(libraryPathFolders());
+    return folders;
+}
+
+std::optional<QString> findFileIgnoringCase(const QString &folder, const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.contains(u'/'))
+        return std::nullopt;
+    const QString base = withSlash(folder);
+    // Most look-ups hit the exact or the lower-case spelling; the listing
+    // is read only when neither is there.
+    for (const QString &name : {fileName, fileName.toLower()}) {
+        if (isRegularFile(base + name))
+            return base + name;
+    }
+    return scanForName(base, fileName);
+}
+
+} // namespace platform
