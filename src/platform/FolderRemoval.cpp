@@ -31,21 +31,12 @@ bool isFolderEntry(int folderDescriptor, const dirent &entry)
         && S_ISDIR(info.st_mode);
 }
 
-// Without its trailing "/", so that O_NOFOLLOW applies to the folder itself.
-QByteArray rawFolderPath(const QString &folder)
-{
-    QByteArray raw = encodePath(folder);
-    while (raw.size() > 1 && raw.endsWith('/'))
-        raw.chop(1);
-    return raw;
-}
-
 } // namespace
 
 void removeFilesInFolder(const QString &folder)
 {
-    const int descriptor = ::open(rawFolderPath(folder).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor = ::open(encodePath(folder).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;
     DirHandle dir(::fdopendir(descriptor));
@@ -62,7 +53,7 @@ void removeFilesInFolder(const QString &folder)
 
 void removeEmptyFolder(const QString &folder)
 {
-    ::rmdir(rawFolderPath(folder).constData());
+    ::rmdir(encodePath(folder).constData());
 }
 
 } // namespace platform

@@ -81,8 +81,13 @@ QString FormatAttributes(qint32 bits)
 
 QString FormatDateText(qint64 wallSeconds)
 {
-    const qint64 days = floorDiv(wallSeconds, secondsPerDay);
-    const int secondOfDay = int(wallSeconds - days * secondsPerDay);
+    // Split without multiplying back, which could overflow at the extremes.
+    qint64 days = wallSeconds / secondsPerDay;
+    qint64 secondOfDay = wallSeconds % secondsPerDay;
+    if (secondOfDay < 0) {
+        secondOfDay += secondsPerDay;
+        --days;
+    }
     const CivilDate date = civilFromDays(days);
 
     // Room for the four year digits, then "/mm/dd hh:nn:ss".
@@ -93,11 +98,11 @@ QString FormatDateText(qint64 wallSeconds)
     *out++ = u'/';
     out = putTwoDigits(out, date.day);
     *out++ = u' ';
-    out = putTwoDigits(out, secondOfDay / 3600);
+    out = putTwoDigits(out, int(secondOfDay / 3600));
     *out++ = u':';
-    out = putTwoDigits(out, secondOfDay / 60 % 60);
+    out = putTwoDigits(out, int(secondOfDay / 60 % 60));
     *out++ = u':';
-    putTwoDigits(out, secondOfDay % 60);
+    putTwoDigits(out, int(secondOfDay % 60));
 
     if (date.year < 0 || date.year > 9999)
         return QString::number(date.year).append(QStringView(text + 4, 15));
