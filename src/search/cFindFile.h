@@ -4,6 +4,13 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
+
+#include "LocalTime.h"
+
+namespace platform {
+class DirListing;
+}
 
 // Walks a folder tree (and, on request, archives) and reports every entry by
 // event. Runs on the caller's thread and yields once per directory entry.
@@ -34,12 +41,25 @@ public:
     void Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive);
 
 private:
-    void WalkFolder(quintptr hwnd, QString &P, bool sub, qint32 kinds);
+    struct FolderEntry;
+    struct FolderLocation;
+    using FolderList = std::vector<FolderEntry>;
+
+    void WalkFolder(quintptr hwnd, QString &P, bool sub, qint32 kinds, const FolderLocation &location);
     void ListArchive(quintptr hwnd, QString A, qint32 kinds);
+
+    bool ReadFolder(platform::DirListing &listing, const QByteArray &rawP, FolderList &subfolders,
+                    FolderList &files);
+    bool ReportEntries(QString &P, FolderList &entries, bool folders);
+    bool WalkSubfolders(quintptr hwnd, QString &P, const QString &readPath, int folderFd,
+                        const QByteArray &rawP, FolderList &subfolders, qint32 kinds);
+    bool ListArchives(quintptr hwnd, const QString &P, const FolderList &files, qint32 kinds);
+    bool YieldAndTestCancel();
 
     Events &m_events;
     QString m_path;
     volatile bool m_cancel = false;
+    platform::LocalTimeConverter m_localTime;
     YieldFunction m_yield;
     MessageFunction m_messageBox;
 };

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <dirent.h>
+
+namespace platform {
+
+// Windows attribute bits, as the result filter and the attribute text read them.
+namespace FileAttribute {
+enum : qint32 {
+    ReadOnly = 0x1,
+    Hidden = 0x2,
+    System = 0x4,
+    Directory = 0x10,
+    Archive = 0x20,
+    SymbolicLink = 0x400,
+    Compressed = 0x800,
+};
+}
+
+// One directory entry with the fields of WIN32_FIND_DATA the walker uses.
+// Times are 100-ns intervals since 1601-01-01 00:00:00 UTC.
+struct DirEntryRecord {
+    qint32 dwFileAttributes = 0;
+    qint64 ftCreationTime = 0;
+    qint64 ftLastAccessTime = 0;
+    qint64 ftLastWriteTime = 0;
+    quint64 fileSize = 0;
+};
+
+// Lists one folder through a file descriptor, so that folders below it can be
+// opened relative to it at any depth. Links are never followed below the top.
+class DirListing {
+public:
+    // A folder named by the user: a link to a folder is followed here.
+    static DirListing openPath(const QByteArray &rawPath);
+    // An entry of an open folder, never through a link.
+    static DirListing openChild(int parentFd, const QByteArray &rawName);
+
+    DirListing(DirListing &&other) noexcept;
+    DirListing &operator=(DirListing &&other) noexcept;
+    DirListing(const DirListing &) = delete;
+    DirListing &operator=(const DirListing &) = delete;
+    ~DirListing();
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+    struct RawEntry {
+        QByteArrayView name; // NUL-terminated; holds until the next call
+        unsigned char type = DT_UNKNOWN;
+    };
+    // The next entry, "." and ".." included; an empty name when exhausted.
+    RawEntry nextEntry();
+    // Fills record for an entry of this folder without following a link.
+    // False when the entry no longer exists.
+    bool readEntry(const RawEntry &entry, DirEntryRecord &record) const;
+    // Ends the reading; fd() stays valid for openChild.
+    void closeListing();
+
+private:
+    explicit DirListing(int fd);
+
+    int m_fd = -1;
+    DIR *m_dir = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,182 @@
+#include "FindOptions.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QRegularExpression>
+
+namespace {
+
+struct Range { int low; int high; };
+
+const QStringList sizeUnits = {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
+                               QStringLiteral("GB")};
+
+// A misspelt value is a usage error: nothing is searched for it.
+struct OptionReader {
+    const QCommandLineParser &parser;
+    QString error;
+
+    void fail(const QString &option, const QString &value)
+    {
+        if (error.isEmpty())
+            error = QStringLiteral("invalid value for --%1: \"%2\"").arg(option, value);
+    }
+
+    qint32 integer(const QString &option, Range range, qint32 fallback)
+    {
+        if (!parser.isSet(option))
+            return fallback;
+        bool ok = false;
+        const QString value = parser.value(option);
+        const qint32 n = value.toInt(&ok, 0);
+        if (!ok || n < range.low || n > range.high)
+            fail(option, value);
+        return n;
+    }
+
+    qint64 sizeBound(const QString &option)
+    {
+        if (!parser.isSet(option))
+            return 0;
+        static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d*)?|\\.\\d+)\\s*([A-Za-z]*)\\s*$"));
+        const QString value = parser.value(option);
+        const QRegularExpressionMatch match = form.match(value);
+        const qsizetype unit = match.hasMatch()
+            ? (match.captured(2).isEmpty() ? 0 : sizeUnits.indexOf(match.captured(2).toUpper()))
+            : -1;
+        if (unit < 0) {
+            fail(option, value);
+            return 0;
+        }
+        return SizeBoundFromText(match.captured(1), static_cast<int>(unit));
+    }
+
+    qint32 dateBound(const QString &option, const QDate &fallback)
+    {
+        QDate date = fallback;
+        if (parser.isSet(option)) {
+            const QString value = parser.value(option);
+            date = QDate::fromString(value, QStringLiteral("yyyy/M/d"));
+            if (!date.isValid())
+                fail(option, value);
+        }
+        return DateBoundFromDate(date.year(), date.month(), date.day());
+    }
+
+    qint32 archiveKinds()
+    {
+        static const QList<std::pair<QString, qint32>> names = {
+            {QStringLiteral("lzh"), ArchiveKind::Lzh}, {QStringLiteral("zip"), ArchiveKind::Zip},
+            {QStringLiteral("cab"), ArchiveKind::Cab}, {QStringLiteral("arj"), ArchiveKind::Arj},
+            {QStringLiteral("tar"), ArchiveKind::Tar}, {QStringLiteral("rar"), ArchiveKind::Rar},
+        };
+        qint32 kinds = 0;
+        if (!parser.isSet(QStringLiteral("archives")))
+            return kinds;
+        const QString list = parser.value(QStringLiteral("archives"));
+        for (const QString &word : list.split(u',', Qt::SkipEmptyParts)) {
+            const QString name = word.trimmed().toLower();
+            if (name == u"all") {
+                kinds |= 0x7E;
+                continue;
+            }
+            const auto known = std::find_if(names.begin(), names.end(), [&](const auto &n) { return n.first == name; });
+            if (known == names.end())
+                fail(QStringLiteral("archives"), list);
+            else
+                kinds |= known->second;
+        }
+        return kinds;
+    }
+};
+
+void addOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Lists the folders, files and archive entries below LOCATION whose names match PATTERN.\n"
+        "One line per entry: name, folder, size, attributes, created, modified, accessed and\n"
+        "archive kind, tab-separated (\\t, \\n and \\\\ inside a text). Exit status: 0 when\n"
+        "something was listed, 1 when nothing was, 2 for bad usage or a missing location."));
+    const auto value = [](const char *name) { return QString::fromLatin1(name); };
+    parser.addOptions({
+        {{value("r"), value("sub")}, value("Search subfolders too.")},
+        {value("no-plain"), value("Leave out folders and files on disk.")},
+        {value("archives"), value("Search inside archives: any of lzh,zip,cab,arj,tar,rar, or all."), value("LIST")},
+        {{value("c"), value("contains")}, value("List only files that contain TEXT."), value("TEXT")},
+        {value("size-mode"), value("0 none, 1 between, 2 at most --size-max, 3 at least --size-min."), value("N")},
+        {value("size-min"), value("Lower size bound: a number with an optional unit B, KB, MB or GB."), value("X")},
+        {value("size-max"), value("Upper size bound, in the same form."), value("X")},
+        {value("date-kind"), value("0 none, 1 created, 2 modified, 3 accessed."), value("N")},
+        {value("date-mode"), value("0 between, 1 on or after --date-from, 2 on or before --date-to."), value("N")},
+        {value("date-from"), value("Lower date bound (default today)."), value("YYYY/MM/DD")},
+        {value("date-to"), value("Upper date bound (default today)."), value("YYYY/MM/DD")},
+        {value("attr-mode"), value("Attribute test, 0 to 6."), value("N")},
+        {value("attr-mask"), value("Attribute bits for --attr-mode."), value("N")},
+        {value("bytes"), value("Write the byte count instead of the size text.")},
+        {value("count"), value("Write only the number of entries listed.")},
+        {value("json"), value("Write one JSON object per line.")},
+    });
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(value("PATTERN"), value("Name pattern: * ? # [list] [!list]."));
+    parser.addPositionalArgument(value("LOCATION"), value("The folder to search."));
+}
+
+FindOptions readOptions(const QCommandLineParser &parser, QString &error)
+{
+    OptionReader read{parser, {}};
+    FindOptions options;
+    SearchCriteria &c = options.criteria;
+    const QDate today = QDate::currentDate();
+    c.NamePattern = parser.positionalArguments().at(0);
+    c.SizeMode = read.integer(QStringLiteral("size-mode"), {0, 3}, 0);
+    c.SizeMin = read.sizeBound(QStringLiteral("size-min"));
+    c.SizeMax = read.sizeBound(QStringLiteral("size-max"));
+    c.DateKind = read.integer(QStringLiteral("date-kind"), {0, 3}, 0);
+    c.DateMode = read.integer(QStringLiteral("date-mode"), {0, 2}, 0);
+    c.DateFrom = read.dateBound(QStringLiteral("date-from"), today);
+    c.DateTo = read.dateBound(QStringLiteral("date-to"), today);
+    c.AttributeMode = read.integer(QStringLiteral("attr-mode"), {0, 6}, 0);
+    c.AttributeMask = read.integer(QStringLiteral("attr-mask"), {0, std::numeric_limits<qint32>::max()}, 0);
+    options.containedText = parser.value(QStringLiteral("contains"));
+    options.location = parser.positionalArguments().at(1);
+    options.searchSub = parser.isSet(QStringLiteral("sub"));
+    options.kinds = (parser.isSet(QStringLiteral("no-plain")) ? 0 : ArchiveKind::Plain) | read.archiveKinds();
+    options.bytes = parser.isSet(QStringLiteral("bytes"));
+    options.countOnly = parser.isSet(QStringLiteral("count"));
+    options.json = parser.isSet(QStringLiteral("json"));
+    error = read.error;
+    return options;
+}
+
+} // namespace
+
+ParsedCommandLine parseFindCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    ParsedCommandLine parsed;
+    if (!parser.parse(arguments)) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parsed.output = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parsed.output = QStringLiteral("vemo-find %1\n").arg(QStringLiteral(VEMO_VERSION));
+        return parsed;
+    }
+    if (parser.positionalArguments().size() != 2) {
+        parsed.error = QStringLiteral("expected PATTERN and LOCATION; see --help");
+        return parsed;
+    }
+    QString error;
+    FindOptions options = readOptions(parser, error);
+    if (error.isEmpty())
+        parsed.options = std::move(options);
+    else
+        parsed.error = error;
+    return parsed;
+}

@@ -1,0 +1,113 @@
+// vemo-find: the search window's search, without the window.
+#include "FindOptions.h"
+#include "ResultWriter.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "FileOperation.h"
+#include "ResultFilter.h"
+#include "cFindFile.h"
+
+namespace {
+
+constexpr int exitListed = 0;
+constexpr int exitNothingListed = 1;
+constexpr int exitBadUsage = 2;
+
+// The search window's Find handler, writing rows instead of adding items.
+class ListingEvents : public cFindFile::Events {
+public:
+    ListingEvents(const FindOptions &options, ResultWriter &writer)
+        : m_options(options), m_filter(options.criteria, options.containedText), m_writer(writer)
+    {
+    }
+
+    void SearchPath(QString &, QString &) override {}
+
+    void Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
+              QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override
+    {
+        if (!m_filter.passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
+                             lngFileAttr))
+            return;
+        ++m_count;
+        if (m_options.countOnly)
+            return;
+        const QString size = m_options.bytes ? lngFileSize : FileOperation::FormatSize(lngFileSize);
+        m_writer.write({strFileName, strDirName, size, FileOperation::FormatAttributes(lngFileAttr),
+                        strFTCreate, strFTUpdate, strFTAccess, inArchive});
+    }
+
+    qint64 count() const { return m_count; }
+
+private:
+    const FindOptions &m_options;
+    ResultFilter m_filter;
+    ResultWriter &m_writer;
+    qint64 m_count = 0;
+};
+
+void printToStderr(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+}
+
+// Archive messages are two lines joined by CR LF; a terminal wants LF.
+void printMessage(const QString &text, const QString &)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    printToStderr(lines + u'\n');
+}
+
+std::optional<QString> locationProblem(const QString &location)
+{
+    const QFileInfo info(location.trimmed().isEmpty() ? QStringLiteral("/") : location.trimmed());
+    if (!info.exists())
+        return QStringLiteral("vemo-find: %1: no such folder\n").arg(location);
+    if (!info.isDir())
+        return QStringLiteral("vemo-find: %1: not a folder\n").arg(location);
+    return std::nullopt;
+}
+
+int runSearch(const FindOptions &options)
+{
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    ResultWriter writer(stdout, options.json);
+    ListingEvents events(options, writer);
+    cFindFile finder(events);
+    finder.setMessageBox(printMessage);
+    finder.setCancel(false);
+    finder.setPath(options.location);
+    finder.Search(0, options.searchSub, options.kinds);
+    if (options.countOnly)
+        std::printf("%lld\n", static_cast<long long>(events.count()));
+    std::fflush(stdout);
+    printToStderr(QStringLiteral("%1個見つかりました。\n").arg(events.count()));
+    return events.count() > 0 ? exitListed : exitNothingListed;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const ParsedCommandLine parsed = parseFindCommandLine(QCoreApplication::arguments());
+    if (!parsed.error.isEmpty()) {
+        printToStderr(QStringLiteral("vemo-find: %1\n").arg(parsed.error));
+        return exitBadUsage;
+    }
+    if (!parsed.options) {
+        std::fputs(parsed.output.toUtf8().constData(), stdout);
+        return exitListed;
+    }
+    if (const auto problem = locationProblem(parsed.options->location)) {
+        printToStderr(*problem);
+        return exitBadUsage;
+    }
+    return runSearch(*parsed.options);
+}
