@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 // The criteria of one search, gathered from the search window's fields.
 struct SearchCriteria {
     QString NamePattern = QStringLiteral("*");
@@ -22,6 +24,21 @@ namespace ArchiveKind {
 enum : qint32 { Plain = 1, Lzh = 2, Zip = 4, Cab = 8, Arj = 16, Tar = 32, Rar = 64 };
 }
 
-// A size box's text times 1024^unitIndex, rounded half to even; no number reads as 0.
+// The kind boxes (ChkNormal, ChkLZH, ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR).
+struct KindTicks {
+    bool Normal = false;
+    bool Lzh = false;
+    bool Zip = false;
+    bool Cab = false;
+    bool Arj = false;
+    bool Tar = false;
+    bool Rar = false;
+};
+
+// A size box's text times 1024^unitIndex, rounded half to even; no number
+// reads as 0, and a unit index outside 0..3 counts as bytes.
 qint64 SizeBoundFromText(const QString &number, int unitIndex);
 qint32 DateBoundFromDate(int year, int month, int day);
+qint32 ArchiveKindsFromTicks(const KindTicks &ticks);
+// ChkAttribute(0) to ChkAttribute(6), in that order.
+qint32 AttributeMaskFromTicks(const std::array<bool, 7> &ChkAttribute);
