@@ -1,0 +1,178 @@
+// vemo-find's command-line interface: options, rows, exit status.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+#include "TreeMaker.h"
+
+namespace {
+
+struct FindRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+FindRun runVemoFind(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VEMO_FIND_PATH), arguments);
+    FindRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+class VemoFindTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
+    QString root() const { return m_dir.path() + QStringLiteral("/T/"); }
+    QByteArray raw(const QString &relative) const { return QFile::encodeName(root() + relative); }
+    void write(const QString &relative, const QByteArray &content = {})
+    {
+        ASSERT_TRUE(testsupport::writeRawFile(raw(relative), content));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(VemoFindTest, ExitStatusAndMessages)
+{
+    write(QStringLiteral("a.txt"), "text");
+    struct Case { QStringList args; int code; const char *stderrHas; };
+    const QString missing = root() + QStringLiteral("missing");
+    const QString file = root() + QStringLiteral("a.txt");
+    const Case cases[] = {
+        {{"*", root()}, 0, "1個見つかりました。"},
+        {{"*.none", root()}, 1, "0個見つかりました。"},
+        {{"*", missing}, 2, "no such folder"},
+        {{"*", file}, 2, "not a folder"},
+        {{}, 2, "PATTERN and LOCATION"},
+        {{"*"}, 2, "PATTERN and LOCATION"},
+        {{"--bogus", "*", root()}, 2, "bogus"},
+        {{"--size-mode", "9", "*", root()}, 2, "--size-mode"},
+        {{"--size-min", "1XB", "*", root()}, 2, "--size-min"},
+        {{"--size-max", "", "*", root()}, 2, "--size-max"},
+        {{"--archives", "lzh,foo", "*", root()}, 2, "--archives"},
+        {{"--date-from", "2021/13/01", "*", root()}, 2, "--date-from"},
+        {{"--attr-mode", "x", "*", root()}, 2, "--attr-mode"},
+        {{"--help"}, 0, ""},
+        {{"--version"}, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.args.join(u' ')));
+        const FindRun run = runVemoFind(c.args);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.stderrHas))) << qPrintable(run.err);
+    }
+    EXPECT_TRUE(runVemoFind({"--help"}).out.contains(QStringLiteral("--contains")));
+}
+
+TEST_F(VemoFindTest, RowsAreTabSeparatedWithEscapedTexts)
+{
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("sub")));
+    write(QStringLiteral("a\tb\\c\nd"), "12345");
+    const FindRun run = runVemoFind({"-r", "*", root()});
+    ASSERT_EQ(run.code, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    // The window lists folders before files.
+    EXPECT_EQ(lines[0].split(u'\t').mid(0, 4), QStringList({"sub", root(), "<Dir>", "----D-"}));
+    const QStringList fields = lines[1].split(u'\t');
+    ASSERT_EQ(fields.size(), 8);
+    EXPECT_EQ(fields[0], QStringLiteral("a\\tb\\\\c\\nd"));
+    EXPECT_EQ(fields.mid(1, 3), QStringList({root(), "5", "---A--"}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(fields[5]).hasMatch());
+    EXPECT_EQ(fields[7], QString());
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("2個見つかりました。\n"))) << qPrintable(run.err);
+}
+
+TEST_F(VemoFindTest, JsonGivesOneObjectPerLine)
+{
+    write(QStringLiteral("new\nline \"quoted\""), "x");
+    const FindRun run = runVemoFind({"--json", "*", root()});
+    ASSERT_EQ(run.code, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject row = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QStringLiteral("new\nline \"quoted\""));
+    EXPECT_EQ(row.value(QStringLiteral("folder")).toString(), root());
+    EXPECT_EQ(row.value(QStringLiteral("size")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(row.value(QStringLiteral("attributes")).toString(), QStringLiteral("---A--"));
+    for (const char *key : {"created", "modified", "accessed"})
+        EXPECT_EQ(row.value(QString::fromLatin1(key)).toString().size(), 19) << key;
+    EXPECT_EQ(row.value(QStringLiteral("tag")).toString(), QString());
+}
+
+TEST_F(VemoFindTest, SizesUnitsBytesAndCount)
+{
+    ASSERT_TRUE(testsupport::makeSparseFile(raw(QStringLiteral("big")), qint64(3) << 30, {}));
+    write(QStringLiteral("small"), QByteArray(1000, 'x'));
+    const auto sizesOf = [&](const QStringList &args) {
+        QStringList sizes;
+        for (const QString &line : runVemoFind(args + QStringList{"*", root()}).out.split(u'\n', Qt::SkipEmptyParts))
+            sizes.append(line.section(u'\t', 0, 0) + u'=' + line.section(u'\t', 2, 2));
+        sizes.sort();
+        return sizes;
+    };
+    EXPECT_EQ(sizesOf({}), QStringList({"big=3GB", "small=1000"}));
+    EXPECT_EQ(sizesOf({"--bytes"}), QStringList({"big=3221225472", "small=1000"}));
+    EXPECT_EQ(sizesOf({"--size-mode", "3", "--size-min", "2GB"}), QStringList({"big=3GB"}));
+    EXPECT_EQ(sizesOf({"--size-mode", "2", "--size-max", "1.5 kb"}), QStringList({"small=1000"}));
+    EXPECT_EQ(sizesOf({"--size-mode", "1", "--size-min", "1000", "--size-max", "1000B"}), QStringList({"small=1000"}));
+
+    const FindRun count = runVemoFind({"--count", "*", root()});
+    EXPECT_EQ(count.code, 0);
+    EXPECT_EQ(count.out, QStringLiteral("2\n"));
+    EXPECT_TRUE(count.err.endsWith(QStringLiteral("2個見つかりました。\n")));
+    EXPECT_EQ(runVemoFind({"--no-plain", "*", root()}).code, 1);
+}
+
+TEST_F(VemoFindTest, ContainedTextSkipsSpecialFilesWithoutOpeningThem)
+{
+    ASSERT_TRUE(testsupport::makeFifo(raw(QStringLiteral("needle.pipe"))));
+    write(QStringLiteral("hit.txt"), "a NEEDLE here");
+    write(QStringLiteral("miss.txt"), "a needle here");
+    // A FIFO opened for reading would never answer: the run would time out.
+    const FindRun run = runVemoFind({"-c", "NEEDLE", "--count", "-r", "*", root()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, QStringLiteral("1\n"));
+}
+
+TEST_F(VemoFindTest, FileChangingSizeWhileItIsRead)
+{
+    const QByteArray path = raw(QStringLiteral("changing.txt"));
+    const QByteArray large = QByteArray(4 << 20, 'a') + "NEEDLE";
+    write(QStringLiteral("changing.txt"), large);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i)
+            testsupport::writeRawFile(path, i % 2 ? large : QByteArray("short"));
+    });
+    for (int i = 0; i < 10; ++i) {
+        const FindRun run = runVemoFind({"-c", "NEEDLE", "*", root()});
+        EXPECT_TRUE(run.code == 0 || run.code == 1) << run.code;
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_LE(lines.size(), 1);
+        if (run.code == 0)
+            EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("changing.txt\t")));
+    }
+    stop = true;
+    writer.join();
+}
+
+} // namespace
