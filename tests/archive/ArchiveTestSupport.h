@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,3 +84,16 @@ QString scriptedPlugin();
 
 // Writes a file, creating its folder; true on success.
 bool writeText(const QString &path, const QByteArray &content);
+
+// Skips a test whose plugin has not been built (yet).
+#define REQUIRE_BUILT_PLUGIN(file)                                                        \
+    do {                                                                                   \
+        if (!QFile::exists(builtPlugin(QStringLiteral(file))))                             \
+            GTEST_SKIP() << file << " is not built";                                       \
+    } while (0)
+
+// std::string paths of the fixture makers, as the program spells them.
+inline QString fromStd(const std::string &text)
+{
+    return QString::fromStdString(text);
+}

@@ -1,0 +1,211 @@
+// Extraction through the built plugins, the way the result list does it:
+// the entry name as listed, unpacked into a work folder that need not exist.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include "ArchiveFixtures.h"
+#include "ArchiveTestSupport.h"
+#include "Archiver.h"
+#include "FileOperation.h"
+
+using namespace testsupport;
+
+namespace {
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+// Every file and link below folder, relative to it.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// The listed name of the entry that is innerPath once its separators are swapped.
+QString listedName(const QString &archive, qint32 kinds, const QString &innerPath)
+{
+    for (const FoundEntry &entry : listArchive(archive, kinds)) {
+        if (FileOperation::SwapSeparators(entry.name, true) == innerPath)
+            return entry.name;
+    }
+    return QString();
+}
+
+struct Workspace {
+    QTemporaryDir dir;
+    std::string folder() const { return dir.path().toStdString(); }
+    // Not made here: the plugin creates it.
+    QString work() const { return dir.filePath(QStringLiteral("cache/Temp")) + u'/'; }
+};
+
+} // namespace
+
+TEST(Extraction, EveryKindUnpacksTheListedEntryUnderItsInnerPath)
+{
+    for (const char *plugin : {"unlha32.so", "unzip32.so", "cab32.so", "unarj32.so", "tar32.so",
+                               "unrar32.so", "bz2lib.so"})
+        if (!QFile::exists(builtPlugin(QString::fromLatin1(plugin))))
+            GTEST_SKIP() << plugin << " is not built";
+    Workspace space;
+    const std::string f = space.folder();
+    const struct {
+        std::string archive;
+        qint32 kinds;
+    } cases[] = {
+        {makeLzh(f, "a.lzh", 5, 2), 2},
+        {makeLzh(f, "b.lzh", 7, 0), 2},
+        {makeZipWithTool(f, "a.zip", sampleMembers()), 4},
+        {makeCab(f, "a.cab"), 8},
+        {makeArj(f, "a.arj"), 16},
+        {makeTarWithTool(f, "a.tar"), 32},
+        {makeTarWithTool(f, "a.tgz", sampleMembers(), "gzip"), 32},
+        {makeTarWithTool(f, "a.taz", sampleMembers(), "compress"), 32},
+        {makeTarWithTool(f, "a.tar.bz2", sampleMembers(), "bzip2"), 32},
+        {makeRar4Store(f, "a.rar", sampleMembers()), 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archive);
+        ASSERT_FALSE(c.archive.empty());
+        const QString archive = fromStd(c.archive);
+        const QString name = listedName(archive, c.kinds, QStringLiteral("doc/readme.txt"));
+        ASSERT_FALSE(name.isEmpty());
+        QDir(space.work()).removeRecursively();
+        EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, name, space.work()));
+        EXPECT_EQ(readAll(space.work() + FileOperation::SwapSeparators(name, true)), QStringLiteral("read me\n"));
+        EXPECT_EQ(filesBelow(space.work()), QStringList{QStringLiteral("doc/readme.txt")});
+    }
+}
+
+TEST(Extraction, WholeLzhArchiveWithThePattern)
+{
+    REQUIRE_BUILT_PLUGIN("unlha32.so");
+    Workspace space;
+    const QString archive = fromStd(makeLzh(space.folder(), "whole.lzh", 6, 1));
+    EXPECT_TRUE(Archiver::ExtractLzh(testWindowHandle, archive, space.work(), QStringLiteral("*.*")));
+    EXPECT_EQ(filesBelow(space.work()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("doc/readme.txt")}));
+}
+
+// Names that need quoting, or that look like options, still name one entry.
+TEST(Extraction, AwkwardNamesNameOnlyThemselves)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    REQUIRE_BUILT_PLUGIN("tar32.so");
+    Workspace space;
+    const std::vector<ArchiveMember> members{{"my file, 1.txt", "spaces"}, {"-rf", "dash"},
+                                             {"say \"hi\" .txt", "quotes"}, {"a.txt", "plain"},
+                                             {"名前 2.txt", "japanese"}};
+    for (const std::string &archive : {makeZip(space.folder(), "odd.zip", members),
+                                       makeTar(space.folder(), "odd.tar", members)}) {
+        SCOPED_TRACE(archive);
+        ASSERT_FALSE(archive.empty());
+        for (const ArchiveMember &member : members) {
+            const QString name = QString::fromStdString(member.name);
+            SCOPED_TRACE(member.name);
+            QDir(space.work()).removeRecursively();
+            EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, fromStd(archive), name, space.work()));
+            EXPECT_EQ(filesBelow(space.work()), QStringList{name});
+            EXPECT_EQ(readAll(space.work() + name), QString::fromStdString(member.data));
+        }
+    }
+}
+
+TEST(Extraction, EntriesEscapingTheFolderAreRefused)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    REQUIRE_BUILT_PLUGIN("tar32.so");
+    Workspace space;
+    const QString outside = space.dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const std::string absolute = outside.toStdString() + "/absolute.txt";
+    const std::vector<ArchiveMember> tarMembers{
+        {"../evil.txt", "x"},          {"cache/../../evil2.txt", "x"}, {absolute, "x"},
+        {"up", "", 1700000000, '2', ".."}, {"up/through-link.txt", "x"},
+        {"abs-link", "", 1700000000, '2', outside.toStdString()}, {"abs-link/via-abs.txt", "x"},
+        {"hard", "", 1700000000, '1', absolute}, {"ok.txt", "fine"}};
+    const std::vector<ArchiveMember> zipMembers{{"../evil.txt", "x"}, {absolute, "x"}, {"ok.txt", "fine"}};
+    const QStringList archives{fromStd(makeTar(space.folder(), "evil.tar", tarMembers)),
+                               fromStd(makeZip(space.folder(), "evil.zip", zipMembers, ZipNames::Raw))};
+    const QStringList before = filesBelow(space.dir.path());
+    for (const QString &archive : archives) {
+        SCOPED_TRACE(archive.toStdString());
+        for (const ArchiveMember &member : tarMembers)
+            Archiver::ExtractEntries(testWindowHandle, archive, QString::fromStdString(member.name), space.work());
+        Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("*"), space.work());
+        Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("*.*"), space.work());
+        EXPECT_EQ(readAll(space.work() + QStringLiteral("ok.txt")), QStringLiteral("fine"));
+    }
+    // Only the work folder gained files; links that lead out stay unfollowed.
+    QStringList after = filesBelow(space.dir.path());
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [](const QString &path) { return path.startsWith(u"cache/Temp/"); }),
+                after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(filesBelow(outside).isEmpty());
+}
+
+TEST(Extraction, ShiftJisNamesAndArchivePaths)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    Workspace space;
+    const std::string made = makeZip(space.folder(), "made.zip", {{"日本語/名前.txt", "中身\n"}}, ZipNames::Cp932);
+    ASSERT_FALSE(made.empty());
+    // The archive's own name on disk is Shift_JIS ("アーカイブ.zip").
+    const QByteArray rawPath = QFile::encodeName(space.dir.path()) + "/\x83\x41\x81\x5b\x83\x4a\x83\x43\x83\x75.zip";
+    ASSERT_EQ(::rename(made.c_str(), rawPath.constData()), 0);
+
+    const ListingRecorder events = searchFolder(space.dir.path(), 4);
+    ASSERT_EQ(events.found.size(), 1u);
+    const FoundEntry &entry = events.found[0];
+    EXPECT_EQ(entry.name, QStringLiteral("日本語/名前.txt"));
+    EXPECT_TRUE(entry.dir.endsWith(QStringLiteral("/アーカイブ.zip")));
+    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, entry.dir, entry.name, space.work()));
+    EXPECT_EQ(readAll(space.work() + QStringLiteral("日本語/名前.txt")), QStringLiteral("中身\n"));
+}
+
+TEST(Extraction, Bz2NeedsBz2LibOnTheSearchPath)
+{
+    REQUIRE_BUILT_PLUGIN("tar32.so");
+    const ChildResult child = runInProgramCopy(QStringLiteral("InCopyTarWithoutBz2.*"),
+                                               {{QStringLiteral("tar32.so"), builtPlugin(QStringLiteral("tar32.so"))}});
+    EXPECT_TRUE(childPassed(child));
+}
+
+TEST(InCopyTarWithoutBz2, OnlyBz2ArchivesAreRefused)
+{
+    SKIP_UNLESS_IN_PROGRAM_COPY();
+    Workspace space;
+    const QString bz2 = fromStd(makeTarWithTool(space.folder(), "x.tar.bz2", sampleMembers(), "bzip2"));
+    const QString tgz = fromStd(makeTarWithTool(space.folder(), "x.tgz", sampleMembers(), "gzip"));
+    std::vector<ShownMessage> shown;
+    Archiver::setMessageBox([&shown](const QString &text, const QString &caption) {
+        shown.push_back({text, caption});
+    });
+    EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, bz2, QStringLiteral("a.txt"), space.work()));
+    const std::vector<ShownMessage> expected{
+        {QStringLiteral("BZ2LIB.DLLがありません。\r\nこのアーカイブの内容を見るためにはBZ2LIB.DLLが必要です。"),
+         QStringLiteral("エラー")}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(QFile::exists(space.work() + QStringLiteral("a.txt")));
+    shown.clear();
+    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, tgz, QStringLiteral("a.txt"), space.work()));
+    EXPECT_TRUE(shown.empty());
+    Archiver::setMessageBox(nullptr);
+    // Listing asks nothing of BZ2LIB.DLL.
+    EXPECT_FALSE(listArchive(bz2, 32).empty());
+}

@@ -1,0 +1,166 @@
+// Listing real archives, made by real tools, through the built plugins.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ArchiveFixtures.h"
+#include "ArchiveTestSupport.h"
+#include "FileOperation.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string folderOf(const QTemporaryDir &dir)
+{
+    return dir.path().toStdString();
+}
+
+QStringList namesOf(const std::vector<FoundEntry> &found)
+{
+    QStringList names;
+    for (const FoundEntry &entry : found)
+        names.append(entry.name);
+    return names;
+}
+
+// The wall-clock text the plugins give for a UTC instant.
+QString localText(qint64 utcSeconds)
+{
+    const time_t t = time_t(utcSeconds);
+    struct tm local;
+    localtime_r(&t, &local);
+    return FileOperation::FormatDateText(utcSeconds + local.tm_gmtoff);
+}
+
+} // namespace
+
+TEST(RealListing, WalkListsTheArchiveInPlace)
+{
+    REQUIRE_BUILT_PLUGIN("unlha32.so");
+    QTemporaryDir top;
+    const QString T = top.path() + u'/';
+    ASSERT_TRUE(writeText(T + QStringLiteral("A/a.txt"), "a"));
+    ASSERT_FALSE(makeLzh(folderOf(top), "x.lzh", 5, 2).empty());
+    ASSERT_TRUE(writeText(T + QStringLiteral("y.txt"), "y"));
+
+    ListingRecorder events;
+    cFindFile finder(events);
+    finder.setPath(T);
+    finder.Search(testWindowHandle, true, 3);
+
+    // Disk entries come in the platform's listing order, the folder first.
+    ASSERT_GE(events.log.size(), 4);
+    ASSERT_EQ(events.log[0], QStringLiteral("P %1 ").arg(T));
+    ASSERT_EQ(events.log[1], QStringLiteral("F A %1 <Dir> ").arg(T));
+    QStringList files;
+    for (int i = 2; i <= 3; ++i)
+        files.append(events.log[i].section(u' ', 1, 1));
+    QStringList expected{QStringLiteral("P %1 ").arg(T), QStringLiteral("F A %1 <Dir> ").arg(T)};
+    for (const QString &file : files)
+        expected.append(QStringLiteral("F %1 %2 %3 ").arg(file, T, events.log[expected.size()].section(u' ', 3, 3)));
+    expected.append(QStringLiteral("P %1A/ ").arg(T));
+    expected.append(QStringLiteral("F a.txt %1A/ 1 ").arg(T));
+    expected.append(QStringLiteral("P %1A/a.txt TXT").arg(T));
+    for (const QString &file : files) {
+        if (file == u"x.lzh") {
+            expected.append(QStringLiteral("P %1x.lzh LZH").arg(T));
+            for (const char *entry : {"a.txt 6", "doc/ 0", "doc/readme.txt 8"})
+                expected.append(QStringLiteral("F %1 %2x.lzh %3 LZH")
+                                    .arg(QString::fromLatin1(entry).section(u' ', 0, 0), T,
+                                         QString::fromLatin1(entry).section(u' ', 1, 1)));
+        } else {
+            expected.append(QStringLiteral("P %1y.txt TXT").arg(T));
+        }
+    }
+    EXPECT_EQ(events.log, expected);
+}
+
+TEST(RealListing, ExtensionTagsAndInnerPaths)
+{
+    REQUIRE_BUILT_PLUGIN("unlha32.so");
+    REQUIRE_BUILT_PLUGIN("tar32.so");
+    QTemporaryDir dir;
+    const QString lha = fromStd(makeLzh(folderOf(dir), "DATA.LHA", 6, 1));
+    const QString tgz = fromStd(makeTarWithTool(folderOf(dir), "a.tar.gz", sampleMembers(), "gzip"));
+    ASSERT_FALSE(lha.isEmpty() || tgz.isEmpty());
+
+    for (const auto &[archive, kinds, tag] : {std::tuple{lha, 2, "LHA"}, std::tuple{tgz, 32, "GZ"}}) {
+        SCOPED_TRACE(tag);
+        const std::vector<FoundEntry> found = listArchive(archive, kinds);
+        ASSERT_TRUE(namesOf(found).contains(QStringLiteral("doc/readme.txt"))) << namesOf(found).join(u' ').toStdString();
+        for (const FoundEntry &entry : found) {
+            EXPECT_EQ(entry.inArchive, QString::fromLatin1(tag));
+            EXPECT_TRUE(entry.dir.endsWith(QFileInfo(archive).fileName()));
+            EXPECT_FALSE(QFile::exists(entry.dir + entry.name));
+        }
+    }
+}
+
+TEST(RealListing, UnreadableAndEmptyArchivesAreSilent)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    REQUIRE_BUILT_PLUGIN("tar32.so");
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeText(dir.filePath(QStringLiteral("text.zip")), "just some text, no archive\n"));
+    ASSERT_FALSE(makeEmpty(folderOf(dir), "zip").empty());
+    ASSERT_FALSE(makeEmpty(folderOf(dir), "tar").empty());
+    const ListingRecorder events = searchFolder(dir.path(), 4 | 32);
+    EXPECT_TRUE(events.found.empty()) << events.log.join(u'\n').toStdString();
+    EXPECT_TRUE(events.messages.empty());
+    EXPECT_EQ(events.log.size(), 4);
+}
+
+TEST(RealListing, LargeSizesAndTimesBeyond2038)
+{
+    REQUIRE_BUILT_PLUGIN("tar32.so");
+    QTemporaryDir dir;
+    const QString threeGiB = fromStd(makeSparseTar(folderOf(dir), "three.tar", 3221225472ull));
+    const QString fiveGiB = fromStd(makeSparseTar(folderOf(dir), "five.tar", 5368709120ull));
+    ASSERT_FALSE(threeGiB.isEmpty() || fiveGiB.isEmpty());
+    for (const auto &[archive, size] : {std::pair{threeGiB, "3221225472"}, std::pair{fiveGiB, "5368709120"}}) {
+        const std::vector<FoundEntry> found = listArchive(archive, 32);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].size, QString::fromLatin1(size));
+    }
+
+    const qint64 times[] = {0, -1, 2147483647, 4102444800};
+    std::vector<ArchiveMember> members;
+    for (qint64 t : times)
+        members.push_back({"t" + std::to_string(t), "x", t});
+    const std::vector<FoundEntry> found = listArchive(fromStd(makeTar(folderOf(dir), "times.tar", members)), 32);
+    ASSERT_EQ(found.size(), std::size(times));
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(times[i]);
+        EXPECT_EQ(found[i].written, localText(times[i]));
+    }
+}
+
+TEST(RealListing, ShiftJisNamesComeOutRight)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    REQUIRE_BUILT_PLUGIN("unlha32.so");
+    REQUIRE_BUILT_PLUGIN("unrar32.so");
+    QTemporaryDir dir;
+    const std::vector<ArchiveMember> members{{"日本語/名前.txt", "中身\n"}, {"ﾊﾝｶｸ①.txt", "x"}};
+    const struct {
+        QString archive;
+        qint32 kinds;
+    } cases[] = {
+        {fromStd(makeZip(folderOf(dir), "sjis.zip", members, ZipNames::Cp932)), 4},
+        {fromStd(makeZip(folderOf(dir), "utf8.zip", members, ZipNames::Utf8Flagged)), 4},
+        {fromStd(makeLzhShiftJis(folderOf(dir), "sjis.lzh", members)), 2},
+        {fromStd(makeRar4Store(folderOf(dir), "sjis.rar", members)), 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archive.toStdString());
+        ASSERT_FALSE(c.archive.isEmpty());
+        QStringList names = namesOf(listArchive(c.archive, c.kinds));
+        // Archives made on Windows may separate folders with "\".
+        names.replaceInStrings(QStringLiteral("\\"), QStringLiteral("/"));
+        EXPECT_EQ(names, (QStringList{QStringLiteral("日本語/名前.txt"), QStringLiteral("ﾊﾝｶｸ①.txt")}));
+    }
+}
