@@ -61,7 +61,8 @@ bool shownNameIsFree(const QHash<QString, QByteArray> &folder, const QByteArray 
     const auto taken = folder.constFind(shown);
     if (taken != folder.constEnd())
         return *taken == rawName;
-    return !rawPathExists(joinRaw(parent, shown.toUtf8()));
+    const QByteArray plain = shown.toUtf8();
+    return plain == rawName || !rawPathExists(joinRaw(parent, plain));
 }
 
 QString withMark(const QString &shown, int marks)
@@ -73,9 +74,8 @@ QString withMark(const QString &shown, int marks)
     return shown.left(dot) + mark + shown.mid(dot);
 }
 
-QString registerName(const QByteArray &rawParent, const QByteArray &rawName)
+QString registerName(const QByteArray &rawParent, const QByteArray &rawName, const QString &decoded)
 {
-    const QString decoded = decodeCp932(rawName);
     const QByteArray parent = normalizedParent(rawParent);
     NameRegistry &names = registry();
     std::lock_guard lock(names.mutex);
@@ -101,18 +101,35 @@ QByteArray rawNameOf(const QByteArray &rawParent, const QString &name)
     return name.toUtf8();
 }
 
+// A UTF-8 name whose text an earlier name of another spelling already shows
+// (the UTF-8 file was made after that one was listed).
+bool isShownByAnother(const QByteArray &rawParent, const QString &name, const QByteArray &rawName)
+{
+    NameRegistry &names = registry();
+    std::lock_guard lock(names.mutex);
+    const auto folder = names.names.constFind(normalizedParent(rawParent));
+    if (folder == names.names.constEnd())
+        return false;
+    const auto raw = folder->constFind(name);
+    return raw != folder->constEnd() && *raw != rawName;
+}
+
 } // namespace
 
 QString decodeFileName(const QByteArray &rawParent, const QByteArray &rawName)
 {
-    if (rawName.isValidUtf8())
-        return QString::fromUtf8(rawName);
-    return registerName(rawParent, rawName);
+    if (!rawName.isValidUtf8())
+        return registerName(rawParent, rawName, decodeCp932(rawName));
+    QString name = QString::fromUtf8(rawName);
+    if (registry().inUse.load(std::memory_order_acquire) && isShownByAnother(rawParent, name, rawName))
+        return registerName(rawParent, rawName, name);
+    return name;
 }
 
 QString decodePath(const QByteArray &rawPath)
 {
-    if (rawPath.isValidUtf8())
+    // With names remembered, a UTF-8 component may need a mark too.
+    if (!registry().inUse.load(std::memory_order_acquire) && rawPath.isValidUtf8())
         return QString::fromUtf8(rawPath);
     const QList<QByteArray> parts = rawPath.split('/');
     QString path;

@@ -63,21 +63,30 @@ TEST(PathCodec, UndecodableNamesGetMarksAndStayApart)
     EXPECT_EQ(platform::decodeFileName(folder, rawNames[1]), shown[1]);
 }
 
+// "ソ.txt" in UTF-8 and in Shift_JIS side by side, the UTF-8 one made before
+// or only after the other was listed.
 TEST(PathCodec, DecodedNameNeverHidesAUtf8Twin)
 {
-    testsupport::RawTempDir dir;
-    const QByteArray folder = dir.path().toUtf8();
-    const QByteArray utf8Name = "\xe3\x82\xbd.txt"; // "ソ.txt"
-    const QByteArray sjisName = "\x83\x5c.txt";
-    ASSERT_TRUE(testsupport::writeRawFile(folder + '/' + utf8Name, "utf8"));
-    ASSERT_TRUE(testsupport::writeRawFile(folder + '/' + sjisName, "sjis"));
+    for (const bool utf8MadeLater : {false, true}) {
+        SCOPED_TRACE(utf8MadeLater);
+        testsupport::RawTempDir dir;
+        const QByteArray folder = dir.raw();
+        const QByteArray utf8Name = "\xe3\x82\xbd.txt";
+        const QByteArray sjisName = "\x83\x5c.txt";
+        ASSERT_TRUE(testsupport::writeRawFile(folder + '/' + sjisName, "sjis"));
+        if (!utf8MadeLater) {
+            ASSERT_TRUE(testsupport::writeRawFile(folder + '/' + utf8Name, "utf8"));
+        }
+        const QString sjisShown = platform::decodeFileName(folder, sjisName);
+        if (utf8MadeLater) {
+            ASSERT_TRUE(testsupport::writeRawFile(folder + '/' + utf8Name, "utf8"));
+        }
+        const QString utf8Shown = platform::decodeFileName(folder, utf8Name);
 
-    const QString sjisShown = platform::decodeFileName(folder, sjisName);
-    const QString utf8Shown = platform::decodeFileName(folder, utf8Name);
-    EXPECT_EQ(utf8Shown, u"ソ.txt");
-    EXPECT_NE(sjisShown, utf8Shown);
-    EXPECT_EQ(VemoModule::ReadWholeFile(dir.path() + u'/' + utf8Shown), u"utf8");
-    EXPECT_EQ(VemoModule::ReadWholeFile(dir.path() + u'/' + sjisShown), u"sjis");
+        EXPECT_NE(sjisShown, utf8Shown);
+        EXPECT_EQ(VemoModule::ReadWholeFile(dir.path() + u'/' + utf8Shown), u"utf8");
+        EXPECT_EQ(VemoModule::ReadWholeFile(dir.path() + u'/' + sjisShown), u"sjis");
+    }
 }
 
 TEST(PathCodec, PathsThroughNonUtf8FoldersRoundTrip)
