@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 // One listed entry: the seven column texts and the tag (the archive kind of an
@@ -12,31 +18,88 @@ struct ResultItem {
     QString tag;
 };
 
-// The result list's model: a plain vector of rows plus a sort permutation.
-// Rows arrive through addItem and become visible in batches (flushPending).
+// The result list's model: rows kept in arrival order plus a display
+// permutation that sorting rearranges. Rows arrive through addItem and become
+// visible in batches (flushPending, or the flush timer when a batch lingers).
 class FindListModel : public QAbstractItemModel {
     Q_OBJECT
 public:
+    static constexpr int ColumnCount = 7;
+    static constexpr int SizeColumn = 2;
+    enum Role { TagRole = Qt::UserRole + 1 };
+
     explicit FindListModel(QObject *parent = nullptr);
+    ~FindListModel() override;
+
+    // Header texts and first widths in twips, in column order.
+    static const std::array<QString, ColumnCount> &headerTexts();
+    static const std::array<int, ColumnCount> &firstColumnWidthsTwips();
 
     void addItem(ResultItem item);
+    // Makes every pending row visible now.
     void flushPending();
+    // Flushes only when the last flush is older than the flush delay and
+    // returns whether rows became visible; the flush timer shows the rest.
+    // Each flush costs the tree view a relayout of every row, so a streaming
+    // search must not flush faster than that.
+    bool flushPendingIfDue();
     void clear();
+    int pendingCount() const;
 
-    int itemCount() const;                 // rows visible in the view
+    int itemCount() const;                   // rows visible in the view
     const ResultItem &itemAt(int row) const; // in the current display order
 
     // Sorts by column n (1-based) the way a header click does: the same
     // column again reverses the order, another column sorts ascending.
     void SortListByColumn(int n);
     bool isSorted() const;
-    int sortColumn() const;   // 0-based
-    int sortOrder() const;    // 0 ascending, 1 descending
+    int sortColumn() const; // 0-based
+    int sortOrder() const;  // 0 ascending, 1 descending
+
+    // Shortest flush delay; it grows with the rows listed (1 ms per 1000).
+    void setFlushInterval(int msec);
+    int flushDelay() const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    using RowId = quint32;
+
+    ResultItem &stored(RowId id);
+    const ResultItem &stored(RowId id) const;
+    RowId storedCount() const;
+    void shareRepeatedTexts(ResultItem &item);
+    struct SortKey;
+    std::vector<SortKey> sortKeys(std::vector<RowId>::const_iterator first,
+                                  std::vector<RowId>::const_iterator last) const;
+    bool lessForSort(const SortKey &a, const SortKey &b) const;
+    void sortVisibleRows();
+    void mergePendingIntoOrder(RowId firstPending);
+    void reorderKeepingPersistentIndexes(const std::function<void()> &reorder);
+
+    // Fixed blocks, so growth never moves rows: a single vector's
+    // reallocation would briefly hold every row twice.
+    static constexpr RowId BlockSize = 4096;
+    std::vector<std::unique_ptr<ResultItem[]>> m_blocks;
+    RowId m_stored = 0;
+    std::vector<RowId> m_order; // display row -> stored row, visible rows only
+
+    // Few distinct size and attribute texts exist; one copy of each is kept.
+    QSet<QString> m_sizeTexts;
+    QSet<QString> m_attributeTexts;
+
+    bool m_sorted = false;
+    int m_sortColumn = 0;
+    int m_sortOrder = 0;
+
+    int m_minFlushDelay;
+    QElapsedTimer m_sinceFlush;
+    QTimer m_flushTimer;
 };

@@ -1,0 +1,336 @@
+#include "FindListModel.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DefaultFlushDelayMs = 100;
+constexpr int RowsPerFlushDelayMs = 1000;
+// Size and attribute texts come from small sets; the cap only guards against
+// odd archive listings that would turn the set into a per-row cost.
+constexpr qsizetype MaxSharedTexts = 65536;
+constexpr int FirstDateColumn = 4;
+constexpr int LastDateColumn = 6;
+constexpr int FolderColumn = 1;
+constexpr int AttributeColumn = 3;
+
+void shareIfEqual(QString &text, const QString &other)
+{
+    if (text.constData() != other.constData() && text == other)
+        text = other;
+}
+
+void shareFromSet(QString &text, QSet<QString> &set)
+{
+    const auto found = set.constFind(text);
+    if (found != set.constEnd())
+        text = *found;
+    else if (set.size() < MaxSharedTexts)
+        set.insert(text);
+}
+
+} // namespace
+
+FindListModel::FindListModel(QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_minFlushDelay(DefaultFlushDelayMs)
+{
+    m_flushTimer.setSingleShot(true);
+    connect(&m_flushTimer, &QTimer::timeout, this, &FindListModel::flushPending);
+}
+
+FindListModel::~FindListModel() = default;
+
+const std::array<QString, FindListModel::ColumnCount> &FindListModel::headerTexts()
+{
+    static const std::array<QString, ColumnCount> texts = {
+        QStringLiteral("ファイル名"), QStringLiteral("フォルダ"),   QStringLiteral("サイズ"),
+        QStringLiteral("属性"),       QStringLiteral("作成日時"),   QStringLiteral("更新日時"),
+        QStringLiteral("アクセス日時"),
+    };
+    return texts;
+}
+
+const std::array<int, FindListModel::ColumnCount> &FindListModel::firstColumnWidthsTwips()
+{
+    static const std::array<int, ColumnCount> widths = {1440, 1440, 700, 500, 1440, 1440, 1440};
+    return widths;
+}
+
+ResultItem &FindListModel::stored(RowId id)
+{
+    return m_blocks[id / BlockSize][id % BlockSize];
+}
+
+const ResultItem &FindListModel::stored(RowId id) const
+{
+    return m_blocks[id / BlockSize][id % BlockSize];
+}
+
+FindListModel::RowId FindListModel::storedCount() const
+{
+    return m_stored;
+}
+
+void FindListModel::addItem(ResultItem item)
+{
+    shareRepeatedTexts(item);
+    if (m_stored % BlockSize == 0)
+        m_blocks.push_back(std::make_unique<ResultItem[]>(BlockSize));
+    stored(m_stored) = std::move(item);
+    ++m_stored;
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start(flushDelay());
+}
+
+// Entries of one folder, and the three dates of one file, mostly carry the
+// same texts; keeping one shared copy saves a string per cell.
+void FindListModel::shareRepeatedTexts(ResultItem &item)
+{
+    if (m_stored > 0) {
+        const ResultItem &previous = stored(m_stored - 1);
+        shareIfEqual(item.text[FolderColumn], previous.text[FolderColumn]);
+        shareIfEqual(item.tag, previous.tag);
+        for (int column = FirstDateColumn; column <= LastDateColumn; ++column)
+            shareIfEqual(item.text[column], previous.text[column]);
+    }
+    for (int column = FirstDateColumn + 1; column <= LastDateColumn; ++column) {
+        for (int earlier = FirstDateColumn; earlier < column; ++earlier)
+            shareIfEqual(item.text[column], item.text[earlier]);
+    }
+    shareFromSet(item.text[SizeColumn], m_sizeTexts);
+    shareFromSet(item.text[AttributeColumn], m_attributeTexts);
+}
+
+void FindListModel::flushPending()
+{
+    m_flushTimer.stop();
+    const RowId first = RowId(m_order.size());
+    const RowId end = storedCount();
+    if (first == end)
+        return;
+    m_sinceFlush.start();
+    beginInsertRows({}, int(first), int(end - 1));
+    for (RowId id = first; id < end; ++id)
+        m_order.push_back(id);
+    endInsertRows();
+    // New rows go to their sorted place, so a sorted list stays sorted while
+    // a search keeps adding to it.
+    if (m_sorted)
+        reorderKeepingPersistentIndexes([this, first] { mergePendingIntoOrder(first); });
+}
+
+bool FindListModel::flushPendingIfDue()
+{
+    if (pendingCount() == 0)
+        return false;
+    if (m_sinceFlush.isValid() && m_sinceFlush.elapsed() < flushDelay())
+        return false;
+    flushPending();
+    return true;
+}
+
+void FindListModel::clear()
+{
+    m_flushTimer.stop();
+    m_sinceFlush.invalidate();
+    beginResetModel();
+    m_blocks = decltype(m_blocks)();
+    m_stored = 0;
+    m_order = decltype(m_order)();
+    m_sizeTexts.clear();
+    m_attributeTexts.clear();
+    endResetModel();
+}
+
+int FindListModel::pendingCount() const
+{
+    return int(storedCount() - m_order.size());
+}
+
+int FindListModel::itemCount() const
+{
+    return int(m_order.size());
+}
+
+const ResultItem &FindListModel::itemAt(int row) const
+{
+    Q_ASSERT(row >= 0 && row < itemCount());
+    return stored(m_order[size_t(row)]);
+}
+
+void FindListModel::SortListByColumn(int n)
+{
+    if (n < 1 || n > ColumnCount)
+        return;
+    reorderKeepingPersistentIndexes([this, n] {
+        // Setting the flag sorts by the old key first; with a stable sort
+        // that decides the order of rows the new key ties.
+        if (!m_sorted) {
+            m_sorted = true;
+            sortVisibleRows();
+        }
+        m_sortOrder = (n == m_sortColumn + 1) ? 1 - m_sortOrder : 0;
+        m_sortColumn = n - 1;
+        sortVisibleRows();
+    });
+}
+
+bool FindListModel::isSorted() const
+{
+    return m_sorted;
+}
+
+int FindListModel::sortColumn() const
+{
+    return m_sortColumn;
+}
+
+int FindListModel::sortOrder() const
+{
+    return m_sortOrder;
+}
+
+void FindListModel::setFlushInterval(int msec)
+{
+    m_minFlushDelay = msec;
+}
+
+int FindListModel::flushDelay() const
+{
+    return std::max(m_minFlushDelay, itemCount() / RowsPerFlushDelayMs);
+}
+
+// The texts sit beside the row ids while sorting, so a comparison does not
+// first have to reach the row.
+struct FindListModel::SortKey {
+    QStringView text;
+    RowId id;
+};
+
+std::vector<FindListModel::SortKey> FindListModel::sortKeys(std::vector<RowId>::const_iterator first,
+                                                            std::vector<RowId>::const_iterator last) const
+{
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(last - first));
+    for (auto it = first; it != last; ++it)
+        keys.push_back({stored(*it).text[m_sortColumn], *it});
+    return keys;
+}
+
+// Plain UTF-16 code-unit order: the texts compare as the texts they are, so
+// the date form sorts in time order and sizes sort by their digits.
+bool FindListModel::lessForSort(const SortKey &a, const SortKey &b) const
+{
+    const int c = a.text.compare(b.text);
+    return m_sortOrder == 0 ? c < 0 : c > 0;
+}
+
+void FindListModel::sortVisibleRows()
+{
+    std::vector<SortKey> keys = sortKeys(m_order.cbegin(), m_order.cend());
+    std::stable_sort(keys.begin(), keys.end(),
+                     [this](const SortKey &a, const SortKey &b) { return lessForSort(a, b); });
+    for (size_t row = 0; row < keys.size(); ++row)
+        m_order[row] = keys[row].id;
+}
+
+void FindListModel::mergePendingIntoOrder(RowId firstPending)
+{
+    const auto less = [this](const SortKey &a, const SortKey &b) { return lessForSort(a, b); };
+    std::vector<SortKey> keys = sortKeys(m_order.cbegin(), m_order.cend());
+    const auto middle = keys.begin() + firstPending;
+    std::stable_sort(middle, keys.end(), less);
+    // Listed rows stay ahead of new rows with the same text.
+    std::inplace_merge(keys.begin(), middle, keys.end(), less);
+    for (size_t row = 0; row < keys.size(); ++row)
+        m_order[row] = keys[row].id;
+}
+
+void FindListModel::reorderKeepingPersistentIndexes(const std::function<void()> &reorder)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    std::vector<RowId> ids;
+    ids.reserve(size_t(from.size()));
+    for (const QModelIndex &index : from)
+        ids.push_back(m_order[size_t(index.row())]);
+
+    reorder();
+
+    if (!from.isEmpty()) {
+        // Visible rows are the first stored ones, so ids index this directly.
+        std::vector<int> rowOf(m_order.size());
+        for (size_t row = 0; row < m_order.size(); ++row)
+            rowOf[m_order[row]] = int(row);
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (qsizetype i = 0; i < from.size(); ++i)
+            to.append(createIndex(rowOf[ids[size_t(i)]], from[i].column()));
+        changePersistentIndexList(from, to);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QModelIndex FindListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= itemCount() || column < 0 || column >= ColumnCount)
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex FindListModel::parent(const QModelIndex &) const
+{
+    return {};
+}
+
+int FindListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : itemCount();
+}
+
+int FindListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+bool FindListModel::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && itemCount() > 0;
+}
+
+Qt::ItemFlags FindListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+QVariant FindListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= itemCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return itemAt(index.row()).text[index.column()];
+    case Qt::TextAlignmentRole:
+        if (index.column() == SizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case TagRole:
+        return itemAt(index.row()).tag;
+    default:
+        return {};
+    }
+}
+
+QVariant FindListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return headerTexts()[size_t(section)];
+    if (role == Qt::TextAlignmentRole && section == SizeColumn)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}

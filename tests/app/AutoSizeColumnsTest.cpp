@@ -1,0 +1,120 @@
+#include "AutoSizeColumns.h"
+
+#include "FindListModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "vemo_app_tests";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+ResultItem makeRow(const QStringList &texts)
+{
+    ResultItem item;
+    for (int c = 0; c < FindListModel::ColumnCount; ++c)
+        item.text[c] = texts.value(c);
+    return item;
+}
+
+// Qt's own per-item width of a column, which leaves the header out.
+struct ProbeView : QTreeView {
+    using QTreeView::sizeHintForColumn;
+};
+
+// The header never lets a section go below its minimum.
+int qtItemWidth(ProbeView &view, int column)
+{
+    view.header()->setResizeContentsPrecision(-1);
+    return std::max(view.sizeHintForColumn(column), view.header()->minimumSectionSize());
+}
+
+class AutoSizeColumnsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        view.setModel(&model);
+        view.header()->setStretchLastSection(false);
+        view.setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+        view.resize(400, 200);
+    }
+
+    void addRows(const QList<QStringList> &rows)
+    {
+        for (const QStringList &row : rows)
+            model.addItem(makeRow(row));
+        model.flushPending();
+    }
+
+    FindListModel model;
+    ProbeView view;
+};
+
+TEST_F(AutoSizeColumnsTest, FitsEachColumnToItsWidestItemAndNotToTheHeader)
+{
+    // The widest text is not the longest one, dates differ only in their
+    // digits, and most texts are narrower than their header.
+    addRows({
+        {"iiiiiiiiiiii", "/tmp/a/", "1", "----A-", "2020/01/01 00:00:00", "2021/11/11 11:11:11", "1999/12/31 23:59:59"},
+        {"WWWWW", "/tmp/a/", "20", "R---A-", "2020/08/08 08:08:08", "2021/01/01 00:00:00", "2000/01/01 00:00:00"},
+        {"日本語の名前.txt", "/tmp/フォルダ/", "3", "----D-", "2020/01/01 00:00:00", "2021/11/11 11:11:11",
+         "2000/01/01 00:00:00"},
+        {"x", "/tmp/a/", "7", "-HS-A-", "2020/01/01 00:00:00", "2021/11/11 11:11:11", "2000/01/01 00:00:00"},
+    });
+    view.show();
+    for (const bool decorated : {false, true}) {
+        view.setRootIsDecorated(decorated);
+        AutoSizeColumns(&view);
+        for (int c = 0; c < FindListModel::ColumnCount; ++c) {
+            SCOPED_TRACE(testing::Message() << "column " << c << " decorated " << decorated);
+            EXPECT_EQ(view.columnWidth(c), qtItemWidth(view, c));
+        }
+    }
+    EXPECT_LT(view.columnWidth(2), view.header()->sectionSizeHint(2));
+}
+
+TEST_F(AutoSizeColumnsTest, MovedHeadersKeepTheirColumnsWidths)
+{
+    addRows({{"a-rather-long-file-name.txt", "/", "1", "----A-", "", "", ""}});
+    view.header()->moveSection(0, 5);
+    AutoSizeColumns(&view);
+    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
+    EXPECT_EQ(view.columnWidth(1), qtItemWidth(view, 1));
+}
+
+TEST_F(AutoSizeColumnsTest, WorksOnAnyItemModel)
+{
+    QStandardItemModel other(0, 2);
+    other.setHorizontalHeaderLabels({QStringLiteral("a very long header text"), QStringLiteral("h")});
+    other.appendRow({new QStandardItem(QStringLiteral("short")), new QStandardItem(QStringLiteral("much wider text"))});
+    view.setModel(&other);
+    AutoSizeColumns(&view);
+    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
+    EXPECT_EQ(view.columnWidth(1), qtItemWidth(view, 1));
+}
+
+TEST_F(AutoSizeColumnsTest, ListWithoutRowsKeepsItsWidths)
+{
+    for (int c = 0; c < FindListModel::ColumnCount; ++c)
+        view.setColumnWidth(c, 50 + c);
+    AutoSizeColumns(&view);
+    for (int c = 0; c < FindListModel::ColumnCount; ++c)
+        EXPECT_EQ(view.columnWidth(c), 50 + c);
+}
+
+} // namespace

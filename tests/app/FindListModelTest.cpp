@@ -1,0 +1,303 @@
+#include "FindListModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <vector>
+
+namespace {
+
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "vemo_app_tests";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+ResultItem makeItem(const QString &name, const QString &folder = QStringLiteral("/data/"),
+                    const QString &size = QStringLiteral("1"), const QString &tag = {})
+{
+    ResultItem item;
+    item.text[0] = name;
+    item.text[1] = folder;
+    item.text[2] = size;
+    item.text[3] = QStringLiteral("----A-");
+    item.text[4] = QStringLiteral("2020/01/01 00:00:00");
+    item.text[5] = QStringLiteral("2021/01/01 00:00:00");
+    item.text[6] = QStringLiteral("2022/01/01 00:00:00");
+    item.tag = tag;
+    return item;
+}
+
+// The model's rows as seen by a view: one column's texts in display order.
+QStringList columnTexts(const FindListModel &model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.data(model.index(row, column)).toString());
+    return texts;
+}
+
+QStringList sortedTexts(QStringList texts, bool descending)
+{
+    std::stable_sort(texts.begin(), texts.end(), [descending](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b);
+        return descending ? c > 0 : c < 0;
+    });
+    return texts;
+}
+
+class FindListModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+
+    // Every column orders these rows differently, and text order is not
+    // value order ("10" before "9", capitals before small letters).
+    void addVariedRows(FindListModel &model)
+    {
+        const struct {
+            const char *name, *folder, *size, *attrs, *created, *updated, *accessed;
+        } rows[] = {
+            {"beta.txt", "/b/", "10", "R---A-", "2020/05/01 10:00:00", "2021/01/02 00:00:00", "2022/03/01 00:00:00"},
+            {"Alpha.txt", "/c/", "9", "----A-", "2019/12/31 23:59:59", "2021/01/01 00:00:00", "2022/01/01 00:00:00"},
+            {"gamma", "/a/", "<Dir>", "----D-", "2020/05/01 09:00:00", "2020/06/01 00:00:00", "2022/02/01 00:00:00"},
+            {"alpha.txt", "/a/b/", "2KB", "-H--A-", "2021/01/01 00:00:00", "2019/01/01 00:00:00", "2021/12/31 00:00:00"},
+        };
+        for (const auto &r : rows) {
+            ResultItem item;
+            const char *texts[] = {r.name, r.folder, r.size, r.attrs, r.created, r.updated, r.accessed};
+            for (int c = 0; c < FindListModel::ColumnCount; ++c)
+                item.text[c] = QString::fromUtf8(texts[c]);
+            model.addItem(item);
+        }
+        model.flushPending();
+    }
+};
+
+TEST_F(FindListModelTest, HeadersWidthsAlignmentAndTag)
+{
+    FindListModel model;
+    const char *headers[] = {"ファイル名", "フォルダ", "サイズ", "属性", "作成日時", "更新日時", "アクセス日時"};
+    const int widths[] = {1440, 1440, 700, 500, 1440, 1440, 1440};
+    ASSERT_EQ(model.columnCount(), 7);
+    for (int c = 0; c < 7; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(headers[c]));
+        EXPECT_EQ(FindListModel::firstColumnWidthsTwips()[size_t(c)], widths[c]);
+    }
+
+    model.addItem(makeItem(QStringLiteral("docs/readme.txt"), QStringLiteral("/x/a.lzh"), QStringLiteral("5"),
+                           QStringLiteral("LZH")));
+    model.addItem(makeItem(QStringLiteral("plain.txt")));
+    model.flushPending();
+    for (int c = 0; c < 7; ++c) {
+        SCOPED_TRACE(c);
+        const QVariant alignment = model.data(model.index(0, c), Qt::TextAlignmentRole);
+        if (c == FindListModel::SizeColumn)
+            EXPECT_EQ(alignment.toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        else
+            EXPECT_FALSE(alignment.toInt() & Qt::AlignRight);
+    }
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("/x/a.lzh"));
+    EXPECT_EQ(model.data(model.index(0, 0), FindListModel::TagRole).toString(), QStringLiteral("LZH"));
+    EXPECT_EQ(model.itemAt(0).tag, QStringLiteral("LZH"));
+    EXPECT_TRUE(model.itemAt(1).tag.isEmpty());
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+}
+
+TEST_F(FindListModelTest, RowsBecomeVisibleOnlyWhenFlushed)
+{
+    FindListModel model;
+    model.setFlushInterval(60000);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    for (int i = 0; i < 3; ++i)
+        model.addItem(makeItem(QStringLiteral("f%1").arg(i)));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.pendingCount(), 3);
+    EXPECT_FALSE(model.index(0, 0).isValid());
+
+    model.flushPending();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.pendingCount(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+
+    model.flushPending();
+    EXPECT_EQ(inserted.count(), 1);
+
+    // A flush right after another waits for the delay; the next search's
+    // first rows show at once.
+    model.addItem(makeItem(QStringLiteral("f3")));
+    EXPECT_FALSE(model.flushPendingIfDue());
+    EXPECT_EQ(model.rowCount(), 3);
+    model.clear();
+    model.addItem(makeItem(QStringLiteral("g0")));
+    EXPECT_TRUE(model.flushPendingIfDue());
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST_F(FindListModelTest, LingeringRowsAreShownByTheTimer)
+{
+    FindListModel model;
+    model.setFlushInterval(10);
+    model.addItem(makeItem(QStringLiteral("late")));
+    EXPECT_EQ(model.rowCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 2000);
+}
+
+TEST_F(FindListModelTest, FirstClickOnEachHeaderAndSecondClickReverses)
+{
+    for (int n = 1; n <= FindListModel::ColumnCount; ++n) {
+        SCOPED_TRACE(n);
+        FindListModel model;
+        addVariedRows(model);
+        const QStringList unsorted = columnTexts(model, n - 1);
+        EXPECT_FALSE(model.isSorted());
+
+        // The list starts as column 0 ascending, so "ファイル名" first sorts descending.
+        const bool firstDescending = n == 1;
+        model.SortListByColumn(n);
+        EXPECT_TRUE(model.isSorted());
+        EXPECT_EQ(model.sortColumn(), n - 1);
+        EXPECT_EQ(model.sortOrder(), firstDescending ? 1 : 0);
+        EXPECT_EQ(columnTexts(model, n - 1), sortedTexts(unsorted, firstDescending));
+
+        model.SortListByColumn(n);
+        EXPECT_EQ(model.sortOrder(), firstDescending ? 0 : 1);
+        EXPECT_EQ(columnTexts(model, n - 1), sortedTexts(unsorted, !firstDescending));
+    }
+}
+
+TEST_F(FindListModelTest, SortComparesCodeUnitsAndKeepsRowsTogether)
+{
+    FindListModel model;
+    addVariedRows(model);
+    model.SortListByColumn(3);
+    EXPECT_EQ(columnTexts(model, 2), (QStringList{"10", "2KB", "9", "<Dir>"}));
+    EXPECT_EQ(columnTexts(model, 0), (QStringList{"beta.txt", "alpha.txt", "Alpha.txt", "gamma"}));
+    model.SortListByColumn(2);
+    model.SortListByColumn(1);
+    EXPECT_EQ(columnTexts(model, 0), (QStringList{"Alpha.txt", "alpha.txt", "beta.txt", "gamma"}));
+    EXPECT_EQ(model.itemAt(0).text[1], QStringLiteral("/c/"));
+}
+
+TEST_F(FindListModelTest, SortIsStableAndTheOldKeyOrdersTies)
+{
+    FindListModel model;
+    const char *rows[][2] = {{"b", "/x/"}, {"a", "/y/"}, {"c", "/x/"}, {"a", "/x/"}};
+    for (const auto &r : rows)
+        model.addItem(makeItem(QString::fromUtf8(r[0]), QString::fromUtf8(r[1])));
+    model.flushPending();
+
+    // Setting the sorted flag sorts by name ascending first; the folder sort
+    // then keeps that order among rows of one folder.
+    model.SortListByColumn(2);
+    EXPECT_EQ(columnTexts(model, 1), (QStringList{"/x/", "/x/", "/x/", "/y/"}));
+    EXPECT_EQ(columnTexts(model, 0), (QStringList{"a", "b", "c", "a"}));
+
+    model.SortListByColumn(2);
+    EXPECT_EQ(columnTexts(model, 1), (QStringList{"/y/", "/x/", "/x/", "/x/"}));
+    EXPECT_EQ(columnTexts(model, 0), (QStringList{"a", "a", "b", "c"}));
+}
+
+TEST_F(FindListModelTest, ClearKeepsSortStateAndNewRowsGoToTheirSortedPlace)
+{
+    FindListModel model;
+    addVariedRows(model);
+    model.SortListByColumn(1);
+    model.SortListByColumn(1);
+    ASSERT_EQ(model.sortOrder(), 0);
+
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.pendingCount(), 0);
+    EXPECT_TRUE(model.isSorted());
+    EXPECT_EQ(model.sortColumn(), 0);
+    EXPECT_EQ(model.sortOrder(), 0);
+
+    for (const char *name : {"m", "c", "x"})
+        model.addItem(makeItem(QString::fromUtf8(name), QStringLiteral("/first/")));
+    model.flushPending();
+    EXPECT_EQ(columnTexts(model, 0), (QStringList{"c", "m", "x"}));
+    for (const char *name : {"a", "m", "z"})
+        model.addItem(makeItem(QString::fromUtf8(name), QStringLiteral("/second/")));
+    model.flushPending();
+    EXPECT_EQ(columnTexts(model, 0), (QStringList{"a", "c", "m", "m", "x", "z"}));
+    // A new row with a listed row's text comes after it.
+    EXPECT_EQ(model.itemAt(2).text[1], QStringLiteral("/first/"));
+    EXPECT_EQ(model.itemAt(3).text[1], QStringLiteral("/second/"));
+}
+
+// A column click during a search: rows keep arriving in batches while the
+// user re-sorts; the selection and held indexes must follow their rows.
+TEST_F(FindListModelTest, ResortWhileRowsArriveKeepsSelectionAndPersistentIndexes)
+{
+    FindListModel model;
+    model.setFlushInterval(0);
+    QTreeView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.resize(600, 300);
+    view.show();
+
+    int next = 0;
+    auto addBatch = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            // Names, folders and sizes in different orders, with ties.
+            model.addItem(makeItem(QStringLiteral("n%1").arg((next * 7919) % 1000, 4, 10, QChar(u'0')),
+                                   QStringLiteral("/d%1/").arg(next % 13), QString::number(next % 97)));
+        }
+        model.flushPending();
+        QCoreApplication::processEvents();
+    };
+    addBatch(50);
+
+    const QStringList chosen = {model.itemAt(3).text[0], model.itemAt(17).text[0], model.itemAt(40).text[0]};
+    view.selectionModel()->setCurrentIndex(model.index(17, 2), QItemSelectionModel::NoUpdate);
+    for (int row : {3, 17, 40})
+        view.selectionModel()->select(model.index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QPersistentModelIndex held(model.index(40, 5));
+
+    for (int round = 0; round < 30; ++round) {
+        model.SortListByColumn(1 + round % 3);
+        addBatch(37 + round);
+        // Half-arrived rows may still be pending when the user clicks.
+        model.addItem(makeItem(QStringLiteral("pending%1").arg(round)));
+
+        ASSERT_TRUE(held.isValid());
+        EXPECT_EQ(model.itemAt(held.row()).text[0], chosen[2]);
+        EXPECT_EQ(held.column(), 5);
+        const QModelIndex current = view.currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(model.itemAt(current.row()).text[0], chosen[1]);
+
+        QStringList selected;
+        for (const QModelIndex &index : view.selectionModel()->selectedRows()) {
+            ASSERT_LT(index.row(), model.rowCount());
+            selected.append(model.itemAt(index.row()).text[0]);
+        }
+        selected.sort();
+        QStringList expected = chosen;
+        expected.sort();
+        EXPECT_EQ(selected, expected);
+    }
+    model.flushPending();
+    EXPECT_EQ(model.rowCount(), next + 30);
+    const int column = model.sortColumn();
+    const QStringList texts = columnTexts(model, column);
+    EXPECT_EQ(texts, sortedTexts(texts, model.sortOrder() == 1));
+}
+
+} // namespace
