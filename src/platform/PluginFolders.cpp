@@ -57,6 +57,17 @@ QStringList libraryPathFolders()
     return folders;
 }
 
+QStringList foldersBesideProgram(const QString &program)
+{
+    if (program.isEmpty())
+        return {};
+    QStringList folders{program,
+                        QDir::cleanPath(program + QStringLiteral("../lib/vemo-search/archivers")) + u'/'};
+    if (const auto buildTree = buildTreePluginFolder(program))
+        folders.append(*buildTree);
+    return folders;
+}
+
 struct FolderCloser {
     void operator()(DIR *folder) const { ::closedir(folder); }
 };
@@ -68,7 +79,11 @@ std::optional<QString> scanForName(const QString &folder, const QString &fileNam
     if (!listing)
         return std::nullopt;
     while (const dirent *entry = ::readdir(listing.get())) {
-        const QString name = decodeFileName(rawFolder, QByteArray(entry->d_name));
+        // A plugin's name is text; names in other encodings cannot be one.
+        const QByteArray rawName(entry->d_name);
+        if (!rawName.isValidUtf8())
+            continue;
+        const QString name = QString::fromUtf8(rawName);
         if (name.compare(fileName, Qt::CaseInsensitive) != 0)
             continue;
         const QString path = folder + name;
@@ -88,16 +103,9 @@ QString programFolder()
 
 QStringList pluginSearchFolders()
 {
-    QStringList folders;
-    const QString program = programFolder();
-    if (!program.isEmpty()) {
-        folders.append(program);
-        folders.append(QDir::cleanPath(program + QStringLiteral("../lib/vemo-search/archivers")) + u'/');
-        if (const auto buildTree = buildTreePluginFolder(program))
-            folders.append(*buildTree);
-    }
-    folders.append(libraryPathFolders());
-    return folders;
+    // The program does not move while it runs; LD_LIBRARY_PATH is read anew.
+    static const QStringList programFolders = foldersBesideProgram(programFolder());
+    return programFolders + libraryPathFolders();
 }
 
 std::optional<QString> findFileIgnoringCase(const QString &folder, const QString &fileName)
@@ -107,10 +115,11 @@ std::optional<QString> findFileIgnoringCase(const QString &folder, const QString
     const QString base = withSlash(folder);
     // Most look-ups hit the exact or the lower-case spelling; the listing
     // is read only when neither is there.
-    for (const QString &name : {fileName, fileName.toLower()}) {
-        if (isRegularFile(base + name))
-            return base + name;
-    }
+    if (isRegularFile(base + fileName))
+        return base + fileName;
+    const QString lower = fileName.toLower();
+    if (lower != fileName && isRegularFile(base + lower))
+        return base + lower;
     return scanForName(base, fileName);
 }
 
