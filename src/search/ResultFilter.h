@@ -5,8 +5,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 // Decides whether one reported entry is listed: size, date, attributes, name,
 // then contained text (the only test that reads the file), in that order.
+// Not for use from several threads at once: it reuses its buffers.
 class ResultFilter {
 public:
     ResultFilter(const SearchCriteria &criteria, const QString &containedText);
@@ -18,7 +21,11 @@ public:
                 const QString &strFTCreate, const QString &strFTUpdate, const QString &strFTAccess,
                 qint32 lngFileAttr) const;
 
+    // The contained-text box may change during a search; later entries are
+    // tested against the new text.
+    void setContainedText(const QString &containedText);
+
 private:
     struct Impl;
-    Impl *m_impl;
+    std::unique_ptr<Impl> m_impl;
 };

@@ -1,0 +1,56 @@
+#include "ContainedText.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ContentScan.h"
+#include "FileAccess.h"
+
+ContainedText::ContainedText(const QString &text, size_t blockSize)
+    : m_needle(text), m_blockSize(std::max<size_t>(blockSize, 1))
+{
+}
+
+bool ContainedText::fileContains(const QString &path)
+{
+    if (m_needle.empty)
+        return true;
+    if (platform::isHiddenName(path))
+        return false;
+    auto file = platform::openRegularFile(path);
+    if (!file)
+        return false;
+    ContentScan scan(m_needle, m_buffer, m_blockSize);
+    // Only the length seen at opening counts, so a file that grows while it
+    // is read cannot keep the search going.
+    qint64 left = file->size();
+    while (left > 0) {
+        const qint64 got = file->read(reinterpret_cast<char *>(scan.space()),
+                                      std::min<qint64>(qint64(scan.spaceSize()), left));
+        if (got < 0)
+            return false; // reads like a file that cannot be read: no text
+        if (got == 0)
+            break; // shrunk since it was opened
+        left -= got;
+        const ContentScan::Answer answer = scan.take(size_t(got));
+        if (answer != ContentScan::Answer::Open)
+            return answer == ContentScan::Answer::Found;
+    }
+    return scan.finish();
+}
+
+bool ContainedText::bytesContain(QByteArrayView bytes)
+{
+    if (m_needle.empty)
+        return true;
+    ContentScan scan(m_needle, m_buffer, m_blockSize);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const size_t got = std::min(scan.spaceSize(), size_t(bytes.size() - done));
+        std::memcpy(scan.space(), bytes.data() + done, got);
+        done += qsizetype(got);
+        const ContentScan::Answer answer = scan.take(got);
+        if (answer != ContentScan::Answer::Open)
+            return answer == ContentScan::Answer::Found;
+    }
+    return scan.finish();
+}

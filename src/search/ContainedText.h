@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+#include "TextNeedle.h"
+
+// The contained-text test: whether a file's text, decoded as UTF-8 when the
+// whole file is valid UTF-8 and as code page 932 otherwise, holds the text,
+// compared exactly. Reads the file in blocks into one reused buffer and stops
+// as soon as the answer is settled; never holds the whole file.
+class ContainedText {
+public:
+    static constexpr size_t defaultBlockSize = 256 * 1024;
+
+    explicit ContainedText(const QString &text, size_t blockSize = defaultBlockSize);
+
+    bool isEmpty() const { return m_needle.empty; }
+    // Hidden files, folders, FIFOs, devices, sockets and files that cannot be
+    // read hold no text.
+    bool fileContains(const QString &path);
+    // The same decision over bytes in memory, taken block by block.
+    bool bytesContain(QByteArrayView bytes);
+
+private:
+    TextNeedle m_needle;
+    size_t m_blockSize;
+    std::vector<unsigned char> m_buffer;
+};

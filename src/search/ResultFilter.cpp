@@ -1,0 +1,62 @@
+#include "ResultFilter.h"
+
+#include "ContainedText.h"
+#include "EntryTests.h"
+#include "NamePattern.h"
+
+struct ResultFilter::Impl {
+    Impl(const SearchCriteria &criteria, const QString &text)
+        : criteria(criteria), pattern(criteria.NamePattern), containedText(text), contained(text)
+    {
+    }
+
+    bool passesContainedText(const QString &strFileName, const QString &strDirName,
+                             const QString &lngFileSize);
+
+    SearchCriteria criteria;
+    NamePattern pattern;
+    QString containedText;
+    ContainedText contained;
+    QString path; // reused for every entry
+};
+
+ResultFilter::ResultFilter(const SearchCriteria &criteria, const QString &containedText)
+    : m_impl(std::make_unique<Impl>(criteria, containedText))
+{
+}
+
+ResultFilter::~ResultFilter() = default;
+
+void ResultFilter::setContainedText(const QString &containedText)
+{
+    if (containedText == m_impl->containedText)
+        return;
+    m_impl->containedText = containedText;
+    m_impl->contained = ContainedText(containedText);
+}
+
+bool ResultFilter::passes(const QString &strFileName, const QString &strDirName, const QString &lngFileSize,
+                          const QString &strFTCreate, const QString &strFTUpdate, const QString &strFTAccess,
+                          qint32 lngFileAttr) const
+{
+    const SearchCriteria &criteria = m_impl->criteria;
+    return EntryTests::passesSize(criteria, lngFileSize)
+        && EntryTests::passesDate(criteria, strFTCreate, strFTUpdate, strFTAccess)
+        && EntryTests::passesAttributes(criteria, lngFileAttr) && m_impl->pattern.matches(strFileName)
+        && m_impl->passesContainedText(strFileName, strDirName, lngFileSize);
+}
+
+// Folders hold no text; neither do archive entries, whose folder text is the
+// archive's own path (no trailing "/"), so that path plus name is no file.
+bool ResultFilter::Impl::passesContainedText(const QString &strFileName, const QString &strDirName,
+                                             const QString &lngFileSize)
+{
+    if (contained.isEmpty())
+        return true;
+    if (lngFileSize == u"<Dir>" || !strDirName.endsWith(u'/'))
+        return false;
+    path.truncate(0);
+    path.append(strDirName);
+    path.append(strFileName);
+    return contained.fileContains(path);
+}
