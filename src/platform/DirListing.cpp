@@ -64,6 +64,14 @@ void fillRecord(const struct statx &info, QByteArrayView name, DirEntryRecord &r
 
 } // namespace
 
+PathKind pathKind(const QByteArray &rawPath)
+{
+    struct stat info;
+    if (::stat(rawPath.constData(), &info) != 0)
+        return PathKind::Missing;
+    return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
 DirListing::DirListing(int fd) : m_fd(fd)
 {
     if (m_fd < 0)

@@ -21,6 +21,10 @@ enum : qint32 {
 };
 }
 
+enum class PathKind { Missing, Folder, Other };
+// What a user-given path names, links followed.
+PathKind pathKind(const QByteArray &rawPath);
+
 // One directory entry with the fields of WIN32_FIND_DATA the walker uses.
 // Times are 100-ns intervals since 1601-01-01 00:00:00 UTC.
 struct DirEntryRecord {

@@ -175,4 +175,19 @@ TEST_F(VemoFindTest, FileChangingSizeWhileItIsRead)
     writer.join();
 }
 
+TEST_F(VemoFindTest, LocationWhoseNameIsNotUtf8)
+{
+    const QByteArray sjisFolder = "\x83\x74\x83\x48\x83\x8b\x83\x5f"; // フォルダ in Shift_JIS
+    ASSERT_TRUE(testsupport::makeRawFolder(raw(QString()) + sjisFolder));
+    ASSERT_TRUE(testsupport::writeRawFile(raw(QString()) + sjisFolder + "/inside.txt", "x"));
+    // QProcess passes arguments as UTF-8; the shell hands over the raw bytes.
+    QProcess process;
+    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("\"$0\" '*' \"$(printf '%b' \"$1\")\""),
+                                          QStringLiteral(VEMO_FIND_PATH),
+                                          root() + QStringLiteral("\\x83\\x74\\x83\\x48\\x83\\x8b\\x83\\x5f")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(QStringLiteral("inside.txt\t")));
+}
+
 } // namespace

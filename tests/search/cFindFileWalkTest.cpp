@@ -176,4 +176,28 @@ TEST_F(WalkTest, CancelDuringArchiveListingTakesEffectAfterThatFile)
     EXPECT_EQ(walk.events, QStringList({folderEvent(root()), folderEvent(root() + files[0], "TXT")}));
 }
 
+// The folder path handed to SearchPath is the engine's own: changing it
+// changes what is read, and the paths of what lies below.
+struct RedirectingRecorder : WalkRecorder {
+    QString from, to;
+    void SearchPath(QString &Path, QString &isArchive) override
+    {
+        WalkRecorder::SearchPath(Path, isArchive);
+        if (Path == from)
+            Path = to;
+    }
+};
+
+TEST_F(WalkTest, SearchPathHandlerThatChangesThePathRedirectsTheWalk)
+{
+    make({"A/", "A/a.txt", "B/", "B/C/", "B/C/c.txt"});
+    RedirectingRecorder walk;
+    walk.from = root() + "A/";
+    walk.to = root() + "B/";
+    walk.search(root() + "A/", true, ArchiveKind::Plain);
+    EXPECT_EQ(walk.events, QStringList({folderEvent(root() + "A/"), findEvent("C", root() + "B/", "<Dir>", folderAttr),
+                                        folderEvent(root() + "B/C/"),
+                                        findEvent("c.txt", root() + "B/C/", "0", fileAttr)}));
+}
+
 } // namespace

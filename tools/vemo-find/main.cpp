@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
+#include "DirListing.h"
 #include "FileOperation.h"
+#include "PathCodec.h"
 #include "ResultFilter.h"
 #include "cFindFile.h"
 
@@ -63,13 +64,24 @@ void printMessage(const QString &text, const QString &)
     printToStderr(lines + u'\n');
 }
 
-std::optional<QString> locationProblem(const QString &location)
+// Arguments in the lossless path form, so that a location whose name is not
+// UTF-8 still leads back to its bytes on disk.
+QStringList argumentsOf(int argc, char *argv[])
 {
-    const QFileInfo info(location.trimmed().isEmpty() ? QStringLiteral("/") : location.trimmed());
-    if (!info.exists())
-        return QStringLiteral("vemo-find: %1: no such folder\n").arg(location);
-    if (!info.isDir())
-        return QStringLiteral("vemo-find: %1: not a folder\n").arg(location);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(platform::decodePath(QByteArray(argv[i])));
+    return arguments;
+}
+
+std::optional<QString> locationProblem(const QString &walkedPath, const QString &location)
+{
+    const QString folder = walkedPath.size() > 1 ? walkedPath.chopped(1) : walkedPath;
+    switch (platform::pathKind(platform::encodePath(folder))) {
+    case platform::PathKind::Missing: return QStringLiteral("vemo-find: %1: no such folder\n").arg(location);
+    case platform::PathKind::Other: return QStringLiteral("vemo-find: %1: not a folder\n").arg(location);
+    case platform::PathKind::Folder: break;
+    }
     return std::nullopt;
 }
 
@@ -83,6 +95,10 @@ int runSearch(const FindOptions &options)
     finder.setMessageBox(printMessage);
     finder.setCancel(false);
     finder.setPath(options.location);
+    if (const auto problem = locationProblem(finder.Path(), options.location)) {
+        printToStderr(*problem);
+        return exitBadUsage;
+    }
     finder.Search(0, options.searchSub, options.kinds);
     if (options.countOnly)
         std::printf("%lld\n", static_cast<long long>(events.count()));
@@ -96,7 +112,7 @@ int runSearch(const FindOptions &options)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ParsedCommandLine parsed = parseFindCommandLine(QCoreApplication::arguments());
+    const ParsedCommandLine parsed = parseFindCommandLine(argumentsOf(argc, argv));
     if (!parsed.error.isEmpty()) {
         printToStderr(QStringLiteral("vemo-find: %1\n").arg(parsed.error));
         return exitBadUsage;
@@ -104,10 +120,6 @@ int main(int argc, char *argv[])
     if (!parsed.options) {
         std::fputs(parsed.output.toUtf8().constData(), stdout);
         return exitListed;
-    }
-    if (const auto problem = locationProblem(parsed.options->location)) {
-        printToStderr(*problem);
-        return exitBadUsage;
     }
     return runSearch(*parsed.options);
 }
