@@ -1,11 +1,16 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "FontSubstitutions.h"
+#include "MainModule.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vemo Search "));
-    window.show();
-    return app.exec();
+    // The search window ends the program itself when it closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutions();
+    MainModule::Main();
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
 }

@@ -1,0 +1,280 @@
+#include "CriteriaPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ControlPlacement.h"
+#include "cDateTimePicker.h"
+
+namespace {
+
+struct AttributeBox {
+    const char *caption;
+    qint32 bit;
+    const char *toolTip;
+};
+
+const AttributeBox attributeBoxes[7] = {
+    {"アーカイブ", 32, "ファイルが変更されたかどうか"},
+    {"読取専用", 1, "書き込みが禁止されているかどうか"},
+    {"不可視", 2, "ファイルが隠されているかどうか"},
+    {"システム", 4, "システムに関するかどうか"},
+    {"圧縮", 2048, "書いてあるとおり（笑）"},
+    {"ディレクトリ", 16, "読んで字の如く（笑）"},
+    {"テンポラリ", 256, "左に同じ（爆）"},
+};
+
+const QStringList sizeUnits{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
+                            QStringLiteral("GB")};
+
+QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                   Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto *label = PlaceControl<QLabel>(parent, name, left, top, width, 255);
+    label->setText(caption);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QComboBox *placeList(QWidget *parent, const char *name, const QStringList &entries, const QString &toolTip,
+                     int left, int top, int width)
+{
+    auto *combo = PlaceControl<QComboBox>(parent, name, left, top, width, 300);
+    combo->addItems(entries);
+    // No entry until the window's load picks one, so that picking it runs the handler.
+    combo->setCurrentIndex(-1);
+    DescribeControl(combo, toolTip, toolTip);
+    return combo;
+}
+
+QComboBox *placeUnitBox(QWidget *parent, const char *name, const QString &toolTip, int left)
+{
+    QComboBox *combo = placeList(parent, name, sizeUnits, toolTip, left, 360, 735);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QLineEdit *placeSizeBox(QWidget *parent, const char *name, const QString &toolTip, int left)
+{
+    auto *box = PlaceControl<QLineEdit>(parent, name, left, 360, 1095, 270);
+    box->setText(QStringLiteral("0"));
+    box->setAlignment(Qt::AlignRight);
+    DescribeControl(box, toolTip, toolTip);
+    return box;
+}
+
+QCheckBox *placeCheckBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                         int width)
+{
+    auto *box = PlaceControl<QCheckBox>(parent, name, left, top, width, 255);
+    box->setText(caption);
+    return box;
+}
+
+void setEnabledAll(std::initializer_list<QWidget *> controls, bool enabled)
+{
+    for (QWidget *control : controls)
+        control->setEnabled(enabled);
+}
+
+// The typed unit may be any case; text that names no unit counts as bytes.
+int unitIndexOf(const QComboBox &unit)
+{
+    const int index = unit.findText(unit.currentText().trimmed(), Qt::MatchFixedString);
+    return qMax(0, index);
+}
+
+qint32 dateBoundOf(const cDateTimePicker &picker)
+{
+    const QDate date = picker.Value().date();
+    return date.isValid() ? DateBoundFromDate(date.year(), date.month(), date.day()) : 0;
+}
+
+} // namespace
+
+CriteriaPanel::CriteriaPanel(QWidget *parent) : QWidget(parent)
+{
+    setupControls();
+    connectHandlers();
+}
+
+void CriteriaPanel::setupControls()
+{
+    setObjectName(QStringLiteral("TabBase"));
+    setGeometry(ScreenTwips::toPixels(360, 3480, 6975, 3615));
+    const char *captions[5] = {"名前と場所", "サイズ", "日時", "属性", "アーカイブ"};
+    for (int i = 0; i < 5; ++i) {
+        TabFrame[i] = PlaceControl<QGroupBox>(this, "TabFrame", 0, 0, 6975, 1575);
+        TabFrame[i]->setObjectName(QStringLiteral("TabFrame(%1)").arg(i));
+        TabFrame[i]->setTitle(QString::fromUtf8(captions[i]));
+    }
+    setupSizeFrame(TabFrame[1]);
+    setupDateFrame(TabFrame[2]);
+    setupAttributeFrame(TabFrame[3]);
+    setupArchiveFrame(TabFrame[4]);
+}
+
+void CriteriaPanel::setupSizeFrame(QGroupBox *frame)
+{
+    LblFS = placeLabel(frame, "LblFS", QStringLiteral("条件："), 120, 280, 600, Qt::AlignRight);
+    CmbUseFS = placeList(frame, "CmbUseFS",
+                         {QStringLiteral("サイズを指定しない"), QStringLiteral("指定サイズ内のファイル"),
+                          QStringLiteral("指定サイズより小さいファイル"),
+                          QStringLiteral("指定サイズより大きいファイル")},
+                         QStringLiteral("サイズによる検索の方法"), 840, 240, 3000);
+    LblFS->setBuddy(CmbUseFS);
+    FrmFS = PlaceControl<QGroupBox>(frame, "FrmFS", 120, 600, 6735, 855);
+    FrmFS->setTitle(QStringLiteral("検索対象のサイズ"));
+    DescribeControl(FrmFS, FrmFS->title(), QStringLiteral("検索するファイルのサイズを指定"));
+    TxtSearchFSMin = placeSizeBox(FrmFS, "TxtSearchFSMin", QStringLiteral("最小値"), 240);
+    cmbSearchFSMinUnit = placeUnitBox(FrmFS, "cmbSearchFSMinUnit", QStringLiteral("最小値の単位"), 1440);
+    LblSearchFSMin = placeLabel(FrmFS, "LblSearchFSMin", QStringLiteral("以上"), 2280, 360, 600);
+    TxtSearchFSMax = placeSizeBox(FrmFS, "TxtSearchFSMax", QStringLiteral("最大値"), 3000);
+    cmbSearchFSMaxUnit = placeUnitBox(FrmFS, "cmbSearchFSMaxUnit", QStringLiteral("最大値の単位"), 4200);
+    LblSearchFSMax = placeLabel(FrmFS, "LblSearchFSMax", QStringLiteral("以下"), 5040, 360, 600);
+}
+
+void CriteriaPanel::setupDateFrame(QGroupBox *frame)
+{
+    LblDate = placeLabel(frame, "LblDate", QStringLiteral("条件："), 120, 280, 600, Qt::AlignRight);
+    CmbUseDate = placeList(frame, "CmbUseDate",
+                           {QStringLiteral("日時を指定しない"), QStringLiteral("作成日時を指定"),
+                            QStringLiteral("更新日時を指定"), QStringLiteral("アクセス日時を指定")},
+                           QStringLiteral("検索に使用する日時情報"), 840, 240, 2400);
+    LblDate->setBuddy(CmbUseDate);
+    CmbUseDateMode = placeList(frame, "CmbUseDateMode",
+                               {QStringLiteral("指定日時内のファイル"), QStringLiteral("指定日時以降のファイル"),
+                                QStringLiteral("指定日時以前のファイル")},
+                               QStringLiteral("日時による検索の方法"), 3360, 240, 2400);
+    FrmDate = PlaceControl<QGroupBox>(frame, "FrmDate", 120, 600, 6735, 855);
+    FrmDate->setTitle(QStringLiteral("検索対象の日時"));
+    DescribeControl(FrmDate, FrmDate->title(), QStringLiteral("検索するファイルの日時を指定"));
+    PicDateFrom = PlaceControl<QWidget>(FrmDate, "PicDateFrom", 240, 360, 2415, 300);
+    DescribeControl(PicDateFrom, QStringLiteral("最小値"), QStringLiteral("最小値"));
+    LblDateFrom = placeLabel(FrmDate, "LblDateFrom", QString(), 2760, 380, 600);
+    PicDateTo = PlaceControl<QWidget>(FrmDate, "PicDateTo", 3480, 360, 2415, 300);
+    DescribeControl(PicDateTo, QStringLiteral("最大値"), QStringLiteral("最大値"));
+    LblDateTo = placeLabel(FrmDate, "LblDateTo", QString(), 6000, 380, 600);
+}
+
+void CriteriaPanel::setupAttributeFrame(QGroupBox *frame)
+{
+    LblAttribute = placeLabel(frame, "LblAttribute", QStringLiteral("条件："), 120, 280, 600, Qt::AlignRight);
+    CmbUseAttribute = placeList(frame, "CmbUseAttribute",
+                                {QStringLiteral("属性を指定しない"), QStringLiteral("指定属性のファイル"),
+                                 QStringLiteral("指定属性をすべて持つファイル"),
+                                 QStringLiteral("指定属性を一つでも持つファイル"),
+                                 QStringLiteral("指定属性のファイルを除外"),
+                                 QStringLiteral("指定属性をすべて持つファイルを除外"),
+                                 QStringLiteral("指定属性を一つでも持つファイルを除外")},
+                                QStringLiteral("属性による検索の方法"), 840, 240, 3600);
+    LblAttribute->setBuddy(CmbUseAttribute);
+    FrmAttribute = PlaceControl<QGroupBox>(frame, "FrmAttribute", 120, 600, 6735, 855);
+    FrmAttribute->setTitle(QStringLiteral("検索対象の属性"));
+    DescribeControl(FrmAttribute, FrmAttribute->title(), QStringLiteral("検索するファイルの属性を指定"));
+    // Filled down each column: 0 and 1, 2 and 3, 4 and 5, then 6.
+    const int columns[4] = {240, 1560, 2880, 4200};
+    for (int i = 0; i < 7; ++i) {
+        const AttributeBox &box = attributeBoxes[i];
+        ChkAttribute[i] = placeCheckBox(FrmAttribute, "ChkAttribute", QString::fromUtf8(box.caption),
+                                        columns[i / 2], i % 2 == 0 ? 240 : 480, 1215);
+        ChkAttribute[i]->setObjectName(QStringLiteral("ChkAttribute(%1)").arg(i));
+        DescribeControl(ChkAttribute[i], ChkAttribute[i]->text(), QString::fromUtf8(box.toolTip));
+    }
+}
+
+void CriteriaPanel::setupArchiveFrame(QGroupBox *frame)
+{
+    ChkZIP = placeCheckBox(frame, "ChkZIP", QStringLiteral("ZIP"), 240, 240, 2295);
+    ChkCAB = placeCheckBox(frame, "ChkCAB", QStringLiteral("CABアーカイブ内を検索"), 240, 600, 2295);
+    ChkARJ = placeCheckBox(frame, "ChkARJ", QStringLiteral("ARJアーカイブ内を検索"), 240, 960, 2295);
+    ChkTAR = placeCheckBox(frame, "ChkTAR", QStringLiteral("TARアーカイブ内を検索"), 2880, 240, 2295);
+    ChkRAR = placeCheckBox(frame, "ChkRAR", QStringLiteral("RARアーカイブ内を検索"), 2880, 600, 2295);
+    for (QCheckBox *box : {ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR}) {
+        box->setAccessibleName(box->text());
+        box->hide();
+    }
+}
+
+void CriteriaPanel::connectHandlers()
+{
+    connect(CmbUseFS, &QComboBox::currentIndexChanged, this, &CriteriaPanel::CmbUseFS_Click);
+    connect(CmbUseDate, &QComboBox::currentIndexChanged, this, &CriteriaPanel::CmbUseDate_Click);
+    connect(CmbUseDateMode, &QComboBox::currentIndexChanged, this, &CriteriaPanel::CmbUseDateMode_Click);
+    connect(CmbUseAttribute, &QComboBox::currentIndexChanged, this, &CriteriaPanel::CmbUseAttribute_Click);
+}
+
+void CriteriaPanel::SelectFirstEntries()
+{
+    for (QComboBox *combo :
+         {CmbUseFS, CmbUseDate, CmbUseDateMode, cmbSearchFSMinUnit, cmbSearchFSMaxUnit, CmbUseAttribute})
+        combo->setCurrentIndex(0);
+}
+
+void CriteriaPanel::CmbUseFS_Click()
+{
+    const int index = CmbUseFS->currentIndex();
+    FrmFS->setEnabled(index != 0);
+    setEnabledAll({TxtSearchFSMin, cmbSearchFSMinUnit, LblSearchFSMin}, index == 1 || index == 3);
+    setEnabledAll({TxtSearchFSMax, cmbSearchFSMaxUnit, LblSearchFSMax}, index == 1 || index == 2);
+}
+
+void CriteriaPanel::CmbUseDate_Click()
+{
+    const bool enabled = CmbUseDate->currentIndex() != 0;
+    setEnabledAll({FrmDate, PicDateFrom, PicDateTo, LblDateFrom, LblDateTo, CmbUseDateMode}, enabled);
+}
+
+void CriteriaPanel::CmbUseDateMode_Click()
+{
+    const int index = CmbUseDateMode->currentIndex();
+    setEnabledAll({PicDateFrom, LblDateFrom}, index != 2);
+    setEnabledAll({PicDateTo, LblDateTo}, index != 1);
+    LblDateFrom->setText(index == 0 ? QStringLiteral("から") : QStringLiteral("以降"));
+    LblDateTo->setText(index == 0 ? QStringLiteral("の間") : QStringLiteral("以前"));
+}
+
+void CriteriaPanel::CmbUseAttribute_Click()
+{
+    const bool enabled = CmbUseAttribute->currentIndex() != 0;
+    FrmAttribute->setEnabled(enabled);
+    for (QCheckBox *box : ChkAttribute)
+        box->setEnabled(enabled);
+}
+
+void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &dateFrom,
+                               const cDateTimePicker &dateTo) const
+{
+    criteria.SizeMode = CmbUseFS->currentIndex();
+    criteria.SizeMin = SizeBoundFromText(TxtSearchFSMin->text(), unitIndexOf(*cmbSearchFSMinUnit));
+    criteria.SizeMax = SizeBoundFromText(TxtSearchFSMax->text(), unitIndexOf(*cmbSearchFSMaxUnit));
+    criteria.DateKind = CmbUseDate->currentIndex();
+    criteria.DateMode = CmbUseDateMode->currentIndex();
+    criteria.DateFrom = dateBoundOf(dateFrom);
+    criteria.DateTo = dateBoundOf(dateTo);
+    criteria.AttributeMode = CmbUseAttribute->currentIndex();
+    criteria.AttributeMask = 0;
+    for (int i = 0; i < 7; ++i) {
+        if (ChkAttribute[i]->isChecked())
+            criteria.AttributeMask |= attributeBoxes[i].bit;
+    }
+}
+
+qint32 CriteriaPanel::ArchiveKindBits() const
+{
+    qint32 bits = 0;
+    const std::pair<QCheckBox *, qint32> boxes[] = {{ChkZIP, ArchiveKind::Zip},
+                                                    {ChkCAB, ArchiveKind::Cab},
+                                                    {ChkARJ, ArchiveKind::Arj},
+                                                    {ChkTAR, ArchiveKind::Tar},
+                                                    {ChkRAR, ArchiveKind::Rar}};
+    for (const auto &[box, bit] : boxes) {
+        if (box->isChecked())
+            bits |= bit;
+    }
+    return bits;
+}

@@ -1,0 +1,81 @@
+#include "MainModule.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <QDir>
+
+#include "ScreenTwips.h"
+#include "frmImgTxt.h"
+#include "frmSearchParty.h"
+
+namespace MainModule {
+namespace {
+
+QString g_workFolder;
+std::unique_ptr<frmImgTxt> g_viewer;
+std::unique_ptr<frmSearchParty> g_searchWindow;
+
+} // namespace
+
+void Main()
+{
+    ScreenTwips::ReadFromScreen();
+    g_viewer = std::make_unique<frmImgTxt>();
+    g_viewer->show();
+    g_searchWindow = std::make_unique<frmSearchParty>(*g_viewer);
+    g_searchWindow->show();
+    g_searchWindow->raise();
+    g_searchWindow->activateWindow();
+}
+
+void ReleaseWindows()
+{
+    g_searchWindow.reset();
+    g_viewer.reset();
+}
+
+void EndProgram()
+{
+    std::fflush(nullptr);
+    // A search may be running underneath: nothing may unwind into it.
+    std::quick_exit(0);
+}
+
+qint32 TwipsPerPixelX()
+{
+    return ScreenTwips::perPixelX();
+}
+
+qint32 TwipsPerPixelY()
+{
+    return ScreenTwips::perPixelY();
+}
+
+const QString &WorkFolder()
+{
+    return g_workFolder;
+}
+
+void SetWorkFolder()
+{
+    g_workFolder = WorkFolderOfUser();
+}
+
+QString WorkFolderOfUser()
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    if (!cache.endsWith(u'/'))
+        cache += u'/';
+    return cache + QStringLiteral("vemo-search/Temp/");
+}
+
+bool CheckToFlag(qint16 value)
+{
+    return value != 0;
+}
+
+} // namespace MainModule

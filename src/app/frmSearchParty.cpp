@@ -1,0 +1,517 @@
+#include "frmSearchParty.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeView>
+
+#include "Archiver.h"
+#include "AutoSizeColumns.h"
+#include "CommonDialog.h"
+#include "ControlPlacement.h"
+#include "CriteriaPanel.h"
+#include "DllSearch.h"
+#include "FileOperation.h"
+#include "FileViewerModule.h"
+#include "FindListModel.h"
+#include "MainModule.h"
+#include "ResultFilter.h"
+#include "VemoModule.h"
+#include "WindowAppearance.h"
+#include "cAnimate.h"
+#include "cDateTimePicker.h"
+#include "frmImgTxt.h"
+
+namespace {
+
+constexpr int FindListTop = 2040;
+constexpr int StatusPanel1Width = 2500;
+constexpr int StatusPanel2MinWidth = 1440;
+constexpr int OuterWidth = 7815;
+constexpr int OuterHeight = 3510;
+// The outer size holds a caption bar and borders; these are their twips in
+// the layout's own measure, since the frame is unknown before showing.
+constexpr int FrameWidth = 120;
+constexpr int FrameHeight = 450;
+constexpr qint64 YieldIntervalNs = 1'000'000;
+constexpr int RepaintEvery = 50;
+
+QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
+{
+    auto *label = PlaceControl<QLabel>(parent, name, left, top, 0, 0);
+    label->setText(caption);
+    return label;
+}
+
+QLineEdit *placeTextBox(QWidget *parent, const char *name, const QString &text, int left, int top, int width)
+{
+    auto *box = PlaceControl<QLineEdit>(parent, name, left, top, width, 270);
+    box->setText(text);
+    return box;
+}
+
+QPushButton *placeButton(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                         int width, int height)
+{
+    auto *button = PlaceControl<QPushButton>(parent, name, left, top, width, height);
+    button->setText(caption);
+    return button;
+}
+
+QCheckBox *placeCheckBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                         int width)
+{
+    auto *box = PlaceControl<QCheckBox>(parent, name, left, top, width, 255);
+    box->setText(caption);
+    box->setAccessibleName(caption);
+    return box;
+}
+
+// The "(&N)" of a caption is for the keyboard, not for the spoken name.
+QString spokenCaption(const QString &caption)
+{
+    QString spoken = caption;
+    const qsizetype open = spoken.indexOf(QStringLiteral("(&"));
+    if (open >= 0)
+        spoken.truncate(open);
+    spoken.remove(u'&');
+    if (spoken.endsWith(u'：'))
+        spoken.chop(1);
+    return spoken;
+}
+
+qint16 checkValue(const QCheckBox &box)
+{
+    switch (box.checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+frmSearchParty::frmSearchParty(frmImgTxt &viewer, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_viewer(viewer)
+{
+    setupControls();
+    connectHandlers();
+    Form_Load();
+}
+
+frmSearchParty::~frmSearchParty() = default;
+
+void frmSearchParty::setupControls()
+{
+    setWindowTitle(QStringLiteral("Vemo Search "));
+    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    resize(ScreenTwips::toPixelsX(OuterWidth - FrameWidth), ScreenTwips::toPixelsY(OuterHeight - FrameHeight));
+    setupCriteriaFields();
+    setupSearchButtons();
+    setupFindList();
+    setupStatusBar();
+
+    DDESendFV = placeTextBox(this, "DDESendFV", QStringLiteral("DDESendFV"), 240, 2880, 1215);
+    DDESendFV->hide();
+    TabBase = new CriteriaPanel(this);
+    TabBase->hide();
+    setupTabOrder();
+}
+
+void frmSearchParty::setupCriteriaFields()
+{
+    Picture2 = PlaceControl<QWidget>(this, "Picture2", 0, 120, 5895, 1815);
+    Picture2->setAutoFillBackground(true);
+
+    LblSearchName = placeLabel(Picture2, "LblSearchName", QStringLiteral("名前：(&N)"), 960, 120);
+    LblSearchName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SearchName = placeTextBox(Picture2, "SearchName", QStringLiteral("*"), 1680, 120, 4095);
+    LblSearchName->setBuddy(SearchName);
+    LblSearchName->setToolTip(QStringLiteral("検索するファイル名を入力"));
+    DescribeControl(SearchName, spokenCaption(LblSearchName->text()), QStringLiteral("検索するファイル名を入力"));
+
+    LblSearchPath = placeLabel(Picture2, "LblSearchPath", QStringLiteral("探す場所：(&L)"), 630, 480);
+    LblSearchPath->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SearchPathBox = placeTextBox(Picture2, "SearchPath", QStringLiteral("/"), 1680, 480, 3735);
+    LblSearchPath->setBuddy(SearchPathBox);
+    LblSearchPath->setToolTip(QStringLiteral("検索する場所を指定"));
+    DescribeControl(SearchPathBox, spokenCaption(LblSearchPath->text()), QStringLiteral("検索する場所を指定"));
+    cmdSearchPathBrowse = placeButton(Picture2, "cmdSearchPathBrowse", QStringLiteral("..."), 5520, 480, 255, 255);
+    DescribeControl(cmdSearchPathBrowse, QStringLiteral("参照"), QStringLiteral("参照"));
+
+    lblKenStr = placeLabel(Picture2, "lblKenStr", QStringLiteral("含まれる文字列：(&C)"), 105, 840);
+    txtKenStr = placeTextBox(Picture2, "txtKenStr", QString(), 1680, 840, 1815);
+    lblKenStr->setBuddy(txtKenStr);
+    DescribeControl(txtKenStr, spokenCaption(lblKenStr->text()));
+    ChkSearchSub = placeCheckBox(Picture2, "ChkSearchSub", QStringLiteral("サブフォルも探す"), 3960, 840, 1695);
+    DescribeControl(ChkSearchSub, ChkSearchSub->text(), QStringLiteral("サブフォルダも検索対象に含める"));
+
+    frmKensakuFile = PlaceControl<QGroupBox>(Picture2, "frmKensakuFile", 1680, 1080, 4095, 615);
+    frmKensakuFile->setAccessibleName(QStringLiteral("検索するファイル"));
+    ChkNormal = placeCheckBox(frmKensakuFile, "ChkNormal", QStringLiteral("標準ファイル"), 240, 240, 1335);
+    ChkNormal->setChecked(true);
+    ChkLZH = placeCheckBox(frmKensakuFile, "ChkLZH", QStringLiteral("LZHアーカイブ内を検索"), 1680, 240, 2295);
+
+    cmdShowFrm = placeButton(Picture2, "cmdShowFrm", QStringLiteral("ﾋﾞｭｰﾜｰ表示(&V)"), 120, 1560, 1335, 255);
+    cmdShowFrm->setAccessibleName(spokenCaption(cmdShowFrm->text()));
+    cmdShowFrm->setEnabled(false);
+}
+
+void frmSearchParty::setupSearchButtons()
+{
+    GoSearch = placeButton(this, "GoSearch", QStringLiteral("検索開始(&I)"), 6120, 120, 1455, 375);
+    DescribeControl(GoSearch, spokenCaption(GoSearch->text()), QStringLiteral("検索開始"));
+    GoSearch->setDefault(true);
+    cmdCancel = placeButton(this, "cmdCancel", QStringLiteral("終了(&P)"), 6120, 600, 1455, 375);
+    DescribeControl(cmdCancel, spokenCaption(cmdCancel->text()), QStringLiteral("検索終了"));
+    cmdCancel->setEnabled(false);
+
+    picAni = PlaceControl<QWidget>(this, "picAni", 6240, 1080, 1215, 855);
+    picAni->setAutoFillBackground(true);
+    picAni->setAccessibleName(QStringLiteral("検索中のアニメーション"));
+}
+
+void frmSearchParty::setupFindList()
+{
+    FindList = PlaceControl<QTreeView>(this, "FindList", 0, FindListTop, 0, 0);
+    FindList->setAccessibleName(QStringLiteral("検索結果"));
+    m_findListModel = new FindListModel(FindList);
+    FindList->setModel(m_findListModel);
+    FindList->setRootIsDecorated(false);
+    FindList->setItemsExpandable(false);
+    FindList->setUniformRowHeights(true);
+    FindList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FindList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FindList->header()->setSectionsClickable(true);
+    FindList->header()->setStretchLastSection(false);
+    const auto &widths = FindListModel::firstColumnWidthsTwips();
+    for (int column = 0; column < FindListModel::ColumnCount; ++column)
+        FindList->setColumnWidth(column, ScreenTwips::toPixelsX(widths[size_t(column)]));
+}
+
+void frmSearchParty::setupStatusBar()
+{
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleName(QStringLiteral("ステータス バー"));
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(StatusBar);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        m_panels[i]->setAccessibleName(QStringLiteral("ステータス %1").arg(i + 1));
+    }
+    m_panels[0]->setFixedWidth(ScreenTwips::toPixelsX(StatusPanel1Width));
+    m_panels[1]->setMinimumWidth(ScreenTwips::toPixelsX(StatusPanel2MinWidth));
+    StatusBar->addWidget(m_panels[0]);
+    StatusBar->addWidget(m_panels[1], 1);
+}
+
+void frmSearchParty::setupTabOrder()
+{
+    const QList<QWidget *> order{SearchName, SearchPathBox, cmdSearchPathBrowse, txtKenStr, ChkSearchSub,
+                                 ChkNormal,  ChkLZH,        GoSearch,            cmdCancel, cmdShowFrm,
+                                 FindList};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void frmSearchParty::connectHandlers()
+{
+    connect(GoSearch, &QPushButton::clicked, this, &frmSearchParty::GoSearch_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSearchParty::cmdCancel_Click);
+    connect(cmdSearchPathBrowse, &QPushButton::clicked, this, &frmSearchParty::cmdSearchPathBrowse_Click);
+    connect(cmdShowFrm, &QPushButton::clicked, this, &frmSearchParty::cmdShowFrm_Click);
+    connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
+    connect(FindList, &QTreeView::clicked, this, &frmSearchParty::FindListClick);
+    connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
+    connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
+}
+
+void frmSearchParty::Form_Load()
+{
+    ApplySystemFonts(*this);
+    sizeLabelsToText();
+    clsFindFile = std::make_unique<cFindFile>(static_cast<cFindFile::Events &>(*this));
+    clsFindFile->setYield([this] { yieldToEvents(); });
+    clsFindFile->setMessageBox([this](const QString &text, const QString &caption) { showMessage(text, caption); });
+    Archiver::setMessageBox([this](const QString &text, const QString &caption) { showMessage(text, caption); });
+    DateFromPicker = std::make_unique<cDateTimePicker>();
+    DateFromPicker->setStyle(0);
+    DateFromPicker->setPictureBox(TabBase->dateFromHost());
+    DateFromPicker->Create();
+    DateToPicker = std::make_unique<cDateTimePicker>();
+    DateToPicker->setStyle(0);
+    DateToPicker->setPictureBox(TabBase->dateToHost());
+    DateToPicker->Create();
+    TabBase->SelectFirstEntries();
+    SetListViewStyle(*FindList);
+    MainModule::SetWorkFolder();
+    SearchAnimation = std::make_unique<cAnimate>();
+    SearchAnimation->setAutoPlay(false);
+    SearchAnimation->setPictureBox(picAni);
+    SearchAnimation->AnimateOtherResOpen(QStringLiteral("Shell32.DLL"), 151);
+    ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
+}
+
+// Labels sized to their text keep their left edge when the font changes.
+void frmSearchParty::sizeLabelsToText()
+{
+    for (QLabel *label : {LblSearchName, LblSearchPath, lblKenStr}) {
+        const QSize size = label->sizeHint();
+        label->resize(size.width(), qMax(size.height(), ScreenTwips::toPixelsY(270)));
+    }
+}
+
+void frmSearchParty::GoSearch_Click()
+{
+    GoSearch->setEnabled(false);
+    cmdCancel->setEnabled(true);
+    GatherCriteria();
+    SearchAnimation->AnimatePlay(-1, 0, -1);
+    setPanelText(2, QStringLiteral("検索開始"));
+    setPanelText(1, QString());
+    FoundCount = 0;
+    m_findListModel->clear();
+    RunSearch();
+    FinishSearch();
+}
+
+void frmSearchParty::GatherCriteria()
+{
+    m_searchCriteria.NamePattern = SearchName->text();
+    TabBase->GatherInto(m_searchCriteria, *DateFromPicker, *DateToPicker);
+    ArchiveKinds = TabBase->ArchiveKindBits();
+    if (ChkNormal->isChecked())
+        ArchiveKinds |= ArchiveKind::Plain;
+    if (ChkLZH->isChecked())
+        ArchiveKinds |= ArchiveKind::Lzh;
+}
+
+void frmSearchParty::RunSearch()
+{
+    clsFindFile->setCancel(false);
+    clsFindFile->setPath(SearchPathBox->text());
+    m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
+    m_searching = true;
+    m_sinceEvents.start();
+    clsFindFile->Search(quintptr(winId()), MainModule::CheckToFlag(checkValue(*ChkSearchSub)), ArchiveKinds);
+    m_searching = false;
+    m_filter.reset();
+    m_findListModel->flushPending();
+}
+
+void frmSearchParty::FinishSearch()
+{
+    setPanelText(2, QStringLiteral("検索完了"));
+    setPanelText(1, QString::number(FoundCount) + QStringLiteral("個見つかりました。"));
+    if (FoundCount != 0)
+        AutoSizeColumns(FindList);
+    GoSearch->setEnabled(true);
+    cmdCancel->setEnabled(false);
+    SearchAnimation->AnimateStop();
+    if (m_findListModel->itemCount() > 0) {
+        SelectFirstItem();
+        FindListClick();
+    }
+}
+
+void frmSearchParty::SelectFirstItem()
+{
+    const QModelIndex first = m_findListModel->index(0, 0);
+    FindList->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    FindList->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+}
+
+void frmSearchParty::cmdCancel_Click()
+{
+    clsFindFile->setCancel(true);
+    SearchAnimation->AnimateStop();
+}
+
+void frmSearchParty::cmdSearchPathBrowse_Click()
+{
+    const QString folder =
+        CommonDialog::BrowseForFolder(this, QStringLiteral("検索を開始するフォルダを指定してください。"), 0);
+    if (!folder.isEmpty())
+        SearchPathBox->setText(FileOperation::AddBackslash(folder));
+}
+
+void frmSearchParty::cmdShowFrm_Click()
+{
+    m_viewer.show();
+    m_viewer.raise();
+    cmdShowFrm->setEnabled(false);
+}
+
+void frmSearchParty::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int statusHeight = StatusBar->sizeHint().height();
+    StatusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    LayoutFindList();
+}
+
+void frmSearchParty::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        LayoutFindList();
+}
+
+void frmSearchParty::LayoutFindList()
+{
+    if (isMinimized())
+        return;
+    const int top = ScreenTwips::toPixelsY(FindListTop);
+    // A client area lower than the list's top leaves the list no height.
+    const int listHeight = qMax(0, height() - top - StatusBar->sizeHint().height());
+    FindList->setGeometry(0, top, width(), listHeight);
+}
+
+void frmSearchParty::closeEvent(QCloseEvent *event)
+{
+    ClosingSequence();
+    event->accept();
+    MainModule::EndProgram();
+}
+
+void frmSearchParty::ClosingSequence()
+{
+    // A walk still running below this handler keeps its walker until the
+    // process ends; it is never resumed.
+    if (!m_searching)
+        clsFindFile.reset();
+    DateFromPicker.reset();
+    DateToPicker.reset();
+    SearchAnimation.reset();
+    if (FileViewerModule::IsFileViewerRunning())
+        FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
+    VemoModule::DeleteFolder(MainModule::WorkFolder());
+}
+
+void frmSearchParty::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressDefaultButton();
+        return;
+    case Qt::Key_Escape:
+        if (cmdCancel->isEnabled())
+            cmdCancel->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+// As on Windows: Enter presses the focused button, or else the default one.
+void frmSearchParty::pressDefaultButton()
+{
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    QPushButton *button = focused && focused->window() == this ? focused : GoSearch;
+    if (button->isEnabled())
+        button->click();
+}
+
+void frmSearchParty::SearchPath(QString &Path, QString &isArchive)
+{
+    Q_UNUSED(isArchive);
+    setPanelText(2, Path + m_searchCriteria.NamePattern + QStringLiteral("を検索中！"));
+}
+
+void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
+                          QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive)
+{
+    if (!m_filter->passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess, lngFileAttr))
+        return;
+    m_findListModel->addItem(ResultItem{{strFileName, strDirName, FileOperation::FormatSize(lngFileSize),
+                                         FileOperation::FormatAttributes(lngFileAttr), strFTCreate, strFTUpdate,
+                                         strFTAccess},
+                                        inArchive});
+    ++FoundCount;
+    setPanelText(1, QStringLiteral("検索中"));
+    RepaintCounter = (RepaintCounter + 1) % RepaintEvery;
+    if (RepaintCounter == 0)
+        RepaintFindList();
+}
+
+// The view relayouts every row on each batch, so the model decides whether
+// this batch is due; rows held back show at its flush timer or the end.
+void frmSearchParty::RepaintFindList()
+{
+    if (m_findListModel->flushPendingIfDue())
+        FindList->viewport()->repaint();
+}
+
+void frmSearchParty::FindListClick()
+{
+    if (m_findListModel->itemCount() == 0)
+        return;
+    QModelIndexList selected = FindList->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    const QString &workFolder = MainModule::WorkFolder();
+    for (const QModelIndex &index : selected) {
+        const ResultItem &item = m_findListModel->itemAt(index.row());
+        if (item.text[2] == QStringLiteral("<Dir>"))
+            continue;
+        QString previewPath;
+        if (!item.tag.isEmpty()) {
+            Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder);
+            previewPath = workFolder + FileOperation::SwapSeparators(item.text[0], true);
+        } else {
+            previewPath = item.text[1] + item.text[0];
+        }
+        m_viewer.ImageTextPrint(previewPath);
+    }
+    FindList->setFocus();
+}
+
+void frmSearchParty::FindList_ColumnClick(int logicalIndex)
+{
+    m_findListModel->SortListByColumn(logicalIndex + 1);
+}
+
+// The contained text is read for every entry, so an edit during a search
+// applies to the entries reported after it.
+void frmSearchParty::txtKenStr_Change()
+{
+    if (m_searching)
+        m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
+}
+
+void frmSearchParty::yieldToEvents()
+{
+    if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
+        return;
+    QCoreApplication::processEvents();
+    m_sinceEvents.restart();
+}
+
+void frmSearchParty::showMessage(const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void frmSearchParty::setPanelText(int panel, const QString &text)
+{
+    QLabel *label = m_panels[panel - 1];
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    emit statusTextChanged(panel, text);
+}

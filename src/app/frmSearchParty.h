@@ -1,0 +1,115 @@
+#pragma once
+
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include "SearchCriteria.h"
+#include "cFindFile.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTreeView;
+class CriteriaPanel;
+class FindListModel;
+class ResultFilter;
+class cAnimate;
+class cDateTimePicker;
+class frmImgTxt;
+
+// The search window: runs one search at a time on the spot, inside the start
+// button's handler, and lists what passes the criteria.
+class frmSearchParty : public QWidget, private cFindFile::Events {
+    Q_OBJECT
+public:
+    explicit frmSearchParty(frmImgTxt &viewer, QWidget *parent = nullptr);
+    ~frmSearchParty() override;
+
+signals:
+    // A status bar panel (1 or 2) shows a new text.
+    void statusTextChanged(int panel, const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setupControls();
+    void setupCriteriaFields();
+    void setupSearchButtons();
+    void setupFindList();
+    void setupStatusBar();
+    void setupTabOrder();
+    void connectHandlers();
+    void Form_Load();
+    void sizeLabelsToText();
+
+    void GoSearch_Click();
+    void GatherCriteria();
+    void RunSearch();
+    void FinishSearch();
+    void cmdCancel_Click();
+    void cmdSearchPathBrowse_Click();
+    void cmdShowFrm_Click();
+    void LayoutFindList();
+    void ClosingSequence();
+    void pressDefaultButton();
+
+    void SearchPath(QString &Path, QString &isArchive) override;
+    void Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
+              QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override;
+    void RepaintFindList();
+    void FindListClick();
+    void SelectFirstItem();
+    void FindList_ColumnClick(int logicalIndex);
+    void txtKenStr_Change();
+
+    void yieldToEvents();
+    void showMessage(const QString &text, const QString &caption);
+    void setPanelText(int panel, const QString &text);
+
+    frmImgTxt &m_viewer;
+
+    QWidget *Picture2 = nullptr;
+    QLabel *LblSearchName = nullptr;
+    QLineEdit *SearchName = nullptr;
+    QLabel *LblSearchPath = nullptr;
+    QLineEdit *SearchPathBox = nullptr; // the control named SearchPath
+    QPushButton *cmdSearchPathBrowse = nullptr;
+    QLabel *lblKenStr = nullptr;
+    QLineEdit *txtKenStr = nullptr;
+    QCheckBox *ChkSearchSub = nullptr;
+    QGroupBox *frmKensakuFile = nullptr;
+    QCheckBox *ChkNormal = nullptr;
+    QCheckBox *ChkLZH = nullptr;
+    QPushButton *GoSearch = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QWidget *picAni = nullptr;
+    QPushButton *cmdShowFrm = nullptr;
+    QTreeView *FindList = nullptr;
+    FindListModel *m_findListModel = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *m_panels[2] = {};
+    QLineEdit *DDESendFV = nullptr;
+    CriteriaPanel *TabBase = nullptr;
+
+    std::unique_ptr<cFindFile> clsFindFile;
+    std::unique_ptr<cDateTimePicker> DateFromPicker;
+    std::unique_ptr<cDateTimePicker> DateToPicker;
+    std::unique_ptr<cAnimate> SearchAnimation;
+
+    SearchCriteria m_searchCriteria;
+    qint32 ArchiveKinds = 0;
+    qint32 FoundCount = 0;
+    qint32 RepaintCounter = 0;
+    std::unique_ptr<ResultFilter> m_filter;
+    bool m_searching = false;
+    QElapsedTimer m_sinceEvents;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "frmImgTxt.h"
+#include "frmSearchParty.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '{' << texts.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
+namespace apptest {
+
+// Writes a file (folders made on the way) under root; the content's length is its size.
+void writeFile(const QString &root, const QString &relativePath, const QByteArray &content = {});
+void makeFolder(const QString &root, const QString &relativePath);
+
+// The search window and its viewer, shown on the offscreen platform, with
+// the work folder inside a temporary cache folder.
+class SearchWindowHarness {
+public:
+    // A roomy window unless asked for the first layout.
+    explicit SearchWindowHarness(bool firstLayout = false);
+    ~SearchWindowHarness();
+
+    frmSearchParty &window() { return *m_window; }
+    frmImgTxt &viewer() { return *m_viewer; }
+    QString cacheFolder() const { return m_cache.path(); }
+
+    template <class Control> Control *control(const char *name) const
+    {
+        return m_window->findChild<Control *>(QString::fromLatin1(name));
+    }
+    QPushButton *button(const char *name) const;
+    QLineEdit *textBox(const char *name) const;
+    QTreeView *findList() const;
+    QString panelText(int panel) const;
+
+    // Types into a text box the way an input method commits, so Japanese
+    // text arrives too; the box's old text is replaced.
+    void typeInto(const char *name, const QString &text);
+    void setLocation(const QString &folder) { typeInto("SearchPath", folder); }
+    void tickSubfolders(bool on);
+    // Clicks the start button; the whole search runs inside the click.
+    void startSearch();
+
+    // Every text the status panels showed, in order, as "1:text" or "2:text".
+    const QStringList &statusHistory() const { return m_statusHistory; }
+
+    int rowCount() const;
+    QStringList rowTexts(int row) const; // seven texts, then the tag
+    QStringList column(int column) const;
+    void clickRow(int row);
+    void clickHeader(int column);
+
+private:
+    QTemporaryDir m_cache;
+    QByteArray m_oldCache;
+    std::unique_ptr<frmImgTxt> m_viewer;
+    std::unique_ptr<frmSearchParty> m_window;
+    QStringList m_statusHistory;
+};
+
+} // namespace apptest
