@@ -1,7 +1,5 @@
 #include "Cp932.h"
 
-#include <cstring>
-
 #include <QStringDecoder>
 
 namespace platform {
@@ -10,6 +8,13 @@ namespace {
 bool isLeadByte(unsigned char byte)
 {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// ICU's table swaps these control codes the IBM way (0x1A gives U+001C and so
+// on); Windows keeps them as they are. None of them is ever a trail byte.
+bool isSwappedControl(char byte)
+{
+    return byte == 0x1A || byte == 0x1C || byte == 0x7F;
 }
 
 // The decoder drops a lead byte that has no trail byte after it, so find it
@@ -24,21 +29,44 @@ bool endsInLoneLeadByte(QByteArrayView bytes)
     return i == size - 1 && isLeadByte(data[i]);
 }
 
+// A run without the swapped control codes: the only SUB (U+001A) that ICU
+// can write there is its mark for a byte it cannot map.
+QString decodeRun(QByteArrayView run, bool &failed)
+{
+    thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
+    decoder.resetState();
+    QString text = decoder.decode(run);
+    if (decoder.hasError())
+        failed = true;
+    if (text.contains(QChar(0x1A))) {
+        text.replace(QChar(0x1A), QChar::ReplacementCharacter);
+        failed = true;
+    }
+    if (endsInLoneLeadByte(run)) {
+        text.append(QChar::ReplacementCharacter);
+        failed = true;
+    }
+    return text;
+}
+
 } // namespace
 
 QString decodeCp932(QByteArrayView bytes, bool *clean)
 {
-    thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
-    decoder.resetState();
-    QString text = decoder.decode(bytes);
-    const bool loneLead = endsInLoneLeadByte(bytes);
-    const bool failed = decoder.hasError() || loneLead;
-    // ICU writes SUB (U+001A) for a byte it cannot map; show the usual mark
-    // unless the bytes really hold SUB characters.
-    if (failed && !std::memchr(bytes.data(), 0x1A, size_t(bytes.size())))
-        text.replace(QChar(0x1A), QChar::ReplacementCharacter);
-    if (loneLead)
-        text.append(QChar::ReplacementCharacter);
+    bool failed = false;
+    QString text;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (!isSwappedControl(bytes[i]))
+            continue;
+        text.append(decodeRun(bytes.sliced(start, i - start), failed));
+        text.append(QChar(char16_t(bytes[i])));
+        start = i + 1;
+    }
+    if (start == 0)
+        text = decodeRun(bytes, failed);
+    else
+        text.append(decodeRun(bytes.sliced(start), failed));
     if (clean)
         *clean = !failed;
     return text;

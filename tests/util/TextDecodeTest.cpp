@@ -23,6 +23,10 @@ TEST(TextDecode, DecodesUtf8WhenValidElseCodePage932)
         {QByteArray("\x83\x5c\0\x83\x5c", 5), u"ソ"_qs + QChar(0) + u"ソ"_qs},
         // A lead byte with nothing after it still leaves a mark.
         {"ab\x82", u"ab\ufffd"_qs},
+        {"x\xa0y", u"x\ufffdy"_qs},
+        // Control codes stay as they are, whatever ICU's table says.
+        {"\x1a\x1c\x7f\xa0\x83\x5c\x1a", u"\x1a\x1c\x7f\ufffd\u30bd\x1a"_qs},
+        {"\x82\x1a" "b", u"\ufffd\x1a" "b"_qs},
         {"\x83\x5c\x82", u"ソ\ufffd"_qs},
         // 0x83 is a trail byte here, not a lone lead.
         {"\x82\x83", u"\uff43"_qs},
