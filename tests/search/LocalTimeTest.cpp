@@ -117,4 +117,31 @@ TEST(LocalTimeConverter, WalkWritesSummerAndWinterTimesWithTheirOwnOffsets)
     EXPECT_EQ(times[QStringLiteral("winter")].mid(1), QStringList({"2021/01/15 13:00:00", "2021/01/15 13:00:00"}));
 }
 
+TEST(LocalTimeConverter, DateTextsRoundToTheNearestSecond)
+{
+    ZoneGuard zone("UTC");
+    struct Case { const char *name; timespec write; const char *text; };
+    const Case cases[] = {
+        {"epoch", {0, 0}, "1970/01/01 00:00:00"},
+        {"before1970", {-315619200, 0}, "1960/01/01 00:00:00"},
+        {"justBefore1970", {-1, 400'000'000}, "1969/12/31 23:59:59"},
+        {"roundsIntoNextDay", {946684799, 500'000'000}, "2000/01/01 00:00:00"},
+        {"y2038", {2147483647, 0}, "2038/01/19 03:14:07"},
+        {"beyond2038", {4102444800, 0}, "2100/01/01 00:00:00"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QByteArray path = QFile::encodeName(dir.path() + u'/' + QString::fromLatin1(c.name));
+        ASSERT_TRUE(testsupport::writeRawFile(path, {}));
+        const timespec times[2] = {c.write, c.write};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0) << c.name;
+    }
+    WalkRecorder walk;
+    QHash<QString, QString> written;
+    walk.onFind = [&](const QString &name, const QString &) { written[name] = walk.lastTimes[1]; };
+    walk.search(dir.path(), false, ArchiveKind::Plain);
+    for (const Case &c : cases)
+        EXPECT_EQ(written[QString::fromLatin1(c.name)], QString::fromLatin1(c.text)) << c.name;
+}
+
 } // namespace
