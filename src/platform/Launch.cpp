@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +33,11 @@ QByteArray programPath(const QString &program)
     ::setsid();
     const pid_t grandchild = ::fork();
     if (grandchild == 0) {
+        // The opener starts as from a shell, not with the program's signal set.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
         ::execve(path, argv, environ);
         const int error = errno;
         (void)!::write(errorPipe, &error, sizeof error);
