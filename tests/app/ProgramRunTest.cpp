@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "MainModule.h"
+
+namespace {
+
+struct ProbeRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// The probe is copied away from the build tree, so only LD_LIBRARY_PATH can
+// put an archiver plugin in reach.
+ProbeRun runProbe(const QStringList &arguments, const QString &libraryPath, const QString &cache)
+{
+    QTemporaryDir home;
+    const QString probe = home.path() + QStringLiteral("/vemo-window-probe");
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VEMO_WINDOW_PROBE), probe));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(probe, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+TEST(ProgramRun, LzhBoxFollowsThePluginsPresence)
+{
+    QTemporaryDir plugins;
+    QTemporaryDir cache;
+    EXPECT_EQ(runProbe({QStringLiteral("lzh")}, plugins.path(), cache.path()).output,
+              QStringLiteral("ChkLZH enabled=0 checked=0\n"));
+    apptest::writeFile(plugins.path(), QStringLiteral("unlha32.so"), "not loaded, only found");
+    EXPECT_EQ(runProbe({QStringLiteral("lzh")}, plugins.path(), cache.path()).output,
+              QStringLiteral("ChkLZH enabled=1 checked=0\n"));
+}
+
+TEST(ProgramRun, ClosingDuringASearchEndsTheProgramAtOnce)
+{
+    QTemporaryDir tree;
+    for (int f = 0; f < 20; ++f) {
+        for (int i = 0; i < 200; ++i)
+            apptest::writeFile(tree.path(), QStringLiteral("日本%1/file%2.txt").arg(f).arg(i), "日本語");
+    }
+    QTemporaryDir cache;
+    const QString workFolder = cache.path() + QStringLiteral("/vemo-search/Temp/");
+    apptest::writeFile(workFolder, QStringLiteral("left-from-a-preview.txt"), "x");
+
+    const ProbeRun run = runProbe({QStringLiteral("close-during-search"), tree.path()}, QString(), cache.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, QStringLiteral("closing\n"));
+    EXPECT_FALSE(QDir(workFolder).exists());
+}
+
+TEST(ProgramRun, StartUpShowsTheViewerThenTheSearchWindowInFront)
+{
+    QTemporaryDir cache;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    MainModule::Main();
+    QWidget *viewer = nullptr;
+    QWidget *searchWindow = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == QStringLiteral("Vemo  ビューワ"))
+            viewer = window;
+        if (window->windowTitle() == QStringLiteral("Vemo Search "))
+            searchWindow = window;
+    }
+    ASSERT_TRUE(viewer && searchWindow);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(searchWindow->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(searchWindow));
+    EXPECT_EQ(MainModule::WorkFolder(), cache.path() + QStringLiteral("/vemo-search/Temp/"));
+    // Nothing is created before an extraction writes there.
+    EXPECT_FALSE(QDir(MainModule::WorkFolder()).exists());
+
+    // The viewer button is disabled while the viewer shows and brings it back.
+    auto *showViewer = searchWindow->findChild<QPushButton *>(QStringLiteral("cmdShowFrm"));
+    EXPECT_FALSE(showViewer->isEnabled());
+    viewer->close();
+    EXPECT_TRUE(showViewer->isEnabled());
+    QTest::mouseClick(showViewer, Qt::LeftButton);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(showViewer->isEnabled());
+    MainModule::ReleaseWindows();
+    qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+TEST(ProgramRun, WorkFolderAndCheckToFlag)
+{
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    struct Case {
+        const char *cache;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"/var/cache/u", QStringLiteral("/var/cache/u/vemo-search/Temp/")},
+        {"/var/cache/u/", QStringLiteral("/var/cache/u/vemo-search/Temp/")},
+        {"", QDir::homePath() + QStringLiteral("/.cache/vemo-search/Temp/")},
+        {"relative/cache", QDir::homePath() + QStringLiteral("/.cache/vemo-search/Temp/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cache);
+        qputenv("XDG_CACHE_HOME", c.cache);
+        EXPECT_EQ(MainModule::WorkFolderOfUser(), c.folder);
+    }
+    qputenv("XDG_CACHE_HOME", oldCache);
+    EXPECT_FALSE(MainModule::CheckToFlag(0));
+    EXPECT_TRUE(MainModule::CheckToFlag(1));
+    EXPECT_TRUE(MainModule::CheckToFlag(2));
+}
+
+} // namespace

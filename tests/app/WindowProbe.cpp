@@ -1,0 +1,93 @@
+// Runs the search window as a program would, for what a test process cannot
+// do in itself: end the process by closing the window, or start without the
+// archiver plugins in reach.
+#include <cstdio>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "FontSubstitutions.h"
+#include "frmImgTxt.h"
+#include "frmSearchParty.h"
+
+namespace {
+
+template <class Control> Control *child(frmSearchParty &window, const char *name)
+{
+    return window.findChild<Control *>(QString::fromLatin1(name));
+}
+
+int reportLzhBox(frmSearchParty &window)
+{
+    const QCheckBox *box = child<QCheckBox>(window, "ChkLZH");
+    std::printf("ChkLZH enabled=%d checked=%d\n", box->isEnabled(), box->isChecked());
+    return 0;
+}
+
+void commitText(QLineEdit *box, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(box, &commit);
+}
+
+// While the walk is suspended in its yield: use the list, type, resize, then close.
+void useWindowThenClose(frmSearchParty &window)
+{
+    QTreeView *list = child<QTreeView>(window, "FindList");
+    QHeaderView *header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    commitText(child<QLineEdit>(window, "txtKenStr"), QStringLiteral("日本"));
+    window.resize(window.width() + 40, window.height() + 30);
+    std::printf("closing\n");
+    std::fflush(stdout);
+    window.close();
+}
+
+int closeDuringSearch(frmSearchParty &window, const QString &root)
+{
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
+    bool armed = true;
+    QObject::connect(&window, &frmSearchParty::statusTextChanged, &window,
+                     [&window, &armed](int panel, const QString &text) {
+                         if (!armed || panel != 1 || text != QStringLiteral("検索中"))
+                             return;
+                         armed = false;
+                         QTimer::singleShot(0, &window, [&window] { useWindowThenClose(window); });
+                     });
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+    std::printf("returned from the search\n");
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutions();
+    const QStringList args = QCoreApplication::arguments();
+    frmImgTxt viewer;
+    viewer.show();
+    frmSearchParty window(viewer);
+    window.resize(700, 400);
+    window.show();
+    if (args.value(1) == QStringLiteral("lzh"))
+        return reportLzhBox(window);
+    if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
+        return closeDuringSearch(window, args[2]);
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER\n");
+    return 2;
+}
