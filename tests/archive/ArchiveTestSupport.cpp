@@ -62,11 +62,12 @@ ListingRecorder searchFolder(const QString &folder, qint32 kinds)
 
 std::vector<FoundEntry> listArchive(const QString &archivePath, qint32 kinds)
 {
-    QTemporaryDir folder;
-    const QString copy = folder.filePath(QFileInfo(archivePath).fileName());
-    if (!QFile::copy(archivePath, copy))
-        return {};
-    return searchFolder(folder.path(), kinds).found;
+    std::vector<FoundEntry> entries;
+    for (const FoundEntry &entry : searchFolder(QFileInfo(archivePath).path(), kinds).found) {
+        if (entry.dir == archivePath)
+            entries.push_back(entry);
+    }
+    return entries;
 }
 
 ChildResult runInProgramCopy(const QString &filter,

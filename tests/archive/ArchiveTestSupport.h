@@ -51,8 +51,7 @@ constexpr quintptr testWindowHandle = 0x5eed;
 // Searches folder (no subfolders) with the kinds mask; the files in it go to
 // the archive listing when the mask is 2 or more.
 ListingRecorder searchFolder(const QString &folder, qint32 kinds);
-// Entries of one archive listed alone: its file is copied into a folder of
-// its own first.
+// The entries reported for one archive by a search of its folder.
 std::vector<FoundEntry> listArchive(const QString &archivePath, qint32 kinds);
 
 // Runs the tests matching filter in a copy of this test program placed in a

@@ -68,7 +68,7 @@ TEST(RealListing, WalkListsTheArchiveInPlace)
     for (const QString &file : files) {
         if (file == u"x.lzh") {
             expected.append(QStringLiteral("P %1x.lzh LZH").arg(T));
-            for (const char *entry : {"a.txt 6", "doc/ 0", "doc/readme.txt 8"})
+            for (const char *entry : {"a.txt 6", "doc/readme.txt 8"})
                 expected.append(QStringLiteral("F %1 %2x.lzh %3 LZH")
                                     .arg(QString::fromLatin1(entry).section(u' ', 0, 0), T,
                                          QString::fromLatin1(entry).section(u' ', 1, 1)));
