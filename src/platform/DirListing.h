@@ -21,6 +21,10 @@ enum : qint32 {
 };
 }
 
+// A walk holds one descriptor per level: lifting the soft limit on open files
+// to the hard one lets it go as deep as the system allows.
+void raiseOpenFileLimit();
+
 enum class PathKind { Missing, Folder, Other };
 // What a user-given path names, links followed.
 PathKind pathKind(const QByteArray &rawPath);

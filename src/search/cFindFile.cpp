@@ -66,6 +66,7 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
 {
     // A fresh converter reads the time zone as it is at this search.
     m_localTime = platform::LocalTimeConverter();
+    platform::raiseOpenFileLimit();
     QString P = m_path;
     FolderLocation top;
     top.path = P;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
@@ -238,7 +239,14 @@ TEST_F(OddTreeTest, NestingPastPathMax)
         if (name == QStringLiteral("bottom.txt"))
             bottomDir = dir;
     };
+    // One descriptor per level: a desktop's soft limit must not cut the walk short.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 128;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     m_walk.search(root(), true, ArchiveKind::Plain);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_EQ(m_walk.events.filter(QRegularExpression(QStringLiteral("^P "))).size(), depth + 1);
     EXPECT_GT(bottomDir.toUtf8().size(), 4096);
