@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeView>
+
+#include "AppTestSupport.h"
+
+using apptest::SearchWindowHarness;
+
+namespace {
+
+bool sameFace(const QFont &a, const QFont &b)
+{
+    return a.family() == b.family() && qFuzzyCompare(a.pointSizeF(), b.pointSizeF()) && a.bold() == b.bold()
+        && a.italic() == b.italic();
+}
+
+TEST(WindowLook, ControlsOfTheTableAtStart)
+{
+    SearchWindowHarness ui(true);
+    EXPECT_EQ(ui.window().windowTitle(), QStringLiteral("Vemo Search "));
+    struct Case {
+        const char *name;
+        QRect place; // pixels at 15 twips each
+        const char *toolTip;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"SearchName", {112, 8, 273, 18}, "検索するファイル名を入力", true},
+        {"SearchPath", {112, 32, 249, 18}, "検索する場所を指定", true},
+        {"cmdSearchPathBrowse", {368, 32, 17, 17}, "参照", true},
+        {"txtKenStr", {112, 56, 121, 18}, "", true},
+        {"ChkSearchSub", {264, 56, 113, 17}, "サブフォルダも検索対象に含める", true},
+        {"GoSearch", {408, 8, 97, 25}, "検索開始", true},
+        {"cmdCancel", {408, 40, 97, 25}, "検索終了", false},
+        {"picAni", {416, 72, 81, 57}, "", true},
+        {"cmdShowFrm", {8, 104, 89, 17}, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *control = ui.control<QWidget>(c.name);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->geometry(), c.place);
+        EXPECT_EQ(control->toolTip(), QString::fromUtf8(c.toolTip));
+        EXPECT_EQ(control->isEnabled(), c.enabled);
+        EXPECT_FALSE(control->accessibleName().isEmpty());
+    }
+    EXPECT_EQ(ui.textBox("SearchName")->text(), QStringLiteral("*"));
+    EXPECT_EQ(ui.textBox("SearchPath")->text(), QStringLiteral("/"));
+    EXPECT_TRUE(ui.control<QCheckBox>("ChkNormal")->isChecked());
+    EXPECT_FALSE(ui.control<QCheckBox>("ChkSearchSub")->isChecked());
+    EXPECT_EQ(ui.control<QCheckBox>("ChkSearchSub")->text(), QStringLiteral("サブフォルも探す"));
+    EXPECT_TRUE(ui.textBox("DDESendFV")->isHidden());
+    EXPECT_EQ(ui.textBox("DDESendFV")->text(), QStringLiteral("DDESendFV"));
+    EXPECT_EQ(ui.control<QLabel>("StatusPanel1")->width(), 166);
+    EXPECT_TRUE(ui.panelText(1).isEmpty() && ui.panelText(2).isEmpty());
+    const QStringList headers{"ファイル名", "フォルダ", "サイズ", "属性", "作成日時", "更新日時", "アクセス日時"};
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(ui.findList()->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
+}
+
+TEST(WindowLook, AccessKeysOfTheCaptions)
+{
+    SearchWindowHarness ui;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window()));
+    const std::pair<Qt::Key, const char *> labels[] = {
+        {Qt::Key_L, "SearchPath"}, {Qt::Key_C, "txtKenStr"}, {Qt::Key_N, "SearchName"}};
+    for (const auto &[key, box] : labels) {
+        SCOPED_TRACE(box);
+        QTest::keyClick(&ui.window(), key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), ui.textBox(box));
+    }
+    // A button's access key presses it: Alt+I runs a search.
+    QTemporaryDir empty;
+    ui.setLocation(empty.path());
+    QTest::keyClick(&ui.window(), Qt::Key_I, Qt::AltModifier);
+    // The button shows itself pressed for a moment before it clicks.
+    QTest::qWaitFor([&ui] { return !ui.panelText(1).isEmpty(); });
+    EXPECT_EQ(ui.panelText(1), QStringLiteral("0個見つかりました。"));
+}
+
+TEST(WindowLook, SystemFontOnTheListedKindsTextBoxesKeepTheirs)
+{
+    SearchWindowHarness ui;
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (const char *name : {"LblSearchName", "GoSearch", "ChkSearchSub", "frmKensakuFile", "FindList", "StatusBar"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(sameFace(ui.control<QWidget>(name)->font(), system));
+    }
+    EXPECT_TRUE(sameFace(ui.control<QWidget>("TabBase")->findChild<QComboBox *>("CmbUseFS")->font(), system));
+    for (const char *name : {"SearchName", "SearchPath", "txtKenStr"}) {
+        SCOPED_TRACE(name);
+        const QFont font = ui.textBox(name)->font();
+        EXPECT_EQ(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
+    }
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("MS Gothic"))).family(), QStringLiteral("IPAGothic"));
+}
+
+TEST(WindowLook, ListSelectsWholeRowsAndHeadersMove)
+{
+    SearchWindowHarness ui;
+    QTreeView *list = ui.findList();
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_TRUE(list->header()->sectionsMovable());
+    EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+              int(Qt::AlignRight));
+}
+
+} // namespace
