@@ -287,7 +287,7 @@ std::string arjBasicHeader(uint8_t fileType, const std::string &name, uint32_t w
     b += char(30);   // first header size
     b += char(11);   // archiver version
     b += char(1);    // minimum version
-    b += char(2);    // host OS: Unix
+    b += char(0);    // host OS: MS-DOS, so times are DOS times and the mode is DOS attributes
     b += char(0x10); // flags: path separators are "/"
     b += char(0);    // method: stored
     b += char(fileType);
@@ -530,7 +530,7 @@ std::string makeArjStore(const std::string &folder, const std::string &name, con
             n.pop_back();
         const std::string data = folderEntry ? std::string() : m.data;
         out += arjHeaderBlock(arjBasicHeader(folderEntry ? 3 : 0, n, dosDateTime(m.mtime), uint32_t(data.size()),
-                                             crc32Of(data), folderEntry ? 040755 : 0100644));
+                                             crc32Of(data), folderEntry ? 0x10 : 0x20));
         out += data;
     }
     out += "\x60\xEA";

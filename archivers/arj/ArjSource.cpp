@@ -1,0 +1,117 @@
+#include "ArjSource.h"
+
+#include <map>
+#include <optional>
+
+#include <sys/stat.h>
+
+#include "ArjHeaders.h"
+#include "ArjStaging.h"
+#include "UniqueFd.h"
+
+namespace archivers {
+namespace {
+
+using arj::HeaderReader;
+
+class ArjSource : public EntrySource {
+public:
+    bool open(const std::string &path) override
+    {
+        m_path = path;
+        m_fd = openRegularFile(path.c_str());
+        struct stat st {};
+        if (!m_fd.valid() || fstat(m_fd.get(), &st) != 0)
+            return false;
+        m_reader.emplace(m_fd.get(), uint64_t(st.st_size));
+        auto start = m_reader->findMainHeader();
+        if (!start)
+            return false;
+        m_next = *start;
+        return true;
+    }
+
+    int next(EntryInfo &entry) override
+    {
+        arj::StagedEntry staged;
+        if (!nextHeader(staged))
+            return 1;
+        entry = arj::entryInfo(staged.header);
+        return 0;
+    }
+
+    bool extract(const std::vector<bool> &wanted, const EntryHandler &handler) override
+    {
+        std::vector<std::pair<EntryInfo, arj::StagedEntry>> all;
+        std::map<size_t, arj::StagedEntry> files;
+        arj::StagedEntry staged;
+        for (size_t index = 0; nextHeader(staged); ++index) {
+            EntryInfo info = arj::entryInfo(staged.header);
+            if (index < wanted.size() && wanted[index] && info.isRegular && !info.encrypted)
+                files.emplace(index, staged);
+            all.emplace_back(std::move(info), staged);
+        }
+        arj::ArjStaging staging;
+        bool stagedOk = files.empty() || staging.run(*m_reader, files);
+        bool ok = true;
+        for (size_t index = 0; index < all.size(); ++index) {
+            if (index >= wanted.size() || !wanted[index])
+                continue;
+            const EntryInfo &info = all[index].first;
+            DataReader data = [&, index, crc = info.crc](const ChunkSink &sink) {
+                return stagedOk && copyStaged(staging, index, crc, sink);
+            };
+            ok = handler(index, info, data) && ok;
+        }
+        return ok;
+    }
+
+private:
+    // Reads local headers until one of an entry kind we list; false at the end or on a bad block.
+    bool nextHeader(arj::StagedEntry &staged)
+    {
+        while (m_reader) {
+            std::string basic;
+            uint64_t after = 0;
+            if (m_reader->readBlock(m_next, basic, after) != HeaderReader::Block::Header)
+                break;
+            auto header = arj::parseLocalHeader(basic);
+            if (!header)
+                break;
+            m_next = after + header->compressedSize;
+            if (header->fileType != arj::Binary && header->fileType != arj::Text && header->fileType != arj::Folder)
+                continue;
+            staged = {std::move(*header), after};
+            return true;
+        }
+        m_reader.reset();
+        return false;
+    }
+
+    static bool copyStaged(const arj::ArjStaging &staging, size_t index, uint32_t crc, const ChunkSink &sink)
+    {
+        UniqueFd fd(staging.openStaged(index, crc));
+        if (!fd.valid())
+            return false;
+        char buffer[64 * 1024];
+        ssize_t n;
+        while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
+            if (!sink(buffer, size_t(n)))
+                return false;
+        return n == 0;
+    }
+
+    std::string m_path;
+    UniqueFd m_fd;
+    std::optional<HeaderReader> m_reader;
+    uint64_t m_next = 0;
+};
+
+} // namespace
+
+std::unique_ptr<EntrySource> makeArjSource()
+{
+    return std::make_unique<ArjSource>();
+}
+
+} // namespace archivers

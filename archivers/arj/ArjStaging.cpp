@@ -1,0 +1,198 @@
+#include "ArjStaging.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "UniqueFd.h"
+
+extern char **environ;
+
+namespace archivers::arj {
+namespace {
+
+void put16(std::string &out, uint32_t v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+void put32(std::string &out, uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+std::string headerBlock(const std::string &basic)
+{
+    std::string out = "\x60\xEA";
+    put16(out, uint32_t(basic.size()));
+    out += basic;
+    put32(out, crc32(basic.data(), basic.size()));
+    put16(out, 0);
+    return out;
+}
+
+std::string mainHeader()
+{
+    std::string basic(kFixedHeader, '\0');
+    basic[0] = char(kFixedHeader);
+    basic[1] = 11;
+    basic[2] = 1;
+    basic[3] = char(Unix);
+    basic[6] = char(Main);
+    basic += std::string("staged.arj\0\0", 12);
+    return headerBlock(basic);
+}
+
+std::string stagedHeader(const LocalHeader &h, size_t index)
+{
+    std::string basic = h.basic.substr(0, h.firstHeaderSize);
+    basic[24] = basic[25] = 0; // file name position
+    basic += std::to_string(index);
+    basic += std::string("\0\0", 2);
+    return headerBlock(basic);
+}
+
+bool writeAll(int fd, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool copyData(const HeaderReader &archive, uint64_t offset, uint32_t size, int out)
+{
+    std::string buffer;
+    while (size > 0) {
+        uint32_t chunk = std::min<uint32_t>(size, 64 * 1024);
+        buffer.resize(chunk);
+        if (!archive.readAt(offset, buffer.data(), chunk) || !writeAll(out, buffer))
+            return false;
+        offset += chunk;
+        size -= chunk;
+    }
+    return true;
+}
+
+// ARJ_SW names a file of extra switches; the staged run takes none.
+std::vector<char *> environmentWithoutArjSwitches()
+{
+    std::vector<char *> env;
+    for (char **e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "ARJ_SW=", 7) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
+    return env;
+}
+
+bool runArj(const std::string &archive, const std::string &outFolder)
+{
+    std::vector<std::string> argv = {"arj", "e", "-y", archive, outFolder + "/"};
+    std::vector<char *> args;
+    for (auto &a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    auto env = environmentWithoutArjSwitches();
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "arj", &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+}
+
+// Removes a folder tree made by the staging; links are removed, never followed.
+void removeTree(int parent, const char *name)
+{
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR *dir = fdopendir(fd)) {
+            while (dirent *e = readdir(dir)) {
+                if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                    continue;
+                if (unlinkat(fd, e->d_name, 0) != 0)
+                    removeTree(fd, e->d_name);
+            }
+            closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+uint32_t crcOfFile(int fd)
+{
+    uint32_t crc = 0;
+    char buffer[64 * 1024];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(fd, buffer, sizeof buffer, at)) > 0) {
+        crc = crc32(buffer, size_t(n), crc);
+        at += n;
+    }
+    return crc;
+}
+
+} // namespace
+
+ArjStaging::ArjStaging()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemo-arj-XXXXXX";
+    if (mkdtemp(pattern.data()))
+        m_folder = pattern;
+}
+
+ArjStaging::~ArjStaging()
+{
+    if (!m_folder.empty())
+        removeTree(AT_FDCWD, m_folder.c_str());
+}
+
+bool ArjStaging::run(const HeaderReader &archive, const std::map<size_t, StagedEntry> &entries)
+{
+    if (m_folder.empty())
+        return false;
+    const std::string copy = m_folder + "/in.arj";
+    const std::string out = m_folder + "/out";
+    UniqueFd fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() || !writeAll(fd.get(), mainHeader()))
+        return false;
+    for (const auto &[index, entry] : entries)
+        if (!writeAll(fd.get(), stagedHeader(entry.header, index)) ||
+            !copyData(archive, entry.dataOffset, entry.header.compressedSize, fd.get()))
+            return false;
+    if (!writeAll(fd.get(), std::string("\x60\xEA\0\0", 4)) || ::close(fd.release()) != 0)
+        return false;
+    return mkdir(out.c_str(), 0700) == 0 && runArj(copy, out);
+}
+
+int ArjStaging::openStaged(size_t index, uint32_t crc) const
+{
+    const std::string path = m_folder + "/out/" + std::to_string(index);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || crcOfFile(fd.get()) != crc)
+        return -1;
+    return fd.release();
+}
+
+} // namespace archivers::arj

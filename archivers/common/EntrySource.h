@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EntryInfo.h"
+
+namespace archivers {
+
+// Receives the data of an entry chunk by chunk; false stops the reading.
+using ChunkSink = std::function<bool(const char *data, size_t size)>;
+// Feeds one entry's data to a sink; false when the data could not be read whole.
+using DataReader = std::function<bool(const ChunkSink &sink)>;
+// Called for each wanted entry, in archive order; false marks that entry failed.
+using EntryHandler = std::function<bool(size_t index, const EntryInfo &entry, const DataReader &data)>;
+
+// One archive format's reader, behind the handle of OpenArchive.
+class EntrySource {
+public:
+    virtual ~EntrySource() = default;
+    // False when the file is not an archive of this kind.
+    virtual bool open(const std::string &path) = 0;
+    // 0 with the next entry; any other value: no more entries.
+    virtual int next(EntryInfo &entry) = 0;
+    // Goes over the archive once more and hands every entry whose flag in
+    // wanted is set to the handler. True when every handler call succeeded.
+    virtual bool extract(const std::vector<bool> &wanted, const EntryHandler &handler) = 0;
+};
+
+using SourceFactory = std::unique_ptr<EntrySource> (*)();
+
+} // namespace archivers

@@ -1,0 +1,134 @@
+#include "Extraction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "CommandLine.h"
+#include "NameText.h"
+#include "SafePath.h"
+#include "TargetFolder.h"
+#include "Wildcard.h"
+
+namespace archivers {
+namespace {
+
+std::vector<EntryInfo> listEntries(EntrySource &source)
+{
+    std::vector<EntryInfo> entries;
+    EntryInfo entry;
+    while (source.next(entry) == 0)
+        entries.push_back(entry);
+    return entries;
+}
+
+// An entry's exact name wins over reading it as a pattern, so a name that
+// holds "*" or "?" still names only itself.
+std::vector<bool> selectEntries(const std::vector<EntryInfo> &entries, const std::string &pattern)
+{
+    std::vector<bool> wanted(entries.size(), false);
+    bool exact = false;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == pattern)
+            wanted[i] = exact = true;
+    if (exact || !isWildcard(pattern))
+        return wanted;
+    for (size_t i = 0; i < entries.size(); ++i)
+        wanted[i] = matchesWildcard(pattern, entries[i].name);
+    return wanted;
+}
+
+bool isWritable(const EntryInfo &entry)
+{
+    return (entry.isFolder || entry.isRegular) && safeComponents(entry.name).has_value();
+}
+
+class EntryWriter {
+public:
+    explicit EntryWriter(TargetFolder &target) : m_target(target), m_budget(extractionByteLimit()) {}
+
+    bool write(const EntryInfo &entry, const DataReader &data)
+    {
+        if (m_overLimit)
+            return false;
+        auto parts = safeComponents(entry.name);
+        if (!parts)
+            return false;
+        if (entry.isFolder)
+            return count(m_target.makeFolder(*parts));
+        if (entry.encrypted)
+            return false;
+        if (entry.size > m_budget) {
+            m_overLimit = true;
+            return false;
+        }
+        WriteResult result = m_target.writeFile(*parts, data, entry.writeTime, m_budget);
+        m_overLimit = result == WriteResult::OverLimit;
+        return count(result == WriteResult::Written);
+    }
+
+    bool overLimit() const { return m_overLimit; }
+    size_t written() const { return m_written; }
+
+private:
+    bool count(bool ok)
+    {
+        m_written += ok ? 1 : 0;
+        return ok;
+    }
+
+    TargetFolder &m_target;
+    uint64_t m_budget;
+    bool m_overLimit = false;
+    size_t m_written = 0;
+};
+
+} // namespace
+
+CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
+{
+    auto command = parseExtractCommand(cmdLine, kind.options);
+    if (!command)
+        return CommandResult::BadCommandLine;
+    auto listing = kind.makeSource();
+    if (!listing->open(command->archive))
+        return CommandResult::CannotOpenArchive;
+    const std::vector<EntryInfo> entries = listEntries(*listing);
+    listing.reset();
+    std::vector<bool> wanted = selectEntries(entries, withSlashes(command->pattern));
+    size_t wantedCount = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        wanted[i] = wanted[i] && isWritable(entries[i]);
+        wantedCount += wanted[i] ? 1 : 0;
+    }
+    if (wantedCount == 0)
+        return CommandResult::NoMatchingEntry;
+    auto target = TargetFolder::open(command->folder);
+    if (!target)
+        return CommandResult::WriteFailed;
+    EntryWriter writer(*target);
+    auto reader = kind.makeSource();
+    bool ok = reader->open(command->archive) &&
+              reader->extract(wanted, [&](size_t index, const EntryInfo &entry, const DataReader &data) {
+                  return entry.name == entries[index].name && writer.write(entries[index], data);
+              });
+    if (writer.overLimit()) {
+        target->removeWritten();
+        return CommandResult::ByteLimitExceeded;
+    }
+    return ok && writer.written() == wantedCount ? CommandResult::Ok : CommandResult::WriteFailed;
+}
+
+void writeResultText(CommandResult result, char *output, uint32_t outputSize)
+{
+    if (output == nullptr || outputSize == 0)
+        return;
+    static const char *const texts[] = {"OK", "bad command line", "cannot open the archive", "no matching entry",
+                                        "an entry could not be written", "size limit exceeded", "out of memory"};
+    const char *text = texts[static_cast<int>(result)];
+    size_t n = std::min<size_t>(std::strlen(text), outputSize - 1);
+    std::memcpy(output, text, n);
+    output[n] = '\0';
+}
+
+} // namespace archivers

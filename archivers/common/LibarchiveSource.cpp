@@ -1,0 +1,265 @@
+#include "LibarchiveSource.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include "EntryRecord.h"
+#include "NameText.h"
+#include "UniqueFd.h"
+
+namespace archivers {
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+
+struct ArchiveFree {
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+std::string lowered(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The suffix of a file compressed alone (".gz", ".bz2", ".z"), or "".
+std::string singleCompressionSuffix(const std::string &path)
+{
+    const std::string lower = lowered(path);
+    for (const char *suffix : {".gz", ".bz2", ".z"}) {
+        std::string s = suffix;
+        if (lower.size() > s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0)
+            return s;
+    }
+    return {};
+}
+
+std::string baseName(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void setNameCharset(archive *a, const char *module)
+{
+    archive_read_set_format_option(a, module, "hdrcharset", "CP932");
+}
+
+void supportFormat(archive *a, ArchiveFormat format, bool raw)
+{
+    if (raw) {
+        archive_read_support_filter_all(a);
+        archive_read_support_format_raw(a);
+        return;
+    }
+    switch (format) {
+    case ArchiveFormat::Lzh:
+        archive_read_support_format_lha(a);
+        setNameCharset(a, "lha");
+        break;
+    case ArchiveFormat::Zip:
+        // No hdrcharset here: with it, a name that is not CP932 comes back as
+        // nothing; without it the raw bytes come through to nameToUtf8, which
+        // also keeps unflagged UTF-8 names right. Flagged names are UTF-8 either way.
+        archive_read_support_format_zip(a);
+        break;
+    case ArchiveFormat::Cab:
+        archive_read_support_format_cab(a);
+        setNameCharset(a, "cab");
+        break;
+    case ArchiveFormat::Tar:
+        archive_read_support_filter_all(a);
+        archive_read_support_format_tar(a);
+        break;
+    case ArchiveFormat::Rar:
+        // RAR 4 turns every 0x5C byte into "/" before converting, which breaks
+        // CP932 names whose second byte is 0x5C; the raw bytes are repaired instead.
+        archive_read_support_format_rar(a);
+        archive_read_support_format_rar5(a);
+        break;
+    }
+}
+
+std::string entryName(archive_entry *e, ArchiveFormat format)
+{
+    if (const char *utf8 = archive_entry_pathname_utf8(e))
+        return withSlashes(utf8);
+    const char *raw = archive_entry_pathname(e);
+    if (raw == nullptr)
+        return {};
+    return withSlashes(nameToUtf8(format == ArchiveFormat::Rar ? restoreCp932Backslashes(raw) : std::string(raw)));
+}
+
+EntryInfo entryInfo(archive_entry *e, ArchiveFormat format)
+{
+    EntryInfo info;
+    info.name = entryName(e, format);
+    info.size = archive_entry_size_is_set(e) && archive_entry_size(e) > 0 ? uint64_t(archive_entry_size(e)) : 0;
+    if (archive_entry_mtime_is_set(e))
+        info.writeTime = archive_entry_mtime(e);
+    if (archive_entry_birthtime_is_set(e))
+        info.createTime = archive_entry_birthtime(e);
+    if (archive_entry_atime_is_set(e))
+        info.accessTime = archive_entry_atime(e);
+    const auto type = archive_entry_filetype(e);
+    info.isFolder = type == AE_IFDIR;
+    info.isRegular = type == AE_IFREG && archive_entry_hardlink(e) == nullptr;
+    info.attribute = attributeFromMode(archive_entry_perm(e), info.isFolder);
+    info.encrypted = archive_entry_is_encrypted(e) != 0;
+    return info;
+}
+
+class LibarchiveSource : public EntrySource {
+public:
+    explicit LibarchiveSource(ArchiveFormat format) : m_format(format) {}
+
+    bool open(const std::string &path) override
+    {
+        m_path = path;
+        m_raw = false;
+        if (!openReader() || readHeader(m_pending, true) < 0)
+            return tryRawFile();
+        m_hasPending = true;
+        return true;
+    }
+
+    int next(EntryInfo &entry) override
+    {
+        if (m_hasPending) {
+            m_hasPending = false;
+            if (m_pendingResult != 0)
+                return m_pendingResult;
+            entry = m_pending;
+            return 0;
+        }
+        return readHeader(entry, true);
+    }
+
+    bool extract(const std::vector<bool> &wanted, const EntryHandler &handler) override
+    {
+        if (!openReader())
+            return false;
+        bool ok = true;
+        EntryInfo entry;
+        for (size_t index = 0; readHeader(entry, false) == 0; ++index) {
+            if (index >= wanted.size() || !wanted[index])
+                continue;
+            if (!handler(index, entry, [this](const ChunkSink &sink) { return readData(sink); }))
+                ok = false;
+        }
+        return ok;
+    }
+
+private:
+    bool tryRawFile()
+    {
+        if (m_format != ArchiveFormat::Tar || singleCompressionSuffix(m_path).empty())
+            return false;
+        m_raw = true;
+        if (!openReader() || readHeader(m_pending, true) < 0)
+            return false;
+        // Raw reads any bytes; only a real compressed stream counts.
+        if (archive_filter_code(m_reader.get(), 0) == ARCHIVE_FILTER_NONE)
+            return false;
+        m_hasPending = true;
+        return true;
+    }
+
+    bool openReader()
+    {
+        m_reader.reset();
+        m_fd = openRegularFile(m_path.c_str());
+        if (!m_fd.valid())
+            return false;
+        m_reader.reset(archive_read_new());
+        m_hasPending = false;
+        if (!m_reader)
+            return false;
+        supportFormat(m_reader.get(), m_format, m_raw);
+        return archive_read_open_fd(m_reader.get(), m_fd.get(), kBlockSize) == ARCHIVE_OK;
+    }
+
+    // 0 with an entry, 1 at the end, -1 on an error that ends the archive.
+    int readHeader(EntryInfo &entry, bool forListing)
+    {
+        archive_entry *e = nullptr;
+        int r = archive_read_next_header(m_reader.get(), &e);
+        m_pendingResult = r == ARCHIVE_EOF ? 1 : 0;
+        if (r == ARCHIVE_EOF)
+            return 1;
+        if (r < ARCHIVE_FAILED || e == nullptr)
+            return -1;
+        entry = m_raw ? rawEntry(forListing) : entryInfo(e, m_format);
+        if (entry.name.empty())
+            entry.name = "_";
+        return 0;
+    }
+
+    EntryInfo rawEntry(bool forListing)
+    {
+        EntryInfo info;
+        std::string name = baseName(m_path);
+        info.name = nameToUtf8(name.substr(0, name.size() - singleCompressionSuffix(m_path).size()));
+        struct stat st {};
+        if (fstat(m_fd.get(), &st) == 0) {
+            info.writeTime = st.st_mtime;
+            info.packedSize = uint64_t(st.st_size);
+        }
+        if (forListing)
+            info.size = rawSize(st);
+        return info;
+    }
+
+    // gzip keeps the size (modulo 2^32) in its last four bytes; the others must be read.
+    uint64_t rawSize(const struct stat &st)
+    {
+        if (singleCompressionSuffix(m_path) == ".gz" && st.st_size >= 18) {
+            unsigned char tail[4];
+            if (pread(m_fd.get(), tail, 4, st.st_size - 4) == 4)
+                return uint64_t(tail[0]) | uint64_t(tail[1]) << 8 | uint64_t(tail[2]) << 16 | uint64_t(tail[3]) << 24;
+        }
+        uint64_t total = 0;
+        readData([&](const char *, size_t size) {
+            total += size;
+            return true;
+        });
+        return total;
+    }
+
+    bool readData(const ChunkSink &sink)
+    {
+        std::array<char, kBlockSize> buffer;
+        for (;;) {
+            la_ssize_t n = archive_read_data(m_reader.get(), buffer.data(), buffer.size());
+            if (n == 0)
+                return true;
+            if (n < 0 || !sink(buffer.data(), size_t(n)))
+                return false;
+        }
+    }
+
+    ArchiveFormat m_format;
+    std::string m_path;
+    bool m_raw = false;
+    UniqueFd m_fd;
+    ArchivePtr m_reader;
+    EntryInfo m_pending;
+    bool m_hasPending = false;
+    int m_pendingResult = 0;
+};
+
+} // namespace
+
+std::unique_ptr<EntrySource> makeLibarchiveSource(ArchiveFormat format)
+{
+    return std::make_unique<LibarchiveSource>(format);
+}
+
+} // namespace archivers

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "EntrySource.h"
+
+namespace archivers {
+
+enum class ArchiveFormat { Lzh, Zip, Cab, Tar, Rar };
+
+// A reader over libarchive for one family of formats. Tar also reads single
+// .gz, .bz2 and .Z files that hold no tar: one entry, named as the file
+// without that suffix.
+std::unique_ptr<EntrySource> makeLibarchiveSource(ArchiveFormat format);
+
+} // namespace archivers

@@ -1,0 +1,269 @@
+// Listing through the real plugins: every format the program reads, names,
+// sizes, times and attributes as the record and the calls give them.
+#include <functional>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "ArchiveFixtures.h"
+#include "Plugin.h"
+#include "TestFolder.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int64_t kSampleLocal = 1700000000 + 9 * 3600;
+
+const ListedEntry *findEntry(const std::vector<ListedEntry> &entries, const std::string &name)
+{
+    for (const auto &e : entries)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+struct FormatCase {
+    std::string label;
+    std::string kind;
+    std::function<std::string(const std::string &)> make;
+    int64_t writeTime = kSampleLocal;
+};
+
+std::vector<FormatCase> formatCases()
+{
+    std::vector<FormatCase> cases;
+    for (int method : {5, 6, 7})
+        for (int level : {0, 1, 2})
+            cases.push_back({"lh" + std::to_string(method) + " level " + std::to_string(level), "lzh",
+                             [=](const std::string &d) { return makeLzh(d, "a.lzh", method, level); }});
+    cases.push_back({"zip(1)", "zip", [](const std::string &d) { return makeZipWithTool(d, "a.zip", sampleMembers()); }});
+    cases.push_back({"stored zip", "zip", [](const std::string &d) { return makeZip(d, "b.zip", sampleMembers()); }});
+    // gcab stores the UTC wall clock where Windows stores the local one: the plugin gives it as stored.
+    cases.push_back({"cab", "cab", [](const std::string &d) { return makeCab(d, "a.cab"); }, 1700000000});
+    cases.push_back({"arj(1)", "arj", [](const std::string &d) { return makeArj(d, "a.arj"); }});
+    cases.push_back({"stored arj", "arj", [](const std::string &d) { return makeArjStore(d, "b.arj", sampleMembers()); }});
+    cases.push_back({"tar", "tar", [](const std::string &d) { return makeTarWithTool(d, "a.tar"); }});
+    cases.push_back({"tgz", "tar", [](const std::string &d) { return makeTarWithTool(d, "a.tgz", sampleMembers(), "gzip"); }});
+    cases.push_back({"tar.gz", "tar", [](const std::string &d) { return makeTarWithTool(d, "a.tar.gz", sampleMembers(), "gzip"); }});
+    cases.push_back({"taz", "tar", [](const std::string &d) { return makeTarWithTool(d, "a.taz", sampleMembers(), "compress"); }});
+    cases.push_back({"tar.bz2", "tar", [](const std::string &d) { return makeTarWithTool(d, "a.tar.bz2", sampleMembers(), "bzip2"); }});
+    cases.push_back({"rar 4 store", "rar", [](const std::string &d) { return makeRar4Store(d, "a.rar", sampleMembers()); }});
+    return cases;
+}
+
+TEST(PluginListing, EveryFormatGivesNamesSizesTimesAndAttributes)
+{
+    for (const auto &c : formatCases()) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        const std::string archive = c.make(folder.path());
+        ASSERT_FALSE(archive.empty());
+        auto entries = pluginFor(c.kind).list(archive);
+        ASSERT_TRUE(entries.has_value());
+        const ListedEntry *a = findEntry(*entries, "a.txt");
+        const ListedEntry *readme = findEntry(*entries, "doc/readme.txt");
+        ASSERT_TRUE(a && readme);
+        EXPECT_EQ(a->size32, 6u);
+        EXPECT_EQ(readme->size, 8u);
+        EXPECT_EQ(a->writeTimeEx, c.writeTime);
+        EXPECT_EQ(a->writeTime, c.writeTime);
+        EXPECT_TRUE(a->createTimeEx.has_value());
+        EXPECT_EQ(a->attribute & 0x10, 0);
+        for (const auto &e : *entries)
+            if (!e.name.empty() && e.name.back() == '/')
+                EXPECT_NE(e.attribute & 0x10, 0) << e.name;
+    }
+}
+
+TEST(PluginListing, SingleCompressedFileIsOneEntryNamedWithoutItsSuffix)
+{
+    TestFolder folder;
+    for (const auto &[name, tool] : {std::pair{"readme.txt.gz", "gzip"}, {"readme.txt.bz2", "bzip2"}, {"readme.txt.Z", "compress"}}) {
+        SCOPED_TRACE(name);
+        const std::string archive = makeSingleCompressed(folder.path(), name, "hello, world\n", tool);
+        ASSERT_FALSE(archive.empty());
+        auto entries = pluginFor("tar").list(archive);
+        ASSERT_TRUE(entries.has_value());
+        ASSERT_EQ(entries->size(), 1u);
+        EXPECT_EQ((*entries)[0].name, "readme.txt");
+        EXPECT_EQ((*entries)[0].size, 13u);
+    }
+}
+
+TEST(PluginListing, AflSamplesList)
+{
+    struct Case { const char *sample; const char *kind; const char *firstName; };
+    const Case cases[] = {{"rar", "rar", "limerick"}, {"zip", "zip", nullptr}, {"cab", "cab", nullptr},
+                          {"lha", "lzh", nullptr},    {"arj", "arj", nullptr}, {"gzip", "tar", nullptr},
+                          {"bzip2", "tar", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sample);
+        const std::string path = aflSample(c.sample);
+        ASSERT_FALSE(path.empty());
+        auto entries = pluginFor(c.kind).list(path);
+        ASSERT_TRUE(entries.has_value());
+        ASSERT_FALSE(entries->empty());
+        if (c.firstName)
+            EXPECT_EQ((*entries)[0].name, c.firstName);
+    }
+}
+
+TEST(PluginListing, ShiftJisNamesComeOutAsUtf8)
+{
+    const std::vector<ArchiveMember> members = {{"日本語/表.txt", "hyou\n"}, {"ソフト.txt", "soft\n"}, {"予定表.txt", "x"}};
+    struct Case { const char *label; const char *kind; std::function<std::string(const std::string &)> make; };
+    const Case cases[] = {
+        {"lzh level 0", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "sj.lzh", members); }},
+        {"zip without flag", "zip", [&](const std::string &d) { return makeZip(d, "sj.zip", members, ZipNames::Cp932); }},
+        {"zip with UTF-8 flag", "zip", [&](const std::string &d) { return makeZip(d, "u8.zip", members); }},
+        {"rar 4", "rar", [&](const std::string &d) { return makeRar4Store(d, "sj.rar", members); }},
+        {"arj", "arj", [&](const std::string &d) {
+             std::vector<ArchiveMember> raw = members;
+             for (auto &m : raw)
+                 m.name = toCp932(m.name);
+             return makeArjStore(d, "sj.arj", raw);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        auto entries = pluginFor(c.kind).list(c.make(folder.path()));
+        ASSERT_TRUE(entries.has_value());
+        ASSERT_EQ(entries->size(), members.size());
+        for (size_t i = 0; i < members.size(); ++i)
+            EXPECT_EQ((*entries)[i].name, members[i].name);
+    }
+}
+
+TEST(PluginListing, NamesInAnUnknownEncodingStayValidText)
+{
+    TestFolder folder;
+    const std::string archive = makeZip(folder.path(), "odd.zip", {{"\xFF\xFE\x80.txt", "x"}, {"ok.txt", "y"}}, ZipNames::Raw);
+    auto entries = pluginFor("zip").list(archive);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 2u);
+    const std::string &odd = (*entries)[0].name;
+    EXPECT_GE(odd.size(), 4u);
+    EXPECT_EQ(odd.substr(odd.size() - 4), ".txt");
+    EXPECT_EQ((*entries)[1].name, "ok.txt");
+}
+
+TEST(PluginListing, LongNameIsCutOnACharacterBoundary)
+{
+    TestFolder folder;
+    std::string name;
+    for (int i = 0; i < 200; ++i)
+        name += "あ"; // 3 bytes each: 600 bytes
+    auto entries = pluginFor("tar").list(makeTar(folder.path(), "long.tar", {{name, "x"}}));
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].name, name.substr(0, 510));
+}
+
+TEST(PluginListing, SizesBeyondThirtyTwoBits)
+{
+    struct Case { uint64_t size; };
+    for (uint64_t size : {3221225472ull, 5368709120ull}) {
+        SCOPED_TRACE(size);
+        TestFolder folder;
+        auto entries = pluginFor("tar").list(makeSparseTar(folder.path(), "big.tar", size));
+        ASSERT_TRUE(entries.has_value());
+        ASSERT_EQ(entries->size(), 1u);
+        EXPECT_EQ((*entries)[0].size, size);
+        EXPECT_EQ((*entries)[0].size32, static_cast<uint32_t>(size));
+    }
+}
+
+TEST(PluginListing, TimesAtTheEdgesOfThirtyTwoBits)
+{
+    struct Case { const char *name; int64_t utc; };
+    const Case cases[] = {{"zero", 0}, {"minus-one", -1}, {"max32", 2147483647}, {"after2038", 4102444800}};
+    std::vector<ArchiveMember> members;
+    for (const auto &c : cases)
+        members.push_back({c.name, "", c.utc});
+    TestFolder folder;
+    auto entries = pluginFor("tar").list(makeTar(folder.path(), "times.tar", members));
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int64_t local = cases[i].utc + 9 * 3600;
+        EXPECT_EQ((*entries)[i].writeTimeEx, local);
+        EXPECT_EQ((*entries)[i].accessTimeEx, local);
+        EXPECT_EQ((*entries)[i].writeTime, static_cast<int32_t>(local));
+    }
+}
+
+TEST(PluginListing, TenThousandEntries)
+{
+    TestFolder folder;
+    auto entries = pluginFor("zip").list(makeManyEntriesZip(folder.path(), "many.zip", 10000));
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 10000u);
+    EXPECT_EQ(entries->back().name, "f/9999.txt");
+}
+
+TEST(PluginListing, EmptyArchiveOpensWithoutEntries)
+{
+    for (const auto &[kind, pluginKind] : {std::pair{"zip", "zip"}, {"tar", "tar"}, {"rar", "rar"}, {"arj", "arj"}}) {
+        SCOPED_TRACE(kind);
+        TestFolder folder;
+        const Plugin &plugin = pluginFor(pluginKind);
+        HARC h = plugin.openArchive(0, makeEmpty(folder.path(), kind).c_str(), 0);
+        ASSERT_NE(h, 0u);
+        ArchiveEntryInfo info{};
+        EXPECT_NE(plugin.findFirst(h, "*.*", &info), 0);
+        EXPECT_EQ(plugin.closeArchive(h), 0);
+    }
+}
+
+TEST(PluginListing, WhatIsNoArchiveDoesNotOpen)
+{
+    TestFolder folder;
+    writeFile(folder / "notes.txt", "just some text, not an archive\n");
+    ASSERT_EQ(mkfifo((folder / "pipe.zip").c_str(), 0600), 0);
+    for (const char *kind : {"lzh", "zip", "cab", "arj", "tar", "rar"}) {
+        SCOPED_TRACE(kind);
+        const Plugin &plugin = pluginFor(kind);
+        EXPECT_EQ(plugin.openArchive(0, (folder / "notes.txt").c_str(), 0), 0u);
+        EXPECT_EQ(plugin.openArchive(0, (folder / "missing.zip").c_str(), 0), 0u);
+        EXPECT_EQ(plugin.openArchive(0, (folder / "pipe.zip").c_str(), 0), 0u);
+        EXPECT_EQ(plugin.openArchive(0, folder.path().c_str(), 0), 0u);
+    }
+    writeFile(folder / "notes.txt.gz", "plain text under a compression suffix\n");
+    EXPECT_EQ(pluginFor("tar").openArchive(0, (folder / "notes.txt.gz").c_str(), 0), 0u);
+}
+
+TEST(PluginListing, StaleAndNullHandlesAreRefused)
+{
+    TestFolder folder;
+    const Plugin &plugin = pluginFor("zip");
+    HARC h = plugin.openArchive(0, makeZip(folder.path(), "a.zip", sampleMembers()).c_str(), 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_NE(plugin.findFirst(h, "*.*", nullptr), 0);
+    EXPECT_EQ(plugin.closeArchive(h), 0);
+    ArchiveEntryInfo info{};
+    EXPECT_NE(plugin.findFirst(h, "*.*", &info), 0);
+    EXPECT_NE(plugin.findNext(h, &info), 0);
+    EXPECT_NE(plugin.closeArchive(h), 0);
+    EXPECT_EQ(plugin.getAttribute(h), 0);
+    uint64_t size = 0;
+    EXPECT_EQ(plugin.getOriginalSizeEx(h, &size), 0);
+}
+
+TEST(PluginListing, WildcardOfFindFirstSelectsEntries)
+{
+    TestFolder folder;
+    const Plugin &plugin = pluginFor("zip");
+    HARC h = plugin.openArchive(0, makeZip(folder.path(), "a.zip", sampleMembers()).c_str(), 0);
+    ASSERT_NE(h, 0u);
+    ArchiveEntryInfo info{};
+    ASSERT_EQ(plugin.findFirst(h, "doc/*.TXT", &info), 0);
+    EXPECT_STREQ(info.szFileName, "doc/readme.txt");
+    EXPECT_NE(plugin.findNext(h, &info), 0);
+    plugin.closeArchive(h);
+}
+
+} // namespace
