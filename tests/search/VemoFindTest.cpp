@@ -40,6 +40,8 @@ FindRun runVemoFind(const QStringList &arguments)
 class VemoFindTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
+    // QTemporaryDir cannot remove names that are not UTF-8; GNU rm can.
+    void TearDown() override { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir.path()}); }
     QString root() const { return m_dir.path() + QStringLiteral("/T/"); }
     QByteArray raw(const QString &relative) const { return QFile::encodeName(root() + relative); }
     void write(const QString &relative, const QByteArray &content = {})
