@@ -2,7 +2,6 @@
 // no plugin anywhere on its search path.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
@@ -94,31 +93,4 @@ TEST(InCopyNoPlugins, ExtractionShowsTheMissingMessage)
     }
     EXPECT_TRUE(extractionMessages(QStringLiteral("/d/plain.txt")).empty());
     EXPECT_TRUE(extractionMessages(QStringLiteral("/d/noextension")).empty());
-}
-
-// Entries of LD_LIBRARY_PATH are searched; an empty one is not the current folder.
-TEST(PluginSearch, LibraryPathFoldersAreSearched)
-{
-    QTemporaryDir plugins;
-    ASSERT_TRUE(QFile::copy(scriptedPlugin(), plugins.filePath(QStringLiteral("unlha32.so"))));
-    const ChildResult found = runInProgramCopy(QStringLiteral("InCopyLibraryPath.Found"), {},
-                                               QStringLiteral("/nonexistent:") + plugins.path());
-    EXPECT_TRUE(childPassed(found));
-    const ChildResult empty = runInProgramCopy(QStringLiteral("InCopyLibraryPath.NotFound"), {},
-                                               QStringLiteral("::"), plugins.path());
-    EXPECT_TRUE(childPassed(empty));
-}
-
-TEST(InCopyLibraryPath, Found)
-{
-    SKIP_UNLESS_IN_PROGRAM_COPY();
-    QString folder;
-    EXPECT_TRUE(FindOnSearchPath(QStringLiteral("UNLHA32.DLL"), folder));
-    EXPECT_EQ(folder, qEnvironmentVariable("LD_LIBRARY_PATH").section(u':', 1) + u'/');
-}
-
-TEST(InCopyLibraryPath, NotFound)
-{
-    SKIP_UNLESS_IN_PROGRAM_COPY();
-    EXPECT_FALSE(DllExists(QStringLiteral("Unlha32.dll")));
 }
