@@ -31,7 +31,8 @@ inline constexpr const char *Bz2Lib = "BZ2LIB.DLL";
 class ArchiverLibrary {
 public:
     // The plugin found on the search path for dll, or nothing when none is
-    // found, it cannot be loaded, or it lacks one of the calls.
+    // found, it cannot be loaded, or it lacks one of the calls; callers treat
+    // all three as a missing plugin.
     static std::optional<ArchiverLibrary> find(const ArchiverDll &dll);
     static std::optional<ArchiverLibrary> load(const QString &path, const QString &prefix);
 

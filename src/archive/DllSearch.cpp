@@ -33,8 +33,6 @@ bool FindOnSearchPath(const QString &fileName, QString &folder)
 
 bool DllExists(const QString &fileName)
 {
-    // The name and its extension go to the look-up apart; together they name
-    // the same file.
     QString folder;
     return FindOnSearchPath(fileName, folder);
 }

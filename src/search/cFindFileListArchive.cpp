@@ -62,6 +62,8 @@ void reportEntry(cFindFile::Events &events, const ArchiverLibrary &library, HARC
 
 void cFindFile::ListArchive(quintptr hwnd, QString A, qint32 kinds)
 {
+    // A and E go to the handlers by reference: what they hold afterwards
+    // picks the archive and the archiver, and is reported with each entry.
     QString E = FileOperation::GetExtension(A);
     m_events.SearchPath(A, E);
     const ListingRow *row = listingRowFor(E);
