@@ -264,12 +264,18 @@ void frmSearchParty::Form_Load()
     ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
 }
 
-// Labels sized to their text keep their left edge when the font changes.
+// Labels sized to their text keep their left edge when the font changes,
+// unless the platform's font is wider than the layout's: then they end just
+// before their text box instead of running under it.
 void frmSearchParty::sizeLabelsToText()
 {
+    const int gap = ScreenTwips::toPixelsX(60);
     for (QLabel *label : {LblSearchName, LblSearchPath, lblKenStr}) {
         const QSize size = label->sizeHint();
         label->resize(size.width(), qMax(size.height(), ScreenTwips::toPixelsY(270)));
+        const int overlap = label->geometry().right() + 1 + gap - label->buddy()->x();
+        if (overlap > 0)
+            label->move(qMax(0, label->x() - overlap), label->y());
     }
 }
 

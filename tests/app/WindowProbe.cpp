@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include "FontSubstitutions.h"
+#include "MainModule.h"
 #include "frmImgTxt.h"
 #include "frmSearchParty.h"
 
@@ -71,6 +72,28 @@ int closeDuringSearch(frmSearchParty &window, const QString &root)
     return 3;
 }
 
+// Starts up as vemo-search does, runs one search and stays open for a
+// screenshot until it is killed.
+int searchAndStay(const QString &root, const QString &pattern)
+{
+    MainModule::Main();
+    frmSearchParty *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<frmSearchParty *>(top))
+            window = found;
+    }
+    window->resize(760, 330);
+    QTest::qWaitForWindowExposed(window);
+    child<QLineEdit>(*window, "SearchName")->setText(pattern);
+    child<QLineEdit>(*window, "SearchPath")->setText(root);
+    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
+    QTest::qWait(500);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,6 +102,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
     const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QStringLiteral("search-and-stay") && args.size() == 4)
+        return searchAndStay(args[2], args[3]);
     frmImgTxt viewer;
     viewer.show();
     frmSearchParty window(viewer);
@@ -88,6 +113,6 @@ int main(int argc, char *argv[])
         return reportLzhBox(window);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | search-and-stay FOLDER PATTERN\n");
     return 2;
 }
