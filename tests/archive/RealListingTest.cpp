@@ -3,11 +3,18 @@
 
 #include <time.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
+#include "Archiver.h"
+#include "ArchiverApi.h"
+#include "DynamicLibrary.h"
 #include "FileOperation.h"
 
 using namespace testsupport;
@@ -36,7 +43,79 @@ QString localText(qint64 utcSeconds)
     return FileOperation::FormatDateText(utcSeconds + local.tm_gmtoff);
 }
 
+// Holds a plugin call made on another thread inside the plugin's call hook
+// until released.
+struct HeldCall {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+
+    static void hold(void *context)
+    {
+        auto *call = static_cast<HeldCall *>(context);
+        std::unique_lock guard(call->lock);
+        call->entered = true;
+        call->changed.notify_all();
+        call->changed.wait(guard, [call] { return call->released; });
+    }
+    void waitUntilEntered()
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [this] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+
 } // namespace
+
+TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    const auto plugin = platform::DynamicLibrary::open(builtPlugin(QStringLiteral("unzip32.so")));
+    ASSERT_TRUE(plugin);
+    using SetHook = void (*)(void (*)(void *), void *);
+    const auto setHook = reinterpret_cast<SetHook>(plugin->symbol("UnZipSetCallHook"));
+    const auto openArchive = reinterpret_cast<ArcOpenArchiveFn>(plugin->symbol("UnZipOpenArchive"));
+    const auto closeArchive = reinterpret_cast<ArcCloseArchiveFn>(plugin->symbol("UnZipCloseArchive"));
+    if (!setHook)
+        GTEST_SKIP() << "unzip32.so has no call hook";
+    QTemporaryDir dir;
+    const std::string archive = makeZip(folderOf(dir), "a.zip", sampleMembers());
+
+    HeldCall call;
+    setHook(&HeldCall::hold, &call);
+    HARC opened = 0;
+    std::thread other([&] { opened = openArchive(0, archive.c_str(), 0); });
+    call.waitUntilEntered();
+    setHook(nullptr, nullptr);
+
+    const ListingRecorder events = searchFolder(dir.path(), 4);
+    std::vector<ShownMessage> shown;
+    Archiver::setMessageBox([&shown](const QString &text, const QString &caption) {
+        shown.push_back({text, caption});
+    });
+    const bool extracted = Archiver::ExtractEntries(testWindowHandle, fromStd(archive), QStringLiteral("a.txt"),
+                                                    dir.filePath(QStringLiteral("work")));
+    Archiver::setMessageBox(nullptr);
+    call.release();
+    other.join();
+    closeArchive(opened);
+
+    const ShownMessage busy{QStringLiteral("UNZIP32.DLLは他の作業を実行中です。\r\nしばらくたってからやり直してみてください。"),
+                            QStringLiteral("エラー")};
+    EXPECT_EQ(events.messages, std::vector<ShownMessage>{busy});
+    EXPECT_TRUE(events.found.empty());
+    EXPECT_FALSE(extracted);
+    EXPECT_EQ(shown, std::vector<ShownMessage>{busy});
+    // Once the other caller is done the archive lists again.
+    EXPECT_EQ(listArchive(fromStd(archive), 4).size(), 3u);
+}
 
 TEST(RealListing, WalkListsTheArchiveInPlace)
 {
