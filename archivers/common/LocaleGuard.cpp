@@ -3,13 +3,20 @@
 namespace archivers {
 namespace {
 
+// Made once and freed when the plugin is unloaded.
+struct Utf8Locale {
+    locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+    ~Utf8Locale()
+    {
+        if (locale)
+            freelocale(locale);
+    }
+};
+
 locale_t utf8Locale()
 {
-    static locale_t locale = [] {
-        locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
-        return l ? l : newlocale(LC_ALL_MASK, "C.utf8", nullptr);
-    }();
-    return locale;
+    static Utf8Locale utf8;
+    return utf8.locale;
 }
 
 } // namespace

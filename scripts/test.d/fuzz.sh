@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# A short libFuzzer run of every fuzz target (the plugins' listings and the
+# command-line parser), built with clang in build-fuzz/. VEMO_FUZZ_SECONDS sets
+# the time per target (15 by default); findings land in build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${VEMO_FUZZ_BUILD:-build-fuzz}
+seconds=${VEMO_FUZZ_SECONDS:-15}
+
+cmake -S tools/fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" >/dev/null
+
+samples=/usr/share/doc/afl++-doc/afl/testcases/archives
+seeds=$build/seeds
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/doc" "$build/artifacts"
+printf 'alpha\n' >"$work/a.txt"
+seq 1 300 >"$work/doc/readme.txt"
+
+# Seeds: the afl++-doc samples and one small archive of each kind made here.
+seed() { # target, files...
+    mkdir -p "$seeds/$1"
+    local target=$1
+    shift
+    for f in "$@"; do [ -s "$f" ] && cp "$f" "$seeds/$target/" || true; done
+}
+(
+    cd "$work"
+    zip -q seed.zip a.txt doc/readme.txt
+    lha -a0o5 seed0.lzh a.txt doc/readme.txt >/dev/null 2>&1 || true
+    lha -a2o7 seed2.lzh a.txt doc/readme.txt >/dev/null 2>&1 || true
+    gcab -c -z seed.cab a.txt doc/readme.txt >/dev/null 2>&1 || true
+    arj a -y seed.arj a.txt doc/readme.txt >/dev/null 2>&1 || true
+    tar -czf seed.tgz a.txt doc
+    tar -cf seed.tar a.txt doc
+    gzip -c a.txt >seed.txt.gz
+)
+seed unzip32 "$samples/common/zip/"* "$work/seed.zip"
+seed unlha32 "$samples/exotic/lha/"* "$work/seed0.lzh" "$work/seed2.lzh"
+seed cab32 "$samples/common/cab/"* "$work/seed.cab"
+seed unarj32 "$samples/exotic/arj/"* "$work/seed.arj"
+seed tar32 "$samples/common/gzip/"* "$samples/common/bzip2/"* "$work/seed.tgz" "$work/seed.tar" "$work/seed.txt.gz"
+seed unrar32 "$samples/common/rar/"*
+mkdir -p "$seeds/command_line"
+printf 'x -a1 -c0 -jc1 "/My Files/a.lzh" /tmp/Temp/ doc/b.txt ' >"$seeds/command_line/lzh"
+printf 'x  a.cab /tmp/ "say "hi" now" ' >"$seeds/command_line/quoted"
+printf '*a*?b\naxxxbyyyb' >"$seeds/command_line/wildcard"
+
+status=0
+run() { # target binary, seed folder
+    local corpus=$build/corpus/$2
+    mkdir -p "$corpus"
+    echo "-- $1 (${seconds}s)"
+    "$build/$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$1-" "$corpus" "$seeds/$2" 2>&1 |
+        grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)|ERROR|SUMMARY|Test unit written' ||
+        true
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+}
+for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
+    run "fuzz_list_$plugin" "$plugin"
+done
+run fuzz_command_line command_line
+exit $status
