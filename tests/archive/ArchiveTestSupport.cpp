@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "Archiver.h"
 #include "PluginFolders.h"
 
 namespace {
@@ -46,6 +47,18 @@ void ListingRecorder::Find(QString &strFileName, QString &strDirName, QString &l
     log.append(QStringLiteral("F %1 %2 %3 %4").arg(strFileName, strDirName, lngFileSize, inArchive));
     found.push_back({strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
                      lngFileAttr, inArchive});
+}
+
+ExtractionMessages::ExtractionMessages()
+{
+    Archiver::setMessageBox([this](const QString &text, const QString &caption) {
+        shown.push_back({text, caption});
+    });
+}
+
+ExtractionMessages::~ExtractionMessages()
+{
+    Archiver::setMessageBox(nullptr);
 }
 
 ListingRecorder searchFolder(const QString &folder, qint32 kinds)

@@ -46,6 +46,15 @@ public:
     std::vector<ShownMessage> messages;
 };
 
+// Collects the Archiver module's messages while it lives.
+struct ExtractionMessages {
+    ExtractionMessages();
+    ~ExtractionMessages();
+    ExtractionMessages(const ExtractionMessages &) = delete;
+    ExtractionMessages &operator=(const ExtractionMessages &) = delete;
+    std::vector<ShownMessage> shown;
+};
+
 constexpr quintptr testWindowHandle = 0x5eed;
 
 // Searches folder (no subfolders) with the kinds mask; the files in it go to

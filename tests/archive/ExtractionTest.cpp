@@ -192,10 +192,8 @@ TEST(InCopyTarWithoutBz2, OnlyBz2ArchivesAreRefused)
     Workspace space;
     const QString bz2 = fromStd(makeTarWithTool(space.folder(), "x.tar.bz2", sampleMembers(), "bzip2"));
     const QString tgz = fromStd(makeTarWithTool(space.folder(), "x.tgz", sampleMembers(), "gzip"));
-    std::vector<ShownMessage> shown;
-    Archiver::setMessageBox([&shown](const QString &text, const QString &caption) {
-        shown.push_back({text, caption});
-    });
+    ExtractionMessages messages;
+    std::vector<ShownMessage> &shown = messages.shown;
     EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, bz2, QStringLiteral("a.txt"), space.work()));
     const std::vector<ShownMessage> expected{
         {QStringLiteral("BZ2LIB.DLLがありません。\r\nこのアーカイブの内容を見るためにはBZ2LIB.DLLが必要です。"),
@@ -205,7 +203,21 @@ TEST(InCopyTarWithoutBz2, OnlyBz2ArchivesAreRefused)
     shown.clear();
     EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, tgz, QStringLiteral("a.txt"), space.work()));
     EXPECT_TRUE(shown.empty());
-    Archiver::setMessageBox(nullptr);
     // Listing asks nothing of BZ2LIB.DLL.
     EXPECT_FALSE(listArchive(bz2, 32).empty());
+}
+
+TEST(Extraction, EncryptedEntryIsListedAndFailsQuietly)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    Workspace space;
+    const QString archive = fromStd(makeZipWithTool(space.folder(), "secret.zip", {{"hidden.txt", "secret text"}},
+                                                    {"-P", "secret"}));
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_EQ(listedName(archive, 4, QStringLiteral("hidden.txt")), QStringLiteral("hidden.txt"));
+    ExtractionMessages messages;
+    std::vector<ShownMessage> &shown = messages.shown;
+    EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("hidden.txt"), space.work()));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_NE(readAll(space.work() + QStringLiteral("hidden.txt")), QStringLiteral("secret text"));
 }

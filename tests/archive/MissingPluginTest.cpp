@@ -12,14 +12,10 @@ namespace {
 
 std::vector<ShownMessage> extractionMessages(const QString &archive)
 {
-    std::vector<ShownMessage> shown;
-    Archiver::setMessageBox([&shown](const QString &text, const QString &caption) {
-        shown.push_back({text, caption});
-    });
+    ExtractionMessages messages;
     EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("a.txt"),
                                           QStringLiteral("/nonexistent/work")));
-    Archiver::setMessageBox(nullptr);
-    return shown;
+    return messages.shown;
 }
 
 } // namespace

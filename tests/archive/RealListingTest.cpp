@@ -96,13 +96,10 @@ TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
     setHook(nullptr, nullptr);
 
     const ListingRecorder events = searchFolder(dir.path(), 4);
-    std::vector<ShownMessage> shown;
-    Archiver::setMessageBox([&shown](const QString &text, const QString &caption) {
-        shown.push_back({text, caption});
-    });
+    ExtractionMessages messages;
+    std::vector<ShownMessage> &shown = messages.shown;
     const bool extracted = Archiver::ExtractEntries(testWindowHandle, fromStd(archive), QStringLiteral("a.txt"),
                                                     dir.filePath(QStringLiteral("work")));
-    Archiver::setMessageBox(nullptr);
     call.release();
     other.join();
     closeArchive(opened);
@@ -242,4 +239,49 @@ TEST(RealListing, ShiftJisNamesComeOutRight)
         names.replaceInStrings(QStringLiteral("\\"), QStringLiteral("/"));
         EXPECT_EQ(names, (QStringList{QStringLiteral("日本語/名前.txt"), QStringLiteral("ﾊﾝｶｸ①.txt")}));
     }
+}
+
+// Damaged archives end their listing quietly; the search goes on past them.
+TEST(RealListing, DamagedArchivesEndTheirListingQuietly)
+{
+    for (const char *plugin : {"unlha32.so", "unzip32.so", "cab32.so", "unarj32.so", "tar32.so", "unrar32.so"})
+        if (!QFile::exists(builtPlugin(QString::fromLatin1(plugin))))
+            GTEST_SKIP() << plugin << " is not built";
+    QTemporaryDir dir;
+    const std::string f = folderOf(dir);
+    std::vector<ArchiveMember> members = sampleMembers();
+    for (int i = 0; i < 40; ++i)
+        members.push_back({"more/" + std::to_string(i) + ".txt", std::string(300, char('a' + i % 26))});
+    const std::string sources[] = {
+        makeLzh(f, "s.lzh", 5, 2, members), makeZipWithTool(f, "s.zip", members), makeCab(f, "s.cab", members),
+        makeArj(f, "s.arj", members),       makeTarWithTool(f, "s.tgz", members, "gzip"),
+        makeRar4Store(f, "s.rar", members)};
+    QTemporaryDir damaged;
+    int made = 0;
+    for (const std::string &source : sources) {
+        ASSERT_FALSE(source.empty());
+        const std::string name = source.substr(source.rfind('/') + 1);
+        for (double keep : {0.0, 0.1, 0.5, 0.9})
+            made += !truncatedCopy(source, folderOf(damaged) + "/cut" + std::to_string(int(keep * 10)) + name, keep).empty();
+        made += !corruptedCopy(source, folderOf(damaged) + "/bad" + name).empty();
+    }
+    ASSERT_EQ(made, 30);
+    ASSERT_TRUE(writeText(damaged.filePath(QStringLiteral("zz-last.txt")), "after"));
+
+    const ListingRecorder events = searchFolder(damaged.path(), 126);
+    EXPECT_TRUE(events.messages.empty());
+    // Every file was handed on, the text file included.
+    EXPECT_EQ(events.log.filter(QStringLiteral("P ")).size(), 1 + made + 1);
+    for (const FoundEntry &entry : events.found)
+        EXPECT_FALSE(entry.name.isEmpty());
+}
+
+TEST(RealListing, TenThousandEntriesAllReported)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    QTemporaryDir dir;
+    const QString archive = fromStd(makeManyEntriesZip(folderOf(dir), "many.zip", 10000));
+    ASSERT_FALSE(archive.isEmpty());
+    const std::vector<FoundEntry> found = listArchive(archive, 4);
+    EXPECT_EQ(found.size(), 10000u);
 }

@@ -175,10 +175,8 @@ TEST(InCopyScripted, BusyPluginGivesTheBusyMessage)
     ASSERT_EQ(events.found.size(), 1u); // the CAB's entry: the search goes on
     EXPECT_EQ(events.found[0].name, QStringLiteral("b.txt"));
 
-    std::vector<ShownMessage> shown;
-    Archiver::setMessageBox([&shown](const QString &text, const QString &caption) {
-        shown.push_back({text, caption});
-    });
+    ExtractionMessages messages;
+    std::vector<ShownMessage> &shown = messages.shown;
     EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("a.txt"),
                                           folder.dir.filePath(QStringLiteral("work"))));
     EXPECT_EQ(shown, busy);
@@ -189,7 +187,6 @@ TEST(InCopyScripted, BusyPluginGivesTheBusyMessage)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, ArchiverMessages::Busy(QStringLiteral("CAB32.DLL")));
     cab.setBusy(0);
-    Archiver::setMessageBox(nullptr);
 }
 
 TEST(InCopyScripted, ExtractionHandsTheLineAndReportsTheResult)
