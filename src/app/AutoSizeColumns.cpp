@@ -4,24 +4,41 @@
 
 #include <QFontMetricsF>
 #include <QHeaderView>
-#include <QSet>
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-using TextAt = std::function<QString(int row)>;
-
-// Shaping never widens a text by more than this over the sum of its
-// characters' own advances (kerning moves a pixel or so, ligatures narrow).
-constexpr double EstimateSlackFactor = 1.1;
+// Shaping hardly ever widens a text over the sum of its characters' own
+// advances (kerning mostly narrows, ligatures narrow); this leaves room for
+// the odd positive kerning pair.
+constexpr double EstimateSlackFactor = 1.02;
 constexpr double EstimateSlackPixels = 2.0;
+constexpr size_t MaxRememberedForms = 64;
+
+bool isDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+// Equal but for the digits in the same places.
+bool sameDigitForm(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && !(isDigit(a[i]) && isDigit(b[i])))
+            return false;
+    }
+    return true;
+}
 
 // Exact widths need a full text layout (microseconds per text); the sum of
 // cached character advances is a cheap estimate that rules most texts out.
@@ -46,17 +63,29 @@ public:
     }
 
     // Texts that differ only in their digits measure alike when the digits
-    // share one advance (dates, sizes); each such form is measured once.
+    // share one advance (dates, sizes); such a form is measured once.
     std::optional<double> exactIfNew(const QString &text)
     {
-        const QString form = m_tabularDigits ? digitForm(text) : text;
-        if (m_measured.contains(form))
+        if (m_tabularDigits) {
+            for (const QString &form : m_forms) {
+                if (sameDigitForm(text, form))
+                    return std::nullopt;
+            }
+        } else if (std::find(m_forms.begin(), m_forms.end(), text) != m_forms.end()) {
             return std::nullopt;
-        m_measured.insert(form);
+        }
+        if (m_forms.size() < MaxRememberedForms)
+            m_forms.push_back(text);
         return m_metrics.horizontalAdvance(text);
     }
 
-    void forgetMeasured() { m_measured.clear(); }
+    void forgetMeasured() { m_forms.clear(); }
+
+    // Same width for certain, without touching the font.
+    bool sameWidth(const QString &a, const QString &b) const
+    {
+        return m_tabularDigits ? sameDigitForm(a, b) : a == b;
+    }
 
 private:
     float charAdvance(QChar ch)
@@ -77,40 +106,42 @@ private:
         return true;
     }
 
-    static QString digitForm(const QString &text)
-    {
-        QString form = text;
-        for (QChar &ch : form) {
-            if (ch >= u'0' && ch <= u'9')
-                ch = u'0';
-        }
-        return form;
-    }
-
     QFontMetricsF m_metrics;
     std::vector<float> m_charAdvance;
     bool m_tabularDigits;
-    QSet<QString> m_measured;
+    std::vector<QString> m_forms;
 };
 
-// Runs of one text (a folder's entries) are looked at once.
-void forEachNewText(int rows, const TextAt &textAt, const std::function<void(const QString &)> &visit)
+// Runs of one shared text (a folder's entries) are looked at once.
+// A text that measures as the one before it (a date after a date) is skipped.
+template <typename TextAt, typename Visit>
+void forEachNewText(int rows, const TextAt &textAt, const TextWidths &widths, const Visit &visit)
 {
-    QString previous;
+    // Texts the model hands out by reference stay put; copies are held.
+    constexpr bool byReference = std::is_reference_v<decltype(textAt(0))>;
+    QString held;
+    const QString *previous = nullptr;
     for (int row = 0; row < rows; ++row) {
-        const QString text = textAt(row);
-        if (row > 0 && text.constData() == previous.constData() && text.size() == previous.size())
+        decltype(auto) text = textAt(row);
+        if (previous && ((text.constData() == previous->constData() && text.size() == previous->size())
+                         || widths.sameWidth(text, *previous)))
             continue;
         visit(text);
-        previous = text;
+        if constexpr (byReference) {
+            previous = &text;
+        } else {
+            held = text;
+            previous = &held;
+        }
     }
 }
 
+template <typename TextAt>
 double widestText(int rows, const TextAt &textAt, TextWidths &widths)
 {
     double bestEstimate = -1;
     QString bestText;
-    forEachNewText(rows, textAt, [&](const QString &text) {
+    forEachNewText(rows, textAt, widths, [&](const QString &text) {
         const double estimate = widths.estimate(text);
         if (estimate > bestEstimate) {
             bestEstimate = estimate;
@@ -119,7 +150,7 @@ double widestText(int rows, const TextAt &textAt, TextWidths &widths)
     });
     widths.forgetMeasured();
     double widest = widths.exactIfNew(bestText).value_or(0);
-    forEachNewText(rows, textAt, [&](const QString &text) {
+    forEachNewText(rows, textAt, widths, [&](const QString &text) {
         if (widths.estimate(text) * EstimateSlackFactor + EstimateSlackPixels < widest)
             return;
         widest = std::max(widest, widths.exactIfNew(text).value_or(0));
@@ -127,13 +158,19 @@ double widestText(int rows, const TextAt &textAt, TextWidths &widths)
     return widest;
 }
 
-TextAt columnTexts(const QAbstractItemModel *model, const QModelIndex &root, int column)
+double widestInColumn(const QAbstractItemModel *model, const QModelIndex &root, int column, int rows,
+                      TextWidths &widths)
 {
-    if (const auto *list = qobject_cast<const FindListModel *>(model))
-        return [list, column](int row) { return list->itemAt(row).text[column]; };
-    return [model, root, column](int row) {
+    if (const auto *list = qobject_cast<const FindListModel *>(model)) {
+        const auto textAt = [list, column](int index) -> const QString & {
+            return list->textInArrivalOrder(index, column);
+        };
+        return widestText(rows, textAt, widths);
+    }
+    const auto textAt = [model, &root, column](int row) {
         return model->data(model->index(row, column, root), Qt::DisplayRole).toString();
     };
+    return widestText(rows, textAt, widths);
 }
 
 // What the item delegate adds around the text, as Qt's own size hint does.
@@ -160,7 +197,7 @@ void AutoSizeColumns(QTreeView *view)
     if (rows > 0) {
         TextWidths widths(view->font());
         for (int column = 0; column < columns; ++column) {
-            const double widest = widestText(rows, columnTexts(model, root, column), widths);
+            const double widest = widestInColumn(model, root, column, rows, widths);
             view->header()->resizeSection(column, int(std::ceil(widest)) + cellPadding(view, column));
         }
     }

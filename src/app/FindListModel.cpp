@@ -6,28 +6,6 @@ namespace {
 
 constexpr int DefaultFlushDelayMs = 100;
 constexpr int RowsPerFlushDelayMs = 1000;
-// Size and attribute texts come from small sets; the cap only guards against
-// odd archive listings that would turn the set into a per-row cost.
-constexpr qsizetype MaxSharedTexts = 65536;
-constexpr int FirstDateColumn = 4;
-constexpr int LastDateColumn = 6;
-constexpr int FolderColumn = 1;
-constexpr int AttributeColumn = 3;
-
-void shareIfEqual(QString &text, const QString &other)
-{
-    if (text.constData() != other.constData() && text == other)
-        text = other;
-}
-
-void shareFromSet(QString &text, QSet<QString> &set)
-{
-    const auto found = set.constFind(text);
-    if (found != set.constEnd())
-        text = *found;
-    else if (set.size() < MaxSharedTexts)
-        set.insert(text);
-}
 
 } // namespace
 
@@ -57,56 +35,18 @@ const std::array<int, FindListModel::ColumnCount> &FindListModel::firstColumnWid
     return widths;
 }
 
-ResultItem &FindListModel::stored(RowId id)
-{
-    return m_blocks[id / BlockSize][id % BlockSize];
-}
-
-const ResultItem &FindListModel::stored(RowId id) const
-{
-    return m_blocks[id / BlockSize][id % BlockSize];
-}
-
-FindListModel::RowId FindListModel::storedCount() const
-{
-    return m_stored;
-}
-
 void FindListModel::addItem(ResultItem item)
 {
-    shareRepeatedTexts(item);
-    if (m_stored % BlockSize == 0)
-        m_blocks.push_back(std::make_unique<ResultItem[]>(BlockSize));
-    stored(m_stored) = std::move(item);
-    ++m_stored;
+    m_rows.append(std::move(item));
     if (!m_flushTimer.isActive())
         m_flushTimer.start(flushDelay());
-}
-
-// Entries of one folder, and the three dates of one file, mostly carry the
-// same texts; keeping one shared copy saves a string per cell.
-void FindListModel::shareRepeatedTexts(ResultItem &item)
-{
-    if (m_stored > 0) {
-        const ResultItem &previous = stored(m_stored - 1);
-        shareIfEqual(item.text[FolderColumn], previous.text[FolderColumn]);
-        shareIfEqual(item.tag, previous.tag);
-        for (int column = FirstDateColumn; column <= LastDateColumn; ++column)
-            shareIfEqual(item.text[column], previous.text[column]);
-    }
-    for (int column = FirstDateColumn + 1; column <= LastDateColumn; ++column) {
-        for (int earlier = FirstDateColumn; earlier < column; ++earlier)
-            shareIfEqual(item.text[column], item.text[earlier]);
-    }
-    shareFromSet(item.text[SizeColumn], m_sizeTexts);
-    shareFromSet(item.text[AttributeColumn], m_attributeTexts);
 }
 
 void FindListModel::flushPending()
 {
     m_flushTimer.stop();
     const RowId first = RowId(m_order.size());
-    const RowId end = storedCount();
+    const RowId end = m_rows.size();
     if (first == end)
         return;
     m_sinceFlush.start();
@@ -135,17 +75,14 @@ void FindListModel::clear()
     m_flushTimer.stop();
     m_sinceFlush.invalidate();
     beginResetModel();
-    m_blocks = decltype(m_blocks)();
-    m_stored = 0;
+    m_rows.clear();
     m_order = decltype(m_order)();
-    m_sizeTexts.clear();
-    m_attributeTexts.clear();
     endResetModel();
 }
 
 int FindListModel::pendingCount() const
 {
-    return int(storedCount() - m_order.size());
+    return int(m_rows.size() - m_order.size());
 }
 
 int FindListModel::itemCount() const
@@ -153,10 +90,28 @@ int FindListModel::itemCount() const
     return int(m_order.size());
 }
 
-const ResultItem &FindListModel::itemAt(int row) const
+ResultItem FindListModel::itemAt(int row) const
 {
     Q_ASSERT(row >= 0 && row < itemCount());
-    return stored(m_order[size_t(row)]);
+    return m_rows.item(m_order[size_t(row)]);
+}
+
+const QString &FindListModel::textAt(int row, int column) const
+{
+    Q_ASSERT(row >= 0 && row < itemCount() && column >= 0 && column < ColumnCount);
+    return m_rows.text(m_order[size_t(row)], column);
+}
+
+const QString &FindListModel::textInArrivalOrder(int index, int column) const
+{
+    Q_ASSERT(index >= 0 && index < itemCount() && column >= 0 && column < ColumnCount);
+    return m_rows.text(RowId(index), column);
+}
+
+const QString &FindListModel::tagAt(int row) const
+{
+    Q_ASSERT(row >= 0 && row < itemCount());
+    return m_rows.tag(m_order[size_t(row)]);
 }
 
 void FindListModel::SortListByColumn(int n)
@@ -214,7 +169,7 @@ std::vector<FindListModel::SortKey> FindListModel::sortKeys(std::vector<RowId>::
     std::vector<SortKey> keys;
     keys.reserve(size_t(last - first));
     for (auto it = first; it != last; ++it)
-        keys.push_back({stored(*it).text[m_sortColumn], *it});
+        keys.push_back({m_rows.text(*it, m_sortColumn), *it});
     return keys;
 }
 
@@ -312,13 +267,13 @@ QVariant FindListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return itemAt(index.row()).text[index.column()];
+        return textAt(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (index.column() == SizeColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case TagRole:
-        return itemAt(index.row()).tag;
+        return tagAt(index.row());
     default:
         return {};
     }

@@ -1,22 +1,15 @@
 #pragma once
 
+#include "ResultRows.h"
+
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <vector>
-
-// One listed entry: the seven column texts and the tag (the archive kind of an
-// entry inside an archive, empty for disk entries).
-struct ResultItem {
-    QString text[7];
-    QString tag;
-};
 
 // The result list's model: rows kept in arrival order plus a display
 // permutation that sorting rearranges. Rows arrive through addItem and become
@@ -46,8 +39,14 @@ public:
     void clear();
     int pendingCount() const;
 
-    int itemCount() const;                   // rows visible in the view
-    const ResultItem &itemAt(int row) const; // in the current display order
+    // Rows visible in the view, addressed in the current display order.
+    int itemCount() const;
+    ResultItem itemAt(int row) const;
+    const QString &textAt(int row, int column) const;
+    const QString &tagAt(int row) const;
+    // The visible rows in the order they arrived, whatever the sort: a pass
+    // over every row reads memory in the order it was filled.
+    const QString &textInArrivalOrder(int index, int column) const;
 
     // Sorts by column n (1-based) the way a header click does: the same
     // column again reverses the order, another column sorts ascending.
@@ -70,12 +69,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    using RowId = quint32;
+    using RowId = ResultRows::RowId;
 
-    ResultItem &stored(RowId id);
-    const ResultItem &stored(RowId id) const;
-    RowId storedCount() const;
-    void shareRepeatedTexts(ResultItem &item);
     struct SortKey;
     std::vector<SortKey> sortKeys(std::vector<RowId>::const_iterator first,
                                   std::vector<RowId>::const_iterator last) const;
@@ -84,16 +79,8 @@ private:
     void mergePendingIntoOrder(RowId firstPending);
     void reorderKeepingPersistentIndexes(const std::function<void()> &reorder);
 
-    // Fixed blocks, so growth never moves rows: a single vector's
-    // reallocation would briefly hold every row twice.
-    static constexpr RowId BlockSize = 4096;
-    std::vector<std::unique_ptr<ResultItem[]>> m_blocks;
-    RowId m_stored = 0;
+    ResultRows m_rows;
     std::vector<RowId> m_order; // display row -> stored row, visible rows only
-
-    // Few distinct size and attribute texts exist; one copy of each is kept.
-    QSet<QString> m_sizeTexts;
-    QSet<QString> m_attributeTexts;
 
     bool m_sorted = false;
     int m_sortColumn = 0;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -12,16 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "vemo_app_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 ResultItem makeRow(const QStringList &texts)
 {
@@ -47,7 +36,6 @@ class AutoSizeColumnsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApplication();
         view.setModel(&model);
         view.header()->setStretchLastSection(false);
         view.setFont(QFont(QStringLiteral("IPAPGothic"), 9));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
@@ -12,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "vemo_app_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 ResultItem makeItem(const QString &name, const QString &folder = QStringLiteral("/data/"),
                     const QString &size = QStringLiteral("1"), const QString &tag = {})
@@ -58,8 +47,6 @@ QStringList sortedTexts(QStringList texts, bool descending)
 
 class FindListModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensureApplication(); }
-
     // Every column orders these rows differently, and text order is not
     // value order ("10" before "9", capitals before small letters).
     void addVariedRows(FindListModel &model)
@@ -145,6 +132,29 @@ TEST_F(FindListModelTest, RowsBecomeVisibleOnlyWhenFlushed)
     model.addItem(makeItem(QStringLiteral("g0")));
     EXPECT_TRUE(model.flushPendingIfDue());
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+// Size, attribute and tag texts are kept once each under a 16-bit number;
+// beyond that many distinct ones every cell must still read back exactly.
+TEST_F(FindListModelTest, MoreDistinctCodedTextsThanNumbersReadBackExactly)
+{
+    FindListModel model;
+    constexpr int rows = 70000;
+    for (int i = 0; i < rows; ++i) {
+        ResultItem item = makeItem(QStringLiteral("f%1").arg(i), QStringLiteral("/d/"), QStringLiteral("s%1").arg(i),
+                                   QStringLiteral("T%1").arg(i));
+        item.text[3] = QStringLiteral("a%1").arg(i);
+        model.addItem(std::move(item));
+    }
+    model.flushPending();
+    ASSERT_EQ(model.rowCount(), rows);
+    for (int i : {0, 1, 65533, 65534, 65535, 69999}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(model.textAt(i, 2), QStringLiteral("s%1").arg(i));
+        EXPECT_EQ(model.textAt(i, 3), QStringLiteral("a%1").arg(i));
+        EXPECT_EQ(model.tagAt(i), QStringLiteral("T%1").arg(i));
+        EXPECT_EQ(model.itemAt(i).text[0], QStringLiteral("f%1").arg(i));
+    }
 }
 
 TEST_F(FindListModelTest, LingeringRowsAreShownByTheTimer)

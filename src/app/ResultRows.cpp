@@ -1,0 +1,132 @@
+#include "ResultRows.h"
+
+namespace {
+
+constexpr int NameColumn = 0;
+constexpr int FolderColumn = 1;
+constexpr int SizeColumn = 2;
+constexpr int AttributeColumn = 3;
+constexpr int FirstDateColumn = 4;
+constexpr int DateCount = 3;
+
+void shareIfEqual(QString &text, const QString &other)
+{
+    if (text.constData() != other.constData() && text == other)
+        text = other;
+}
+
+} // namespace
+
+ResultRows::TextTable::TextTable()
+{
+    // Number 0 is the empty text, the tag of every entry on disk.
+    m_texts.emplace_back();
+    m_numbers.insert(QString(), 0);
+}
+
+quint16 ResultRows::TextTable::numberOf(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const auto found = m_numbers.constFind(text);
+    if (found != m_numbers.constEnd())
+        return *found;
+    if (m_texts.size() >= Overflow)
+        return Overflow;
+    const auto number = quint16(m_texts.size());
+    m_texts.push_back(text);
+    m_numbers.insert(text, number);
+    return number;
+}
+
+ResultRows::ResultRows() = default;
+ResultRows::~ResultRows() = default;
+
+ResultRows::RowId ResultRows::append(ResultItem item)
+{
+    shareWithPrevious(item);
+    if (m_size % BlockSize == 0)
+        m_blocks.push_back(std::make_unique<Row[]>(BlockSize));
+    const RowId id = m_size;
+    Row &r = row(id);
+    r.name = std::move(item.text[NameColumn]);
+    r.folder = std::move(item.text[FolderColumn]);
+    for (int d = 0; d < DateCount; ++d)
+        r.dates[d] = std::move(item.text[FirstDateColumn + d]);
+    r.size = encode(id, Coded::Size, item.text[SizeColumn]);
+    r.attributes = encode(id, Coded::Attributes, item.text[AttributeColumn]);
+    r.tag = encode(id, Coded::Tag, item.tag);
+    ++m_size;
+    return id;
+}
+
+// Entries of one folder, and the three dates of one file, mostly carry the
+// same texts; one shared copy saves a string per cell.
+void ResultRows::shareWithPrevious(ResultItem &item) const
+{
+    if (m_size > 0) {
+        const Row &previous = row(m_size - 1);
+        shareIfEqual(item.text[FolderColumn], previous.folder);
+        for (int d = 0; d < DateCount; ++d)
+            shareIfEqual(item.text[FirstDateColumn + d], previous.dates[d]);
+    }
+    for (int d = 1; d < DateCount; ++d) {
+        for (int earlier = 0; earlier < d; ++earlier)
+            shareIfEqual(item.text[FirstDateColumn + d], item.text[FirstDateColumn + earlier]);
+    }
+}
+
+quint16 ResultRows::encode(RowId id, Coded kind, const QString &text)
+{
+    const quint16 number = m_tables[int(kind)].numberOf(text);
+    if (number == TextTable::Overflow)
+        m_overflow.emplace(quint64(id) * 3 + quint64(kind), text);
+    return number;
+}
+
+const QString &ResultRows::decode(RowId id, Coded kind, quint16 number) const
+{
+    if (number == TextTable::Overflow)
+        return m_overflow.at(quint64(id) * 3 + quint64(kind));
+    return m_tables[int(kind)].at(number);
+}
+
+void ResultRows::clear()
+{
+    m_blocks = decltype(m_blocks)();
+    m_size = 0;
+    for (TextTable &table : m_tables)
+        table = TextTable();
+    m_overflow = decltype(m_overflow)();
+}
+
+const QString &ResultRows::text(RowId id, int column) const
+{
+    const Row &r = row(id);
+    switch (column) {
+    case NameColumn:
+        return r.name;
+    case FolderColumn:
+        return r.folder;
+    case SizeColumn:
+        return decode(id, Coded::Size, r.size);
+    case AttributeColumn:
+        return decode(id, Coded::Attributes, r.attributes);
+    default:
+        return r.dates[column - FirstDateColumn];
+    }
+}
+
+const QString &ResultRows::tag(RowId id) const
+{
+    return decode(id, Coded::Tag, row(id).tag);
+}
+
+ResultItem ResultRows::item(RowId id) const
+{
+    ResultItem item;
+    for (int column = 0; column < ColumnCount; ++column)
+        item.text[column] = text(id, column);
+    item.tag = tag(id);
+    return item;
+}

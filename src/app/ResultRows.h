@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// One listed entry: the seven column texts and the tag (the archive kind of an
+// entry inside an archive, empty for disk entries).
+struct ResultItem {
+    QString text[7];
+    QString tag;
+};
+
+// The rows of the result list in arrival order, kept compactly: repeated
+// texts are shared, and the size, attribute and tag texts, of which few
+// distinct ones exist, are kept once each and named by a number per row.
+class ResultRows {
+public:
+    using RowId = quint32;
+    static constexpr int ColumnCount = 7;
+
+    ResultRows();
+    ~ResultRows();
+
+    RowId append(ResultItem item);
+    void clear();
+    RowId size() const { return m_size; }
+
+    const QString &text(RowId id, int column) const;
+    const QString &tag(RowId id) const;
+    ResultItem item(RowId id) const;
+
+private:
+    // Up to 65535 distinct texts; more go to the per-cell overflow map.
+    class TextTable {
+    public:
+        static constexpr quint16 Overflow = 0xFFFF;
+        TextTable();
+        quint16 numberOf(const QString &text);
+        const QString &at(quint16 number) const { return m_texts[number]; }
+
+    private:
+        std::vector<QString> m_texts;
+        QHash<QString, quint16> m_numbers;
+    };
+
+    struct Row {
+        QString name;
+        QString folder;
+        QString dates[3];
+        quint16 size;
+        quint16 attributes;
+        quint16 tag;
+    };
+
+    enum class Coded { Size, Attributes, Tag };
+
+    Row &row(RowId id) { return m_blocks[id / BlockSize][id % BlockSize]; }
+    const Row &row(RowId id) const { return m_blocks[id / BlockSize][id % BlockSize]; }
+    quint16 encode(RowId id, Coded kind, const QString &text);
+    const QString &decode(RowId id, Coded kind, quint16 number) const;
+    void shareWithPrevious(ResultItem &item) const;
+
+    // Fixed blocks, so growth never moves rows: a single vector's
+    // reallocation would briefly hold every row twice.
+    static constexpr RowId BlockSize = 4096;
+    std::vector<std::unique_ptr<Row[]>> m_blocks;
+    RowId m_size = 0;
+    TextTable m_tables[3];
+    std::unordered_map<quint64, QString> m_overflow;
+};
