@@ -14,7 +14,8 @@
 // as soon as the answer is settled; never holds the whole file.
 class ContainedText {
 public:
-    static constexpr size_t defaultBlockSize = 256 * 1024;
+    // Most files fit in one block, and then need no UTF-8 check unless hit.
+    static constexpr size_t defaultBlockSize = 1024 * 1024;
 
     explicit ContainedText(const QString &text, size_t blockSize = defaultBlockSize);
 

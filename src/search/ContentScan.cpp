@@ -21,11 +21,19 @@ ContentScan::ContentScan(const TextNeedle &needle, std::vector<unsigned char> &b
         m_buffer.resize(m_blockSize + m_needle.keep);
 }
 
+unsigned char *ContentScan::space()
+{
+    if (m_taken > 0)
+        startNextBlock();
+    return m_buffer.data() + m_carry;
+}
+
 ContentScan::Answer ContentScan::take(size_t got)
 {
     const unsigned char *data = m_buffer.data();
     const size_t size = m_carry + got;
-    m_utf8.feed(data + m_carry, got);
+    m_taken = got;
+    m_takenChecked = false;
     if (m_needle.cp932Form == TextNeedle::Cp932Form::Characters && !m_cp932Hit) {
         m_characters.feed(data + m_carry, got);
         m_cp932Hit = m_characters.foundInAnyKind();
@@ -38,10 +46,7 @@ ContentScan::Answer ContentScan::take(size_t got)
         if (m_needle.cp932Form == TextNeedle::Cp932Form::Bytes && !m_cp932Hit)
             searchCp932(data, size);
     }
-    const Answer answer = answerSoFar();
-    if (answer == Answer::Open)
-        keepTail(size);
-    return answer;
+    return answerSoFar();
 }
 
 bool ContentScan::finish()
@@ -50,21 +55,41 @@ bool ContentScan::finish()
         m_characters.finish();
         m_cp932Hit = m_characters.found();
     }
+    if (m_utf8Hit == m_cp932Hit)
+        return m_utf8Hit;
+    checkUtf8();
     return m_utf8.validAtEnd() ? m_utf8Hit : m_cp932Hit;
 }
 
-ContentScan::Answer ContentScan::answerSoFar() const
+ContentScan::Answer ContentScan::answerSoFar()
 {
+    if (m_utf8Hit && m_cp932Hit)
+        return Answer::Found;
+    if (m_utf8Hit != m_cp932Hit)
+        checkUtf8();
     if (!m_utf8.validSoFar()) {
         if (m_cp932Hit)
             return Answer::Found;
         return m_needle.cp932Form == TextNeedle::Cp932Form::Absent ? Answer::NotFound : Answer::Open;
     }
-    if (m_utf8Hit && m_cp932Hit)
-        return Answer::Found;
     if (!m_needle.utf8 && m_needle.cp932Form == TextNeedle::Cp932Form::Absent)
         return Answer::NotFound;
     return Answer::Open;
+}
+
+void ContentScan::checkUtf8()
+{
+    if (m_takenChecked)
+        return;
+    m_utf8.feed(m_buffer.data() + m_carry, m_taken);
+    m_takenChecked = true;
+}
+
+void ContentScan::startNextBlock()
+{
+    checkUtf8();
+    keepTail(m_carry + m_taken);
+    m_taken = 0;
 }
 
 // The needle is the same in both forms (plain ASCII, say): one pass, and the
