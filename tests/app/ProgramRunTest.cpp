@@ -50,6 +50,20 @@ TEST(ProgramRun, LzhBoxFollowsThePluginsPresence)
               QStringLiteral("ChkLZH enabled=1 checked=0\n"));
 }
 
+TEST(ProgramRun, ArchiveMessagesAreModalBoxesAndTheSearchGoesOn)
+{
+    QTemporaryDir plugins;
+    QTemporaryDir cache;
+    QTemporaryDir tree;
+    apptest::writeFile(plugins.path(), QStringLiteral("unlha32.so"), "found, but it does not load");
+    apptest::writeFile(tree.path(), QStringLiteral("one.lzh"), "not read");
+    apptest::writeFile(tree.path(), QStringLiteral("two.lzh"), "not read");
+    const ProbeRun run = runProbe({QStringLiteral("messages-during-search"), tree.path()}, plugins.path(), cache.path());
+    const QString message = QStringLiteral("message エラー|UNLHA32.DLLがありません。/"
+                                           "このアーカイブの内容を見るためにはUNLHA32.DLLが必要です。|buttons=1\n");
+    EXPECT_EQ(run.output, message + message + QStringLiteral("2個見つかりました。\n"));
+}
+
 TEST(ProgramRun, ClosingDuringASearchEndsTheProgramAtOnce)
 {
     QTemporaryDir tree;

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +74,26 @@ int closeDuringSearch(frmSearchParty &window, const QString &root)
     return 3;
 }
 
+// Answers each message box the walk raises, saying what it showed.
+int answerMessagesDuringSearch(frmSearchParty &window, const QString &root)
+{
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    QTest::mouseClick(child<QCheckBox>(window, "ChkLZH"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        std::printf("message %s|%s|buttons=%d\n", qPrintable(box->windowTitle()),
+                    qPrintable(box->text().replace(u'\n', u'/')), int(box->buttons().size()));
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    answerer.start(10);
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+    std::printf("%s\n", qPrintable(child<QLabel>(window, "StatusPanel1")->text()));
+    return 0;
+}
+
 // Starts up as vemo-search does, runs one search and stays open for a
 // screenshot until it is killed.
 int searchAndStay(const QString &root, const QString &pattern)
@@ -111,8 +133,10 @@ int main(int argc, char *argv[])
     window.show();
     if (args.value(1) == QStringLiteral("lzh"))
         return reportLzhBox(window);
+    if (args.value(1) == QStringLiteral("messages-during-search") && args.size() == 3)
+        return answerMessagesDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | search-and-stay FOLDER PATTERN\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN\n");
     return 2;
 }
