@@ -70,6 +70,7 @@ TEST(Extraction, EveryKindUnpacksTheListedEntryUnderItsInnerPath)
     } cases[] = {
         {makeLzh(f, "a.lzh", 5, 2), 2},
         {makeLzh(f, "b.lzh", 7, 0), 2},
+        {makeLzh(f, "DATA.LHA", 6, 1), 2}, // listed as LZH, so extracted as LZH too
         {makeZipWithTool(f, "a.zip", sampleMembers()), 4},
         {makeCab(f, "a.cab"), 8},
         {makeArj(f, "a.arj"), 16},
