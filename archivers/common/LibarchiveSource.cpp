@@ -47,10 +47,6 @@ std::string baseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void setNameCharset(archive *a, const char *module)
-{
-    archive_read_set_format_option(a, module, "hdrcharset", "CP932");
-}
 
 void supportFormat(archive *a, ArchiveFormat format, bool raw)
 {
@@ -61,18 +57,21 @@ void supportFormat(archive *a, ArchiveFormat format, bool raw)
     }
     switch (format) {
     case ArchiveFormat::Lzh:
+        // LHA must be told a charset (a CP932 name is a fatal error without
+        // one), but with CP932 a name that is not CP932 ends the listing.
+        // ISO-8859-1 maps every byte, so the raw name comes back whole.
         archive_read_support_format_lha(a);
-        setNameCharset(a, "lha");
+        archive_read_set_format_option(a, "lha", "hdrcharset", "ISO-8859-1");
         break;
     case ArchiveFormat::Zip:
-        // No hdrcharset here: with it, a name that is not CP932 comes back as
-        // nothing; without it the raw bytes come through to nameToUtf8, which
-        // also keeps unflagged UTF-8 names right. Flagged names are UTF-8 either way.
+        // No hdrcharset for ZIP and CAB: with it, a name that is not CP932
+        // comes back as nothing; without it the raw bytes come through to
+        // nameToUtf8, which also keeps unflagged UTF-8 names right. Names
+        // flagged UTF-8 are converted by libarchive either way.
         archive_read_support_format_zip(a);
         break;
     case ArchiveFormat::Cab:
         archive_read_support_format_cab(a);
-        setNameCharset(a, "cab");
         break;
     case ArchiveFormat::Tar:
         archive_read_support_filter_all(a);
@@ -89,6 +88,10 @@ void supportFormat(archive *a, ArchiveFormat format, bool raw)
 
 std::string entryName(archive_entry *e, ArchiveFormat format)
 {
+    if (format == ArchiveFormat::Lzh) {
+        const char *latin1 = archive_entry_pathname_utf8(e);
+        return latin1 ? withSlashes(nameToUtf8(restoreCp932Backslashes(latin1Bytes(latin1)))) : std::string();
+    }
     if (const char *utf8 = archive_entry_pathname_utf8(e))
         return withSlashes(utf8);
     const char *raw = archive_entry_pathname(e);

@@ -137,17 +137,27 @@ TEST(PluginListing, ShiftJisNamesComeOutAsUtf8)
     }
 }
 
-TEST(PluginListing, NamesInAnUnknownEncodingStayValidText)
+TEST(PluginListing, NamesInAnUnknownEncodingStayValidTextAndTheListingGoesOn)
 {
-    TestFolder folder;
-    const std::string archive = makeZip(folder.path(), "odd.zip", {{"\xFF\xFE\x80.txt", "x"}, {"ok.txt", "y"}}, ZipNames::Raw);
-    auto entries = pluginFor("zip").list(archive);
-    ASSERT_TRUE(entries.has_value());
-    ASSERT_EQ(entries->size(), 2u);
-    const std::string &odd = (*entries)[0].name;
-    EXPECT_GE(odd.size(), 4u);
-    EXPECT_EQ(odd.substr(odd.size() - 4), ".txt");
-    EXPECT_EQ((*entries)[1].name, "ok.txt");
+    // Neither UTF-8 nor CP932 (0x80 is no lead byte, 0xFD to 0xFF are unused).
+    const std::vector<ArchiveMember> members = {{"\x80\xFD\xFE.txt", "x"}, {"ok.txt", "y"}};
+    struct Case { const char *label; const char *kind; std::function<std::string(const std::string &)> make; };
+    const Case cases[] = {
+        {"zip", "zip", [&](const std::string &d) { return makeZip(d, "odd.zip", members, ZipNames::Raw); }},
+        {"lzh", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "odd.lzh", members); }},
+        {"rar", "rar", [&](const std::string &d) { return makeRar4Store(d, "odd.rar", members); }},
+        {"arj", "arj", [&](const std::string &d) { return makeArjStore(d, "odd.arj", members); }},
+        {"tar", "tar", [&](const std::string &d) { return makeTar(d, "odd.tar", members); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        auto entries = pluginFor(c.kind).list(c.make(folder.path()));
+        ASSERT_TRUE(entries.has_value());
+        ASSERT_EQ(entries->size(), 2u);
+        EXPECT_EQ((*entries)[0].name, "\uFFFD\uFFFD\uFFFD.txt");
+        EXPECT_EQ((*entries)[1].name, "ok.txt");
+    }
 }
 
 TEST(PluginListing, LongNameIsCutOnACharacterBoundary)

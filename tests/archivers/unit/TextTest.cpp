@@ -24,6 +24,23 @@ TEST(NameText, StoredBytesBecomeUtf8)
     }
 }
 
+TEST(NameText, RawBytesComeBackFromReadersThatMangleThem)
+{
+    // ISO-8859-1 as UTF-8 gives the bytes back.
+    EXPECT_EQ(archivers::latin1Bytes("a\xC2\x95\\\xC3\xBF"), "a\x95\\\xFF");
+    struct Case { std::string mangled; std::string raw; };
+    const Case cases[] = {
+        {"\x95/.txt", "\x95\\.txt"},       // 表 with its second byte turned into "/"
+        {"\x83/\x83t/a", "\x83\\\x83t/a"}, // ソフ, then a real separator
+        {"doc/a.txt", "doc/a.txt"},
+        {"日本/表", "日本/表"},                   // UTF-8 is left alone
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mangled);
+        EXPECT_EQ(archivers::restoreCp932Backslashes(c.mangled), c.raw);
+    }
+}
+
 TEST(NameText, TruncationKeepsWholeCharacters)
 {
     struct Case { std::string text; size_t max; std::string out; };
