@@ -270,6 +270,50 @@ std::string rar4FileHeader(const ArchiveMember &m)
     return rar4Header(0x74, flags, rest) + data;
 }
 
+void putVint(std::string &out, uint64_t v)
+{
+    do {
+        out += char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+        v >>= 7;
+    } while (v != 0);
+}
+
+// type, flags and the fields after them; the size and CRC are put in front.
+std::string rar5Header(uint64_t type, uint64_t flags, const std::string &fields)
+{
+    std::string body;
+    putVint(body, type);
+    putVint(body, flags);
+    body += fields;
+    std::string sized;
+    putVint(sized, body.size());
+    sized += body;
+    std::string out;
+    put32(out, crc32Of(sized));
+    return out + sized;
+}
+
+std::string rar5FileHeader(const ArchiveMember &m)
+{
+    bool folder = isFolder(m);
+    std::string name = m.name;
+    if (!name.empty() && name.back() == '/')
+        name.pop_back();
+    const std::string data = folder ? std::string() : m.data;
+    std::string fields;
+    putVint(fields, data.size()); // data area size (header flag 0x0002)
+    putVint(fields, (folder ? 0x0001 : 0) | 0x0002 | 0x0004);
+    putVint(fields, data.size());
+    putVint(fields, folder ? 0x10 : 0x20);
+    put32(fields, uint32_t(m.mtime));
+    put32(fields, crc32Of(data));
+    putVint(fields, 0); // compression: version 0, store
+    putVint(fields, 0); // host OS: Windows
+    putVint(fields, name.size());
+    fields += name;
+    return rar5Header(2, 0x0002, fields) + data;
+}
+
 std::string arjHeaderBlock(const std::string &basic)
 {
     std::string out = "\x60\xEA";
@@ -515,6 +559,19 @@ std::string makeRar4Store(const std::string &folder, const std::string &name, co
     for (const auto &m : members)
         out += rar4FileHeader(m);
     out += rar4Header(0x7B, 0x4000, "");
+    std::string target = joinPath(folder, name);
+    return finish(writeFile(target, out), target);
+}
+
+std::string makeRar5Store(const std::string &folder, const std::string &name, const std::vector<ArchiveMember> &members)
+{
+    std::string out("Rar!\x1A\x07\x01\x00", 8);
+    std::string archiveFlags;
+    putVint(archiveFlags, 0);
+    out += rar5Header(1, 0, archiveFlags);
+    for (const auto &m : members)
+        out += rar5FileHeader(m);
+    out += rar5Header(5, 0, archiveFlags);
     std::string target = joinPath(folder, name);
     return finish(writeFile(target, out), target);
 }

@@ -65,6 +65,9 @@ std::string makeSparseTar(const std::string &folder, const std::string &name, ui
 // RAR 4 "store" archive; names in Shift_JIS.
 std::string makeRar4Store(const std::string &folder, const std::string &name,
                           const std::vector<ArchiveMember> &members);
+// RAR 5 "store" archive; names in UTF-8 as RAR 5 keeps them.
+std::string makeRar5Store(const std::string &folder, const std::string &name,
+                          const std::vector<ArchiveMember> &members);
 // ARJ, method 0 (stored), for names that arj(1) will not store.
 std::string makeArjStore(const std::string &folder, const std::string &name,
                          const std::vector<ArchiveMember> &members);

@@ -45,6 +45,7 @@ std::vector<Source> sources()
         {"bz2", "tar", [](const std::string &d) { return makeSingleCompressed(d, "one.txt.bz2", std::string(50000, 'b'), "bzip2"); }},
         {"Z", "tar", [](const std::string &d) { return makeSingleCompressed(d, "one.txt.Z", std::string(50000, 'z'), "compress"); }},
         {"rar 4 store", "rar", [](const std::string &d) { return makeRar4Store(d, "a.rar", biggerMembers()); }},
+        {"rar 5 store", "rar", [](const std::string &d) { return makeRar5Store(d, "b.rar", biggerMembers()); }},
         {"rar sample", "rar", [](const std::string &) { return aflSample("rar"); }},
     };
 }

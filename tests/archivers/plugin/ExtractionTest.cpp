@@ -44,6 +44,7 @@ const KindCase kindCases[] = {
     {"tgz", "tar", [](const std::string &d, const auto &m) { return makeTarWithTool(d, "a.tgz", m, "gzip"); }},
     {"taz", "tar", [](const std::string &d, const auto &m) { return makeTarWithTool(d, "a.taz", m, "compress"); }},
     {"rar", "rar", [](const std::string &d, const auto &m) { return makeRar4Store(d, "a.rar", m); }},
+    {"rar 5", "rar", [](const std::string &d, const auto &m) { return makeRar5Store(d, "b.rar", m); }},
 };
 
 TEST(PluginExtraction, NamedEntryLandsUnderItsInnerPathInAFolderThatDidNotExist)

@@ -50,6 +50,7 @@ std::vector<FormatCase> formatCases()
     cases.push_back({"taz", "tar", [](const std::string &d) { return makeTarWithTool(d, "a.taz", sampleMembers(), "compress"); }});
     cases.push_back({"tar.bz2", "tar", [](const std::string &d) { return makeTarWithTool(d, "a.tar.bz2", sampleMembers(), "bzip2"); }});
     cases.push_back({"rar 4 store", "rar", [](const std::string &d) { return makeRar4Store(d, "a.rar", sampleMembers()); }});
+    cases.push_back({"rar 5 store", "rar", [](const std::string &d) { return makeRar5Store(d, "b.rar", sampleMembers()); }});
     return cases;
 }
 
@@ -119,6 +120,7 @@ TEST(PluginListing, ShiftJisNamesComeOutAsUtf8)
         {"zip without flag", "zip", [&](const std::string &d) { return makeZip(d, "sj.zip", members, ZipNames::Cp932); }},
         {"zip with UTF-8 flag", "zip", [&](const std::string &d) { return makeZip(d, "u8.zip", members); }},
         {"rar 4", "rar", [&](const std::string &d) { return makeRar4Store(d, "sj.rar", members); }},
+        {"rar 5", "rar", [&](const std::string &d) { return makeRar5Store(d, "u8.rar", members); }},
         {"arj", "arj", [&](const std::string &d) {
              std::vector<ArchiveMember> raw = members;
              for (auto &m : raw)
