@@ -222,3 +222,18 @@ TEST(Extraction, EncryptedEntryIsListedAndFailsQuietly)
     EXPECT_TRUE(shown.empty());
     EXPECT_NE(readAll(space.work() + QStringLiteral("hidden.txt")), QStringLiteral("secret text"));
 }
+
+// A name that is neither UTF-8 nor Shift_JIS is still listed, and the listed
+// name extracts that entry.
+TEST(Extraction, NamesInAnUnknownEncodingRoundTrip)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    Workspace space;
+    const QString archive = fromStd(makeZip(space.folder(), "raw.zip", {{"\x80\xff\xfe.txt", "odd"}}, ZipNames::Raw));
+    ASSERT_FALSE(archive.isEmpty());
+    const std::vector<FoundEntry> found = listArchive(archive, 4);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].name.isEmpty());
+    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, found[0].name, space.work()));
+    EXPECT_EQ(readAll(space.work() + found[0].name), QStringLiteral("odd"));
+}

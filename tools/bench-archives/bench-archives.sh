@@ -47,8 +47,8 @@ best_of() { # best wall time of three runs of "$@", in seconds
         start=$(date +%s.%N)
         "$@" >/dev/null 2>&1 || true
         end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
     done
     echo "$best"
 }
@@ -60,4 +60,4 @@ entries=$("$find_tool" --no-plain --archives all -r '*' "$dir" 2>/dev/null | wc 
 ours=$(best_of "$find_tool" --no-plain --archives all -r '*' "$dir")
 theirs=$(best_of bsdtar_all)
 echo "archives: $count (kinds: ${kinds[*]}), entries listed by vemo-find: $entries"
-echo "vemo-find: ${ours}s  bsdtar -tvf: ${theirs}s  ratio: $(echo "scale=3; $ours / $theirs" | bc)"
+echo "vemo-find: ${ours}s  bsdtar -tvf: ${theirs}s  ratio: $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')"
