@@ -111,7 +111,11 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, QWidget *parent)
     Form_Load();
 }
 
-frmSearchParty::~frmSearchParty() = default;
+frmSearchParty::~frmSearchParty()
+{
+    // The archive module outlives the window; it must not call into it.
+    Archiver::setMessageBox({});
+}
 
 void frmSearchParty::setupControls()
 {
