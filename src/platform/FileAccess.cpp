@@ -74,14 +74,12 @@ std::optional<QByteArray> RegularFile::readAll()
     return bytes;
 }
 
-std::optional<RegularFile> openRegularFile(const QString &path)
+// fstat refuses whatever the path turned into after it was looked at.
+std::optional<RegularFile> RegularFile::openChecked(const QByteArray &rawPath, int extraFlags)
 {
-    const QByteArray rawPath = encodePath(path);
-    if (!isRegularPath(rawPath))
-        return std::nullopt;
     // O_NONBLOCK: should the path turn into a FIFO after the check, opening
     // it still returns at once, and fstat below refuses it.
-    const int descriptor = ::open(rawPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = ::open(rawPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags);
     if (descriptor < 0)
         return std::nullopt;
     struct stat info;
@@ -90,6 +88,19 @@ std::optional<RegularFile> openRegularFile(const QString &path)
         return std::nullopt;
     }
     return RegularFile(descriptor, qint64(info.st_size));
+}
+
+std::optional<RegularFile> openRegularFile(const QString &path)
+{
+    const QByteArray rawPath = encodePath(path);
+    if (!isRegularPath(rawPath))
+        return std::nullopt;
+    return RegularFile::openChecked(rawPath, 0);
+}
+
+std::optional<RegularFile> openListedRegularFile(const QString &path)
+{
+    return RegularFile::openChecked(encodePath(path), O_NOFOLLOW);
 }
 
 bool isHiddenName(QStringView nameOrPath)

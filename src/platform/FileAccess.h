@@ -41,6 +41,8 @@ public:
 
 private:
     friend std::optional<RegularFile> openRegularFile(const QString &path);
+    friend std::optional<RegularFile> openListedRegularFile(const QString &path);
+    static std::optional<RegularFile> openChecked(const QByteArray &rawPath, int extraFlags);
     RegularFile(int descriptor, qint64 size) : m_descriptor(descriptor), m_size(size) {}
 
     int m_descriptor = -1;
@@ -48,6 +50,10 @@ private:
 };
 
 std::optional<RegularFile> openRegularFile(const QString &path);
+// For a path that a directory listing has just given as a regular file, not
+// a link: one lookup less. No link is followed, and whatever else the path
+// has turned into since is refused once it is open.
+std::optional<RegularFile> openListedRegularFile(const QString &path);
 
 // A name (or the last component of a path) that starts with "." is hidden.
 bool isHiddenName(QStringView nameOrPath);

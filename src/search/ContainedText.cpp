@@ -11,13 +11,14 @@ ContainedText::ContainedText(const QString &text, size_t blockSize)
 {
 }
 
-bool ContainedText::fileContains(const QString &path)
+bool ContainedText::fileContains(const QString &path, Listing listing)
 {
     if (m_needle.empty)
         return true;
     if (platform::isHiddenName(path))
         return false;
-    auto file = platform::openRegularFile(path);
+    auto file = listing == Listing::RegularFile ? platform::openListedRegularFile(path)
+                                                : platform::openRegularFile(path);
     if (!file)
         return false;
     ContentScan scan(m_needle, m_buffer, m_blockSize);

@@ -19,10 +19,15 @@ public:
 
     explicit ContainedText(const QString &text, size_t blockSize = defaultBlockSize);
 
+    enum class Listing {
+        Unknown,
+        RegularFile // a listing has just given the path as a regular file, not a link
+    };
+
     bool isEmpty() const { return m_needle.empty; }
     // Hidden files, folders, FIFOs, devices, sockets and files that cannot be
     // read hold no text.
-    bool fileContains(const QString &path);
+    bool fileContains(const QString &path, Listing listing = Listing::Unknown);
     // The same decision over bytes in memory, taken block by block.
     bool bytesContain(QByteArrayView bytes);
 

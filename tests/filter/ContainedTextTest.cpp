@@ -29,10 +29,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // The filter as the window uses it: pattern "*", a contained text, and the
 // texts of an entry on disk in `dir`.
-bool listed(const QString &text, const QString &dir, const QString &name, const QString &size = "1")
+bool listed(const QString &text, const QString &dir, const QString &name, const QString &size = "1",
+            qint32 attributes = 0x20)
 {
     const ResultFilter filter(SearchCriteria(), text);
-    return filter.passes(name, dir, size, someDate, someDate, someDate, 0x20);
+    return filter.passes(name, dir, size, someDate, someDate, someDate, attributes);
 }
 
 } // namespace
@@ -103,6 +104,26 @@ TEST(ContainedText, neverListsFoldersArchiveEntriesEmptyOrHiddenFiles)
     // With no text, everything is listed.
     EXPECT_TRUE(listed("", dir, "ABC", "<Dir>"));
     EXPECT_TRUE(listed("", dir, ".hidden"));
+}
+
+// Links are read where they lead; an entry listed as a plain file that has
+// since become a link or a FIFO is refused, without hanging.
+TEST(ContainedText, linksAndEntriesThatChangedKind)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString dir = temp.path() + '/';
+    ASSERT_TRUE(writeFile(dir + "target.txt", "has ABC inside"));
+    ASSERT_TRUE(QFile::link(dir + "target.txt", dir + "link.txt"));
+    ASSERT_TRUE(testsupport::makeFifo(QFile::encodeName(dir + "fifo")));
+    ASSERT_TRUE(QFile::link(dir + "fifo", dir + "fifolink"));
+    const qint32 link = 0x400 | 0x20;
+    EXPECT_TRUE(listed("ABC", dir, "link.txt", "1", link));
+    EXPECT_FALSE(listed("ABC", dir, "fifolink", "1", link));
+    EXPECT_FALSE(listed("ABC", dir, "link.txt", "1", 0x20));
+    EXPECT_FALSE(listed("ABC", dir, "fifo", "1", 0x20));
+    EXPECT_FALSE(listed("ABC", dir, "fifo", "1", 0x04));
+    EXPECT_FALSE(listed("ABC", dir, "target.txt", "1", 0x20 | 0x02));
 }
 
 TEST(ContainedText, socketsAreNeverOpened)
