@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint64_t kDefaultByteLimit = 4ull << 30;
 
+// The target (the program's work folder) is private to the user: folders
+// made on the way to it get mode 0700; folders inside come from the archive.
 bool makeFolders(const std::string &path)
 {
     std::string partial;
@@ -23,7 +25,7 @@ bool makeFolders(const std::string &path)
         if (end == std::string::npos)
             end = path.size();
         partial = path.substr(0, end);
-        if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+        if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
         start = end + 1;
     }
