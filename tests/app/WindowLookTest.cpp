@@ -85,7 +85,7 @@ TEST(WindowLook, AccessKeysOfTheCaptions)
     ui.setLocation(empty.path());
     QTest::keyClick(&ui.window(), Qt::Key_I, Qt::AltModifier);
     // The button shows itself pressed for a moment before it clicks.
-    QTest::qWaitFor([&ui] { return !ui.panelText(1).isEmpty(); });
+    EXPECT_TRUE(QTest::qWaitFor([&ui] { return !ui.panelText(1).isEmpty(); }));
     EXPECT_EQ(ui.panelText(1), QStringLiteral("0個見つかりました。"));
 }
 

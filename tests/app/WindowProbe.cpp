@@ -105,7 +105,8 @@ int searchAndStay(const QString &root, const QString &pattern)
             window = found;
     }
     window->resize(760, 330);
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
     child<QLineEdit>(*window, "SearchName")->setText(pattern);
     child<QLineEdit>(*window, "SearchPath")->setText(root);
     child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
