@@ -50,14 +50,16 @@ printf '*a*?b\naxxxbyyyb' >"$seeds/command_line/wildcard"
 
 status=0
 run() { # target binary, seed folder
-    local corpus=$build/corpus/$2
+    local corpus=$build/corpus/$2 log=$build/$1.log
     mkdir -p "$corpus"
     echo "-- $1 (${seconds}s)"
-    "$build/$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/artifacts/$1-" "$corpus" "$seeds/$2" 2>&1 |
-        grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)|ERROR|SUMMARY|Test unit written' ||
-        true
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    if "$build/$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$1-" "$corpus" "$seeds/$2" >"$log" 2>&1; then
+        grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$log" || true
+    else
+        tail -n 40 "$log"
+        status=1
+    fi
 }
 for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
     run "fuzz_list_$plugin" "$plugin"
