@@ -39,6 +39,8 @@ void answerFolderDialog(const QString &folder, Observed &seen)
 // Everything a user can do while the walk is suspended in its yield.
 void useTheWindow(SearchWindowHarness &ui, const QString &pick, Observed &seen)
 {
+    // Rows become visible in batches; the walk waits meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&ui] { return ui.rowCount() > 0; }));
     int fileRow = 0;
     while (fileRow < ui.rowCount() && ui.rowTexts(fileRow)[2] == QStringLiteral("<Dir>"))
         ++fileRow;
@@ -73,10 +75,11 @@ TEST(DuringSearch, ClicksSortingPreviewBrowsingTypingAndResizingAreSafe)
     ui.tickSubfolders(true);
     Observed seen;
     bool used = false;
+    int foldersStarted = 0;
     QObject::connect(&ui.window(), &frmSearchParty::statusTextChanged, &ui.window(),
                      [&](int panel, const QString &text) {
-                         // Wait until some rows are on screen.
-                         if (used || panel != 2 || !text.contains(QStringLiteral("/d05/")))
+                         // A few folders in, so that rows are listed and many remain.
+                         if (used || panel != 2 || !text.endsWith(QStringLiteral("を検索中！")) || ++foldersStarted < 5)
                              return;
                          used = true;
                          QTimer::singleShot(0, [&] { useTheWindow(ui, pick.path(), seen); });
