@@ -62,26 +62,10 @@ public:
         return sum;
     }
 
-    // Texts that differ only in their digits measure alike when the digits
-    // share one advance (dates, sizes); such a form is measured once.
-    std::optional<double> exactIfNew(const QString &text)
-    {
-        if (m_tabularDigits) {
-            for (const QString &form : m_forms) {
-                if (sameDigitForm(text, form))
-                    return std::nullopt;
-            }
-        } else if (std::find(m_forms.begin(), m_forms.end(), text) != m_forms.end()) {
-            return std::nullopt;
-        }
-        if (m_forms.size() < MaxRememberedForms)
-            m_forms.push_back(text);
-        return m_metrics.horizontalAdvance(text);
-    }
+    double exact(const QString &text) const { return m_metrics.horizontalAdvance(text); }
 
-    void forgetMeasured() { m_forms.clear(); }
-
-    // Same width for certain, without touching the font.
+    // Same width for certain, without touching the font: texts that differ
+    // only in their digits measure alike when the digits share one advance.
     bool sameWidth(const QString &a, const QString &b) const
     {
         return m_tabularDigits ? sameDigitForm(a, b) : a == b;
@@ -109,68 +93,128 @@ private:
     QFontMetricsF m_metrics;
     std::vector<float> m_charAdvance;
     bool m_tabularDigits;
-    std::vector<QString> m_forms;
 };
 
-// Runs of one shared text (a folder's entries) are looked at once.
-// A text that measures as the one before it (a date after a date) is skipped.
-template <typename TextAt, typename Visit>
-void forEachNewText(int rows, const TextAt &textAt, const TextWidths &widths, const Visit &visit)
-{
-    // Texts the model hands out by reference stay put; copies are held.
-    constexpr bool byReference = std::is_reference_v<decltype(textAt(0))>;
-    QString held;
-    const QString *previous = nullptr;
-    for (int row = 0; row < rows; ++row) {
-        decltype(auto) text = textAt(row);
-        if (previous && ((text.constData() == previous->constData() && text.size() == previous->size())
-                         || widths.sameWidth(text, *previous)))
-            continue;
-        visit(text);
-        if constexpr (byReference) {
-            previous = &text;
-        } else {
-            held = text;
-            previous = &held;
+// The widest text of one column, fed row by row: first every text's
+// estimate, then exact widths for the texts whose estimate comes near.
+class ColumnFit {
+public:
+    // textsStayPut: the texts fed in live on between calls, so the one before
+    // can be looked at without holding a copy.
+    ColumnFit(TextWidths &widths, bool textsStayPut)
+        : m_widths(&widths)
+        , m_textsStayPut(textsStayPut)
+    {
+    }
+
+    void considerEstimate(const QString &text)
+    {
+        if (repeatsPrevious(text))
+            return;
+        const double estimate = m_widths->estimate(text);
+        if (estimate > m_bestEstimate) {
+            m_bestEstimate = estimate;
+            m_bestText = text;
         }
     }
-}
 
-template <typename TextAt>
-double widestText(int rows, const TextAt &textAt, TextWidths &widths)
-{
-    double bestEstimate = -1;
-    QString bestText;
-    forEachNewText(rows, textAt, widths, [&](const QString &text) {
-        const double estimate = widths.estimate(text);
-        if (estimate > bestEstimate) {
-            bestEstimate = estimate;
-            bestText = text;
-        }
-    });
-    widths.forgetMeasured();
-    double widest = widths.exactIfNew(bestText).value_or(0);
-    forEachNewText(rows, textAt, widths, [&](const QString &text) {
-        if (widths.estimate(text) * EstimateSlackFactor + EstimateSlackPixels < widest)
+    void startExactPass()
+    {
+        forgetPrevious();
+        if (m_bestEstimate >= 0)
+            m_widest = exactIfNew(m_bestText).value_or(0);
+    }
+
+    void considerExact(const QString &text)
+    {
+        if (repeatsPrevious(text))
             return;
-        widest = std::max(widest, widths.exactIfNew(text).value_or(0));
-    });
+        if (m_widths->estimate(text) * EstimateSlackFactor + EstimateSlackPixels < m_widest)
+            return;
+        m_widest = std::max(m_widest, exactIfNew(text).value_or(0));
+    }
+
+    double widest() const { return m_widest; }
+
+private:
+    // Runs of one shared text (a folder's entries) and a text measuring as
+    // the one before it (a date after a date) are looked at once.
+    bool repeatsPrevious(const QString &text)
+    {
+        if (m_previous && ((text.constData() == m_previous->constData() && text.size() == m_previous->size())
+                           || m_widths->sameWidth(text, *m_previous)))
+            return true;
+        if (m_textsStayPut) {
+            m_previous = &text;
+        } else {
+            m_held = text;
+            m_previous = &m_held;
+        }
+        return false;
+    }
+
+    void forgetPrevious()
+    {
+        m_previous = nullptr;
+        m_held = QString();
+    }
+
+    std::optional<double> exactIfNew(const QString &text)
+    {
+        for (const QString &form : m_measured) {
+            if (m_widths->sameWidth(text, form))
+                return std::nullopt;
+        }
+        if (m_measured.size() < MaxRememberedForms)
+            m_measured.push_back(text);
+        return m_widths->exact(text);
+    }
+
+    TextWidths *m_widths;
+    bool m_textsStayPut;
+    const QString *m_previous = nullptr;
+    QString m_held;
+    double m_bestEstimate = -1;
+    QString m_bestText;
+    double m_widest = 0;
+    std::vector<QString> m_measured;
+};
+
+// Row by row, all columns at once: every row is read twice, not twice per column.
+template <typename TextAt>
+std::vector<double> widestTexts(int rows, int columns, const TextAt &textAt, TextWidths &widths)
+{
+    constexpr bool textsStayPut = std::is_reference_v<decltype(textAt(0, 0))>;
+    std::vector<ColumnFit> fits(size_t(columns), ColumnFit(widths, textsStayPut));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            fits[size_t(column)].considerEstimate(textAt(row, column));
+    }
+    for (ColumnFit &fit : fits)
+        fit.startExactPass();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            fits[size_t(column)].considerExact(textAt(row, column));
+    }
+    std::vector<double> widest;
+    for (const ColumnFit &fit : fits)
+        widest.push_back(fit.widest());
     return widest;
 }
 
-double widestInColumn(const QAbstractItemModel *model, const QModelIndex &root, int column, int rows,
-                      TextWidths &widths)
+std::vector<double> widestTexts(const QAbstractItemModel *model, const QModelIndex &root, int rows, int columns,
+                                TextWidths &widths)
 {
     if (const auto *list = qobject_cast<const FindListModel *>(model)) {
-        const auto textAt = [list, column](int index) -> const QString & {
+        const auto textAt = [list](int index, int column) -> const QString & {
             return list->textInArrivalOrder(index, column);
         };
-        return widestText(rows, textAt, widths);
+        return widestTexts(rows, columns, textAt, widths);
     }
-    const auto textAt = [model, &root, column](int row) {
+    const auto textAt = [model, &root](int row, int column) {
         return model->data(model->index(row, column, root), Qt::DisplayRole).toString();
     };
-    return widestText(rows, textAt, widths);
+    return widestTexts(rows, columns, textAt, widths);
 }
 
 // What the item delegate adds around the text, as Qt's own size hint does.
@@ -196,10 +240,9 @@ void AutoSizeColumns(QTreeView *view)
     const int columns = model->columnCount(root);
     if (rows > 0) {
         TextWidths widths(view->font());
-        for (int column = 0; column < columns; ++column) {
-            const double widest = widestInColumn(model, root, column, rows, widths);
-            view->header()->resizeSection(column, int(std::ceil(widest)) + cellPadding(view, column));
-        }
+        const std::vector<double> widest = widestTexts(model, root, rows, columns, widths);
+        for (int column = 0; column < columns; ++column)
+            view->header()->resizeSection(column, int(std::ceil(widest[size_t(column)])) + cellPadding(view, column));
     }
     view->viewport()->update();
 }

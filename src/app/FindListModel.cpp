@@ -125,10 +125,30 @@ void FindListModel::SortListByColumn(int n)
             m_sorted = true;
             sortVisibleRows();
         }
-        m_sortOrder = (n == m_sortColumn + 1) ? 1 - m_sortOrder : 0;
+        if (n == m_sortColumn + 1) {
+            m_sortOrder = 1 - m_sortOrder;
+            reverseSortedRows();
+            return;
+        }
+        m_sortOrder = 0;
         m_sortColumn = n - 1;
         sortVisibleRows();
     });
+}
+
+// The rows are sorted by this column already: the stable sort the other way
+// round is the reversed order with each run of equal texts turned back.
+void FindListModel::reverseSortedRows()
+{
+    std::reverse(m_order.begin(), m_order.end());
+    auto runStart = m_order.begin();
+    while (runStart != m_order.end()) {
+        const QString &text = m_rows.text(*runStart, m_sortColumn);
+        auto runEnd = std::find_if(runStart + 1, m_order.end(),
+                                   [&](RowId id) { return m_rows.text(id, m_sortColumn) != text; });
+        std::reverse(runStart, runEnd);
+        runStart = runEnd;
+    }
 }
 
 bool FindListModel::isSorted() const

@@ -76,6 +76,7 @@ private:
                                   std::vector<RowId>::const_iterator last) const;
     bool lessForSort(const SortKey &a, const SortKey &b) const;
     void sortVisibleRows();
+    void reverseSortedRows();
     void mergePendingIntoOrder(RowId firstPending);
     void reorderKeepingPersistentIndexes(const std::function<void()> &reorder);
 

@@ -1,5 +1,7 @@
 #include "ResultRows.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int NameColumn = 0;
@@ -9,9 +11,17 @@ constexpr int AttributeColumn = 3;
 constexpr int FirstDateColumn = 4;
 constexpr int DateCount = 3;
 
+// Short texts: a plain memory comparison beats the general string compare.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size()
+        && (a.constData() == b.constData()
+            || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 void shareIfEqual(QString &text, const QString &other)
 {
-    if (text.constData() != other.constData() && text == other)
+    if (text.constData() != other.constData() && sameText(text, other))
         text = other;
 }
 
@@ -24,10 +34,13 @@ ResultRows::TextTable::TextTable()
     m_numbers.insert(QString(), 0);
 }
 
-quint16 ResultRows::TextTable::numberOf(const QString &text)
+quint16 ResultRows::TextTable::numberOf(const QString &text, quint16 previous)
 {
     if (text.isEmpty())
         return 0;
+    // Neighbouring entries often share the text (attributes, "<Dir>").
+    if (previous != Overflow && sameText(text, m_texts[previous]))
+        return previous;
     const auto found = m_numbers.constFind(text);
     if (found != m_numbers.constEnd())
         return *found;
@@ -53,9 +66,10 @@ ResultRows::RowId ResultRows::append(ResultItem item)
     r.folder = std::move(item.text[FolderColumn]);
     for (int d = 0; d < DateCount; ++d)
         r.dates[d] = std::move(item.text[FirstDateColumn + d]);
-    r.size = encode(id, Coded::Size, item.text[SizeColumn]);
-    r.attributes = encode(id, Coded::Attributes, item.text[AttributeColumn]);
-    r.tag = encode(id, Coded::Tag, item.tag);
+    const Row *previous = id > 0 ? &row(id - 1) : nullptr;
+    r.size = encode(id, Coded::Size, item.text[SizeColumn], previous ? previous->size : 0);
+    r.attributes = encode(id, Coded::Attributes, item.text[AttributeColumn], previous ? previous->attributes : 0);
+    r.tag = encode(id, Coded::Tag, item.tag, previous ? previous->tag : 0);
     ++m_size;
     return id;
 }
@@ -76,9 +90,9 @@ void ResultRows::shareWithPrevious(ResultItem &item) const
     }
 }
 
-quint16 ResultRows::encode(RowId id, Coded kind, const QString &text)
+quint16 ResultRows::encode(RowId id, Coded kind, const QString &text, quint16 previous)
 {
-    const quint16 number = m_tables[int(kind)].numberOf(text);
+    const quint16 number = m_tables[int(kind)].numberOf(text, previous);
     if (number == TextTable::Overflow)
         m_overflow.emplace(quint64(id) * 3 + quint64(kind), text);
     return number;

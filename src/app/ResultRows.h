@@ -40,7 +40,8 @@ private:
     public:
         static constexpr quint16 Overflow = 0xFFFF;
         TextTable();
-        quint16 numberOf(const QString &text);
+        // previous: the number the row before got, tried first.
+        quint16 numberOf(const QString &text, quint16 previous);
         const QString &at(quint16 number) const { return m_texts[number]; }
 
     private:
@@ -61,7 +62,7 @@ private:
 
     Row &row(RowId id) { return m_blocks[id / BlockSize][id % BlockSize]; }
     const Row &row(RowId id) const { return m_blocks[id / BlockSize][id % BlockSize]; }
-    quint16 encode(RowId id, Coded kind, const QString &text);
+    quint16 encode(RowId id, Coded kind, const QString &text, quint16 previous);
     const QString &decode(RowId id, Coded kind, quint16 number) const;
     void shareWithPrevious(ResultItem &item) const;
 
