@@ -128,6 +128,8 @@ void frmSearchParty::setupControls()
     setupStatusBar();
 
     DDESendFV = placeTextBox(this, "DDESendFV", QStringLiteral("DDESendFV"), 240, 2880, 1215);
+    DDESendFV->setFocusPolicy(Qt::NoFocus);
+    DDESendFV->setAccessibleName(QStringLiteral("DDESendFV"));
     DDESendFV->hide();
     TabBase = new CriteriaPanel(this);
     TabBase->hide();

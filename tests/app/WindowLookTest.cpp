@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -105,6 +106,24 @@ TEST(WindowLook, SystemFontOnTheListedKindsTextBoxesKeepTheirs)
         EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
     }
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("MS Gothic"))).family(), QStringLiteral("IPAGothic"));
+}
+
+TEST(WindowLook, EveryControlThatTakesFocusHasAName)
+{
+    SearchWindowHarness ui;
+    int named = 0;
+    for (QWidget *control : ui.window().findChildren<QWidget *>()) {
+        // Parts Qt names "qt_..." belong to a control that carries the name.
+        if (control->objectName().isEmpty() || control->objectName().startsWith(QStringLiteral("qt_"))
+            || control->focusPolicy() == Qt::NoFocus)
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        ++named;
+    }
+    EXPECT_GE(named, 30);
 }
 
 TEST(WindowLook, ListSelectsWholeRowsAndHeadersMove)
