@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTreeView>
 
 #include "Archiver.h"
 #include "AutoSizeColumns.h"
@@ -22,6 +21,7 @@
 #include "FileOperation.h"
 #include "FileViewerModule.h"
 #include "FindListModel.h"
+#include "FindListView.h"
 #include "MainModule.h"
 #include "ResultFilter.h"
 #include "VemoModule.h"
@@ -191,7 +191,7 @@ void frmSearchParty::setupSearchButtons()
 
 void frmSearchParty::setupFindList()
 {
-    FindList = PlaceControl<QTreeView>(this, "FindList", 0, FindListTop, 0, 0);
+    FindList = PlaceControl<FindListView>(this, "FindList", 0, FindListTop, 0, 0);
     FindList->setAccessibleName(QStringLiteral("検索結果"));
     m_findListModel = new FindListModel(FindList);
     FindList->setModel(m_findListModel);
@@ -239,7 +239,7 @@ void frmSearchParty::connectHandlers()
     connect(cmdSearchPathBrowse, &QPushButton::clicked, this, &frmSearchParty::cmdSearchPathBrowse_Click);
     connect(cmdShowFrm, &QPushButton::clicked, this, &frmSearchParty::cmdShowFrm_Click);
     connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
-    connect(FindList, &QTreeView::clicked, this, &frmSearchParty::FindListClick);
+    connect(FindList, &FindListView::itemClick, this, &frmSearchParty::FindListClick);
     connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
     connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
 }

@@ -195,6 +195,22 @@ TEST(SearchWindow, FirstResultIsSelectedAndPreviewedAtTheEnd)
     EXPECT_TRUE(ui.findList()->hasFocus());
 }
 
+TEST(SearchWindow, MovingThroughTheListWithTheKeyboardPreviews)
+{
+    SmallTree tree;
+    SearchWindowHarness ui;
+    ui.setLocation(tree.root);
+    ui.typeInto("SearchName", QStringLiteral("*.txt"));
+    ui.startSearch();
+    ASSERT_EQ(ui.rowCount(), 2);
+    QTest::keyClick(ui.findList(), Qt::Key_Down);
+    const QStringList second = ui.rowTexts(1);
+    EXPECT_EQ(ui.viewer().Tag(), second[1] + second[0]);
+    QTest::keyClick(ui.findList(), Qt::Key_Up);
+    const QStringList first = ui.rowTexts(0);
+    EXPECT_EQ(ui.viewer().Tag(), first[1] + first[0]);
+}
+
 TEST(SearchWindow, NothingFoundKeepsTheWidthsAndPreviewsNothing)
 {
     SmallTree tree;
