@@ -103,6 +103,13 @@ void onFirstListedEntry(SearchWindowHarness &ui, std::function<void()> action)
                      });
 }
 
+void searchFor(SearchWindowHarness &ui, const QString &location, const QString &name)
+{
+    ui.setLocation(location);
+    ui.typeInto("SearchName", name);
+    ui.startSearch();
+}
+
 TEST(SearchWindow, ListsEveryEntryWithItsSevenTextsAndTag)
 {
     SmallTree tree;
@@ -134,9 +141,7 @@ TEST(SearchWindow, StatusTextsFollowTheSearch)
 {
     SmallTree tree;
     SearchWindowHarness ui;
-    ui.setLocation(tree.root);
-    ui.typeInto("SearchName", QStringLiteral("*.txt"));
-    ui.startSearch();
+    searchFor(ui, tree.root, QStringLiteral("*.txt"));
     EXPECT_EQ(ui.statusHistory(), (QStringList{QStringLiteral("2:検索開始"),
                                                QStringLiteral("2:") + tree.root + QStringLiteral("/*.txtを検索中！"),
                                                QStringLiteral("1:検索中"), QStringLiteral("2:検索完了"),
@@ -184,9 +189,7 @@ TEST(SearchWindow, FirstResultIsSelectedAndPreviewedAtTheEnd)
 {
     SmallTree tree;
     SearchWindowHarness ui;
-    ui.setLocation(tree.root);
-    ui.typeInto("SearchName", QStringLiteral("*.txt"));
-    ui.startSearch();
+    searchFor(ui, tree.root, QStringLiteral("*.txt"));
     const QModelIndexList selected = ui.findList()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0].row(), 0);
@@ -199,9 +202,7 @@ TEST(SearchWindow, MovingThroughTheListWithTheKeyboardPreviews)
 {
     SmallTree tree;
     SearchWindowHarness ui;
-    ui.setLocation(tree.root);
-    ui.typeInto("SearchName", QStringLiteral("*.txt"));
-    ui.startSearch();
+    searchFor(ui, tree.root, QStringLiteral("*.txt"));
     ASSERT_EQ(ui.rowCount(), 2);
     QTest::keyClick(ui.findList(), Qt::Key_Down);
     const QStringList second = ui.rowTexts(1);
