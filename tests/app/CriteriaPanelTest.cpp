@@ -160,6 +160,12 @@ TEST_F(CriteriaGathering, SizeBoundsWithUnits)
     qobject_cast<QLineEdit *>(panelControl("TxtSearchFSMax"))->setText(QStringLiteral("1.5"));
     combo("cmbSearchFSMaxUnit")->setCurrentIndex(1); // KB
     EXPECT_EQ(foundNames(), (QStringList{"exact.bin", "old.bin"}));
+    // The unit boxes are editable: a typed unit counts in any case, text that
+    // names no unit counts as bytes (1.5 rounds to 2).
+    combo("cmbSearchFSMaxUnit")->setEditText(QStringLiteral("kb"));
+    EXPECT_EQ(foundNames(), (QStringList{"exact.bin", "old.bin"}));
+    combo("cmbSearchFSMaxUnit")->setEditText(QStringLiteral("XB"));
+    EXPECT_EQ(foundNames(), QStringList{"old.bin"});
     // At least SizeMin, "0" whatever its unit; a folder has no size to compare.
     combo("CmbUseFS")->setCurrentIndex(3);
     combo("cmbSearchFSMinUnit")->setCurrentIndex(3);
