@@ -16,6 +16,11 @@ namespace archivers {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
+// libarchive asks to retry after skipping damage; each retry moves on, but not forever.
+constexpr int kMaxRetries = 1000;
+// A .bz2 or .Z keeps no size: it is counted by decompressing, up to this much;
+// beyond it the size is given as 0 (unknown), so that the listing stays quick.
+constexpr uint64_t kMaxCountedRawSize = 256ull << 20;
 
 struct ArchiveFree {
     void operator()(archive *a) const { archive_read_free(a); }
@@ -193,11 +198,13 @@ private:
     int readHeader(EntryInfo &entry, bool forListing)
     {
         archive_entry *e = nullptr;
-        int r = archive_read_next_header(m_reader.get(), &e);
+        int r = ARCHIVE_RETRY;
+        for (int tries = 0; r == ARCHIVE_RETRY && tries < kMaxRetries; ++tries)
+            r = archive_read_next_header(m_reader.get(), &e);
         m_pendingResult = r == ARCHIVE_EOF ? 1 : 0;
         if (r == ARCHIVE_EOF)
             return 1;
-        if (r < ARCHIVE_FAILED || e == nullptr)
+        if (r == ARCHIVE_RETRY || r < ARCHIVE_FAILED || e == nullptr)
             return -1;
         entry = m_raw ? rawEntry(forListing) : entryInfo(e, m_format);
         if (entry.name.empty())
@@ -229,11 +236,11 @@ private:
                 return uint64_t(tail[0]) | uint64_t(tail[1]) << 8 | uint64_t(tail[2]) << 16 | uint64_t(tail[3]) << 24;
         }
         uint64_t total = 0;
-        readData([&](const char *, size_t size) {
+        bool whole = readData([&](const char *, size_t size) {
             total += size;
-            return true;
+            return total <= kMaxCountedRawSize;
         });
-        return total;
+        return whole || total <= kMaxCountedRawSize ? total : 0;
     }
 
     bool readData(const ChunkSink &sink)
