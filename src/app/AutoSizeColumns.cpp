@@ -5,13 +5,16 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +25,10 @@ namespace {
 constexpr double EstimateSlackFactor = 1.02;
 constexpr double EstimateSlackPixels = 2.0;
 constexpr size_t MaxRememberedForms = 64;
+constexpr size_t MaxCandidates = 128;
+// Shaping may narrow the best text a little (a fraction of a pixel seen with
+// fallback fonts); candidates are kept with this much more room.
+constexpr double NarrowingMarginPixels = 0.5;
 
 bool isDigit(QChar ch)
 {
@@ -45,8 +52,8 @@ bool sameDigitForm(const QString &a, const QString &b)
 class TextWidths {
 public:
     explicit TextWidths(const QFont &font)
-        : m_metrics(font)
-        , m_charAdvance(0x10000, std::numeric_limits<float>::quiet_NaN())
+        : m_font(font)
+        , m_metrics(font)
         , m_tabularDigits(digitsShareOneAdvance())
     {
     }
@@ -57,12 +64,29 @@ public:
         for (const QChar ch : text) {
             if (ch.isSurrogate())
                 return std::numeric_limits<double>::infinity();
-            sum += charAdvance(ch);
+            sum += m_advances.of(ch);
         }
-        return sum;
+        return text.isEmpty() ? sum : sum + m_overhangs.of(text.back());
     }
 
-    double exact(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+    // As the item delegate lays a cell's text out: the natural width of its
+    // lines, which counts the overhang of a last glyph such as "W" or "y"
+    // that a plain advance leaves out.
+    double exact(const QString &text) const
+    {
+        QTextLayout layout(text, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        double widest = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::numeric_limits<int>::max() / 256);
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return widest;
+    }
 
     // Same width for certain, without touching the font: texts that differ
     // only in their digits measure alike when the digits share one advance.
@@ -72,26 +96,41 @@ public:
     }
 
 private:
-    float charAdvance(QChar ch)
-    {
-        float &advance = m_charAdvance[ch.unicode()];
-        if (std::isnan(advance))
-            advance = float(m_metrics.horizontalAdvance(ch));
-        return advance;
-    }
+    // A per-character figure, asked of the font once per character.
+    class CharTable {
+    public:
+        explicit CharTable(std::function<float(QChar)> measure)
+            : m_measure(std::move(measure))
+            , m_values(0x10000, std::numeric_limits<float>::quiet_NaN())
+        {
+        }
+        float of(QChar ch)
+        {
+            float &value = m_values[ch.unicode()];
+            if (std::isnan(value))
+                value = m_measure(ch);
+            return value;
+        }
+
+    private:
+        std::function<float(QChar)> m_measure;
+        std::vector<float> m_values;
+    };
 
     bool digitsShareOneAdvance()
     {
-        const float zero = charAdvance(u'0');
         for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
-            if (charAdvance(digit) != zero)
+            if (m_advances.of(digit) != m_advances.of(u'0') || m_overhangs.of(digit) != m_overhangs.of(u'0'))
                 return false;
         }
         return true;
     }
 
+    QFont m_font;
     QFontMetricsF m_metrics;
-    std::vector<float> m_charAdvance;
+    CharTable m_advances{[this](QChar ch) { return float(m_metrics.horizontalAdvance(ch)); }};
+    // How far a last glyph reaches past its advance; the layout counts it.
+    CharTable m_overhangs{[this](QChar ch) { return float(std::max(0.0, -m_metrics.rightBearing(ch))); }};
     bool m_tabularDigits;
 };
 
@@ -109,20 +148,34 @@ public:
 
     void considerEstimate(const QString &text)
     {
-        if (repeatsPrevious(text))
+        if (repeatsPrevious(text) || (!m_bestText.isNull() && m_widths->sameWidth(text, m_bestText)))
             return;
         const double estimate = m_widths->estimate(text);
         if (estimate > m_bestEstimate) {
             m_bestEstimate = estimate;
             m_bestText = text;
         }
+        if (nearBest(estimate + NarrowingMarginPixels, m_bestEstimate))
+            keepCandidate(estimate, text);
     }
 
-    void startExactPass()
+    // Returns whether the exact pass over every row is still needed.
+    bool startExactPass()
     {
         forgetPrevious();
-        if (m_bestEstimate >= 0)
-            m_widest = exactIfNew(m_bestText).value_or(0);
+        if (m_bestEstimate < 0)
+            return false;
+        m_widest = exactIfNew(m_bestText).value_or(0);
+        // Every text left out of the candidates would stay narrower than the
+        // best estimate less the margin; that rules it out unless shaping
+        // narrowed the best text by more than the margin.
+        if (m_candidatesOverflowed || m_widest + NarrowingMarginPixels < m_bestEstimate)
+            return true;
+        for (const auto &[estimate, text] : m_candidates) {
+            if (nearBest(estimate, m_widest))
+                m_widest = std::max(m_widest, exactIfNew(text).value_or(0));
+        }
+        return false;
     }
 
     void considerExact(const QString &text)
@@ -137,6 +190,31 @@ public:
     double widest() const { return m_widest; }
 
 private:
+    static bool nearBest(double estimate, double best)
+    {
+        return estimate * EstimateSlackFactor + EstimateSlackPixels >= best;
+    }
+
+    void keepCandidate(double estimate, const QString &text)
+    {
+        if (m_candidatesOverflowed)
+            return;
+        for (const auto &candidate : m_candidates) {
+            if (m_widths->sameWidth(text, candidate.second))
+                return;
+        }
+        m_candidates.emplace_back(estimate, text);
+        if (m_candidates.size() <= MaxCandidates)
+            return;
+        std::erase_if(m_candidates, [this](const auto &c) {
+            return !nearBest(c.first + NarrowingMarginPixels, m_bestEstimate);
+        });
+        if (m_candidates.size() > MaxCandidates / 2) {
+            m_candidatesOverflowed = true;
+            m_candidates.clear();
+        }
+    }
+
     // Runs of one shared text (a folder's entries) and a text measuring as
     // the one before it (a date after a date) are looked at once.
     bool repeatsPrevious(const QString &text)
@@ -178,9 +256,12 @@ private:
     QString m_bestText;
     double m_widest = 0;
     std::vector<QString> m_measured;
+    std::vector<std::pair<double, QString>> m_candidates;
+    bool m_candidatesOverflowed = false;
 };
 
-// Row by row, all columns at once: every row is read twice, not twice per column.
+// Row by row, all columns at once; a second pass over the rows only for the
+// columns whose candidates did not settle the widest text.
 template <typename TextAt>
 std::vector<double> widestTexts(int rows, int columns, const TextAt &textAt, TextWidths &widths)
 {
@@ -190,11 +271,16 @@ std::vector<double> widestTexts(int rows, int columns, const TextAt &textAt, Tex
         for (int column = 0; column < columns; ++column)
             fits[size_t(column)].considerEstimate(textAt(row, column));
     }
-    for (ColumnFit &fit : fits)
-        fit.startExactPass();
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column)
-            fits[size_t(column)].considerExact(textAt(row, column));
+    std::vector<int> unsettled;
+    for (int column = 0; column < columns; ++column) {
+        if (fits[size_t(column)].startExactPass())
+            unsettled.push_back(column);
+    }
+    if (!unsettled.empty()) {
+        for (int row = 0; row < rows; ++row) {
+            for (int column : unsettled)
+                fits[size_t(column)].considerExact(textAt(row, column));
+        }
     }
     std::vector<double> widest;
     for (const ColumnFit &fit : fits)

@@ -76,6 +76,21 @@ TEST_F(AutoSizeColumnsTest, FitsEachColumnToItsWidestItemAndNotToTheHeader)
     EXPECT_LT(view.columnWidth(2), view.header()->sectionSizeHint(2));
 }
 
+// Hundreds of texts estimated alike: too many near-widest candidates to keep,
+// so the fitting falls back to measuring them all, and must still find the
+// one that shaping makes widest.
+TEST_F(AutoSizeColumnsTest, ManyTextsOfAlmostOneWidth)
+{
+    QList<QStringList> rows;
+    QString letters = QStringLiteral("AVTo.fiWy");
+    for (int i = 0; i < 400 && std::next_permutation(letters.begin(), letters.end()); ++i)
+        rows.append({letters, QString::number(i)});
+    addRows(rows);
+    AutoSizeColumns(&view);
+    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
+    EXPECT_EQ(view.columnWidth(1), qtItemWidth(view, 1));
+}
+
 TEST_F(AutoSizeColumnsTest, MovedHeadersKeepTheirColumnsWidths)
 {
     addRows({{"a-rather-long-file-name.txt", "/", "1", "----A-", "", "", ""}});

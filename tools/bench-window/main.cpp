@@ -159,11 +159,11 @@ void runSearch(const Window &w, const Options &options)
         presser = pressStopAfter(w, *options.stopAfterMs, pressedAt);
 
     const auto start = Clock::now();
-    double walkMs = 0;
+    Clock::time_point walkEndedAt = start;
     const auto connection = QObject::connect(w.form, &frmSearchParty::statusTextChanged, w.form,
                                              [&](int panel, const QString &text) {
                                                  if (panel == 2 && text == QStringLiteral("検索完了"))
-                                                     walkMs = msSince(start);
+                                                     walkEndedAt = Clock::now();
                                              });
     w.goSearch->click(); // runs the whole search
     const double searchMs = msSince(start);
@@ -174,10 +174,13 @@ void runSearch(const Window &w, const Options &options)
     const qint64 peakKiB = statusKiB("VmHWM:");
 
     const int rows = w.model->itemCount();
-    std::printf("rows=%d\nsearch_ms=%.1f\nwalk_ms=%.1f\n", rows, searchMs, walkMs);
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("rows=%d\nsearch_ms=%.1f\nwalk_ms=%.1f\n", rows, searchMs, ms(walkEndedAt - start));
     if (options.stopAfterMs) {
-        std::printf("stop_latency_ms=%.2f\n",
-                    std::chrono::duration<double, std::milli>(returnedAt - pressedAt).count());
+        // Until the walk has stopped and the window says so; then until the
+        // start handler has also fitted the columns and previewed.
+        std::printf("stop_latency_ms=%.2f\nstop_to_idle_ms=%.2f\n", ms(walkEndedAt - pressedAt),
+                    ms(returnedAt - pressedAt));
     }
     if (peakReset && rows > 0) {
         const qint64 texts = textBytes(*w.model);

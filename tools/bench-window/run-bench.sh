@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the window benchmark: a search through the real search window against
+# vemo-find --count on the same tree, peak memory per listed entry, the stop
+# latency and the sort times. Usage: run-bench.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../../build-list-rel}
+runs=${2:-5}
+work=${VEMO_BENCH_DIR:-/tmp/vemo-bench-window}
+bench=$build/bin/bench-window
+find_tool=$build/bin/vemo-find
+export QT_QPA_PLATFORM=offscreen
+
+[[ -x $bench && -x $find_tool ]] || { echo "build bench-window and vemo-find in $build first" >&2; exit 2; }
+mkdir -p "$work"
+[[ -d $work/tree200k ]] || python3 "$here/../bench/make_tree.py" "$work/tree200k" >/dev/null
+[[ -d $work/flat1m ]] || python3 "$here/make_flat_tree.py" "$work/flat1m"
+
+value() { sed -n "s/^$1=//p"; }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+
+for tree in "$work/tree200k" "$work/flat1m"; do
+    find "$tree" -printf '%s %A@ %T@ %C@\n' >/dev/null  # warm the caches
+    echo "== $tree ($(find "$tree" | wc -l) entries), pattern *, subfolders"
+    hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/find.json" \
+        "$find_tool --count -r * $tree/" >/dev/null 2>&1
+    find_ms=$(python3 -c 'import json,sys; print(round(json.load(open(sys.argv[1]))["results"][0]["median"] * 1000, 1))' \
+        "$work/find.json")
+    : >"$work/window.txt"
+    for _ in $(seq "$runs"); do "$bench" "$tree/" 2>/dev/null >>"$work/window.txt"; done
+    window_ms=$(value search_ms <"$work/window.txt" | median)
+    walk_ms=$(value walk_ms <"$work/window.txt" | median)
+    echo "  vemo-find --count: $find_ms ms; window: $window_ms ms (walk $walk_ms ms)," \
+         "ratio $(python3 -c "print(round($window_ms / $find_ms, 2))")"
+    echo "  rows $(value rows <"$work/window.txt" | head -1);" \
+         "peak growth per entry beyond the texts: $(value bytes_per_entry_beyond_texts <"$work/window.txt" | median) bytes" \
+         "(texts $(value text_bytes <"$work/window.txt" | head -1) bytes)"
+done
+
+echo "== stop during the walk ($work/tree200k)"
+for ms in 100 300 500 700; do
+    "$bench" "$work/tree200k/" --stop-after "$ms" 2>/dev/null |
+        awk -F= -v ms="$ms" '{v[$1]=$2} END {printf "  pressed at %d ms: walk stopped after %s ms, window idle after %s ms, %s rows\n", ms, v["stop_latency_ms"], v["stop_to_idle_ms"], v["rows"]}'
+done
+
+echo "== column fitting and header clicks, 200 000 rows"
+"$bench" "$work/tree200k/" --sort 2>/dev/null | grep -E '^(autosize|sort_)' | sed 's/^/  /'
