@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# A short libFuzzer run of every fuzz target (the plugins' listings and the
-# command-line parser), built with clang in build-fuzz/. VEMO_FUZZ_SECONDS sets
-# the time per target (15 by default); findings land in build-fuzz/artifacts/.
+# A short libFuzzer run of every fuzz target (each plugin's listing and
+# extraction, the command-line parser), built with clang in build-fuzz/.
+# VEMO_FUZZ_SECONDS sets the time per listing target (10 by default; the
+# others get two thirds of it); findings land in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${VEMO_FUZZ_BUILD:-build-fuzz}
-seconds=${VEMO_FUZZ_SECONDS:-15}
+seconds=${VEMO_FUZZ_SECONDS:-10}
+short=$(((seconds * 2 + 2) / 3))
 
 cmake -S tools/fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -49,11 +51,11 @@ printf 'x  a.cab /tmp/ "say "hi" now" ' >"$seeds/command_line/quoted"
 printf '*a*?b\naxxxbyyyb' >"$seeds/command_line/wildcard"
 
 status=0
-run() { # target binary, seed folder
-    local corpus=$build/corpus/$2 log=$build/$1.log
+run() { # target binary, seed folder, seconds
+    local corpus=$build/corpus/$1 log=$build/$1.log
     mkdir -p "$corpus"
-    echo "-- $1 (${seconds}s)"
-    if "$build/$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    echo "-- $1 (${3}s)"
+    if "$build/$1" -max_total_time="$3" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$1-" "$corpus" "$seeds/$2" >"$log" 2>&1; then
         grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$log" || true
     else
@@ -62,7 +64,8 @@ run() { # target binary, seed folder
     fi
 }
 for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
-    run "fuzz_list_$plugin" "$plugin"
+    run "fuzz_list_$plugin" "$plugin" "$seconds"
+    run "fuzz_extract_$plugin" "$plugin" "$short"
 done
-run fuzz_command_line command_line
+run fuzz_command_line command_line "$short"
 exit $status
