@@ -7,6 +7,7 @@
 
 #include "ArjHeaders.h"
 #include "ArjStaging.h"
+#include "TargetFolder.h"
 #include "UniqueFd.h"
 
 namespace archivers {
@@ -45,10 +46,15 @@ public:
         std::vector<std::pair<EntryInfo, arj::StagedEntry>> all;
         std::map<size_t, arj::StagedEntry> files;
         arj::StagedEntry staged;
+        // Staging stops where the byte limit would; the writer then refuses the rest.
+        uint64_t budget = extractionByteLimit();
         for (size_t index = 0; nextHeader(staged); ++index) {
             EntryInfo info = arj::entryInfo(staged.header);
-            if (index < wanted.size() && wanted[index] && info.isRegular && !info.encrypted)
+            bool stage = index < wanted.size() && wanted[index] && info.isRegular && !info.encrypted;
+            if (stage && info.size <= budget) {
+                budget -= info.size;
                 files.emplace(index, staged);
+            }
             all.emplace_back(std::move(info), staged);
         }
         arj::ArjStaging staging;

@@ -1,12 +1,13 @@
 #include "ArjStaging.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,24 +99,53 @@ std::vector<char *> environmentWithoutArjSwitches()
     return env;
 }
 
-bool runArj(const std::string &archive, const std::string &outFolder)
+// The arj program on PATH, found before forking so that the child only
+// makes calls that are safe there.
+std::string findArj()
 {
+    const char *path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = std::min(dirs.find(':', start), dirs.size());
+        std::string candidate = dirs.substr(start, end - start) + "/arj";
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Runs arj with no file larger than maxFileSize, so that a lying header can
+// not fill the disk before the byte limit is applied.
+bool runArj(const std::string &archive, const std::string &outFolder, uint64_t maxFileSize)
+{
+    const std::string program = findArj();
+    if (program.empty())
+        return false;
     std::vector<std::string> argv = {"arj", "e", "-y", archive, outFolder + "/"};
     std::vector<char *> args;
     for (auto &a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto env = environmentWithoutArjSwitches();
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "arj", &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const rlimit limit{rlim_t(maxFileSize + 1), rlim_t(maxFileSize + 1)};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        setrlimit(RLIMIT_FSIZE, &limit);
+        execve(program.c_str(), args.data(), env.data());
+        _exit(127);
+    }
     int status = 0;
-    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0;
 }
 
 // Removes a folder tree made by the staging; links are removed, never followed.
@@ -182,7 +212,10 @@ bool ArjStaging::run(const HeaderReader &archive, const std::map<size_t, StagedE
             return false;
     if (!writeAll(fd.get(), std::string("\x60\xEA\0\0", 4)) || ::close(fd.release()) != 0)
         return false;
-    return mkdir(out.c_str(), 0700) == 0 && runArj(copy, out);
+    uint64_t largest = 0;
+    for (const auto &[index, entry] : entries)
+        largest = std::max<uint64_t>(largest, entry.header.originalSize);
+    return mkdir(out.c_str(), 0700) == 0 && runArj(copy, out, largest);
 }
 
 int ArjStaging::openStaged(size_t index, uint32_t crc) const

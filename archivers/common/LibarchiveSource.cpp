@@ -171,10 +171,9 @@ private:
         if (m_format != ArchiveFormat::Tar || singleCompressionSuffix(m_path).empty())
             return false;
         m_raw = true;
-        if (!openReader() || readHeader(m_pending, true) < 0)
-            return false;
         // Raw reads any bytes; only a real compressed stream counts.
-        if (archive_filter_code(m_reader.get(), 0) == ARCHIVE_FILTER_NONE)
+        if (!openReader() || archive_filter_code(m_reader.get(), 0) == ARCHIVE_FILTER_NONE ||
+            readHeader(m_pending, true) < 0)
             return false;
         m_hasPending = true;
         return true;

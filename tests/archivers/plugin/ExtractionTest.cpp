@@ -277,6 +277,29 @@ TEST_F(ByteLimit, ZipBombStopsAtTheLimitAndLeavesNothing)
     EXPECT_EQ(readFile(target + "/small.txt"), "small");
 }
 
+TEST_F(ByteLimit, ArjStagingStaysWithinTheLimitAndIsRemoved)
+{
+    TestFolder folder;
+    const std::string archive =
+        makeArj(folder.path(), "bomb.arj", {{"small.txt", "small"}, {"zeros.bin", std::string(5 << 20, '\0')}});
+    ASSERT_FALSE(archive.empty());
+    const std::string staging = folder / "tmp";
+    fs::create_directories(staging);
+    const char *oldTmp = getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", staging.c_str(), 1);
+    const std::string target = folder / "out";
+    EXPECT_NE(pluginFor("arj").command(extractLine("arj", archive, target, "*.*")), 0);
+    EXPECT_EQ(treeOf(target), std::set<std::string>{});
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, target, "small.txt")), 0);
+    EXPECT_EQ(readFile(target + "/small.txt"), "small");
+    EXPECT_EQ(treeOf(staging), std::set<std::string>{});
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
 TEST_F(ByteLimit, SizeThatTheHeaderDoesNotTellIsCountedAsWritten)
 {
     TestFolder folder;
