@@ -3,21 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-size_t Utf8Validator::skipAscii(const unsigned char *data, size_t size) const
-{
-    constexpr uint64_t highBits = 0x8080808080808080ULL;
-    size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        uint64_t w[4];
-        std::memcpy(w, data + i, sizeof w);
-        if ((w[0] | w[1] | w[2] | w[3]) & highBits)
-            break;
-    }
-    while (i < size && data[i] < 0x80)
-        ++i;
-    return i;
-}
-
 void Utf8Validator::startSequence(unsigned char lead)
 {
     m_low = 0x80;
@@ -41,12 +26,45 @@ void Utf8Validator::startSequence(unsigned char lead)
     }
 }
 
+// Runs of ASCII and whole two- and three-byte characters with no range limit
+// beyond the continuation bytes are taken here; the rest goes byte by byte.
+size_t Utf8Validator::skipCommonSequences(const unsigned char *data, size_t size) const
+{
+    constexpr uint64_t highBits = 0x8080808080808080ULL;
+    size_t i = 0;
+    while (i + 3 <= size) {
+        if (i + 16 <= size) {
+            uint64_t w[2];
+            std::memcpy(w, data + i, sizeof w);
+            if (!((w[0] | w[1]) & highBits)) {
+                i += 16;
+                continue;
+            }
+        }
+        const unsigned char lead = data[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const bool second = (data[i + 1] & 0xC0) == 0x80;
+        if (lead >= 0xC2 && lead <= 0xDF && second)
+            i += 2;
+        else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && second && (data[i + 2] & 0xC0) == 0x80)
+            i += 3;
+        else
+            return i;
+    }
+    while (i < size && data[i] < 0x80)
+        ++i;
+    return i;
+}
+
 void Utf8Validator::feed(const unsigned char *data, size_t size)
 {
     size_t i = 0;
     while (i < size && !m_invalid) {
         if (m_need == 0) {
-            i += skipAscii(data + i, size - i);
+            i += skipCommonSequences(data + i, size - i);
             if (i < size)
                 startSequence(data[i++]);
             continue;

@@ -15,7 +15,7 @@ public:
     bool validAtEnd() const { return !m_invalid && m_need == 0; }
 
 private:
-    size_t skipAscii(const unsigned char *data, size_t size) const;
+    size_t skipCommonSequences(const unsigned char *data, size_t size) const;
     void startSequence(unsigned char lead);
 
     int m_need = 0; // continuation bytes still to come
