@@ -79,7 +79,8 @@ std::optional<RegularFile> RegularFile::openChecked(const QByteArray &rawPath, i
 {
     // O_NONBLOCK: should the path turn into a FIFO after the check, opening
     // it still returns at once, and fstat below refuses it.
-    const int descriptor = ::open(rawPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags;
+    const int descriptor = ::open(rawPath.constData(), flags);
     if (descriptor < 0)
         return std::nullopt;
     struct stat info;

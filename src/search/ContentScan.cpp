@@ -9,7 +9,8 @@ namespace {
 
 const unsigned char *findBytes(const unsigned char *data, size_t size, const QByteArray &needle)
 {
-    return static_cast<const unsigned char *>(::memmem(data, size, needle.constData(), size_t(needle.size())));
+    const void *hit = ::memmem(data, size, needle.constData(), size_t(needle.size()));
+    return static_cast<const unsigned char *>(hit);
 }
 
 } // namespace

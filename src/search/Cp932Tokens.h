@@ -53,7 +53,10 @@ public:
     static const TokenTable &instance();
 
     const Token &single(unsigned char byte) const { return m_single[byte]; }
-    const Token &pair(unsigned char lead, unsigned char trail) const { return m_pair[leadIndex(lead) * 256 + trail]; }
+    const Token &pair(unsigned char lead, unsigned char trail) const
+    {
+        return m_pair[leadIndex(lead) * 256 + trail];
+    }
     // A lead byte followed by a byte that is no trail byte.
     const Token &leadAlone(unsigned char lead) const { return m_leadAlone[leadIndex(lead)]; }
     // A lead byte that ends the file.

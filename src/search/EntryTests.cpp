@@ -88,7 +88,9 @@ bool passesDate(const SearchCriteria &criteria, const QString &strFTCreate, cons
 {
     if (criteria.DateKind < 1 || criteria.DateKind > 3)
         return true;
-    const QString &text = criteria.DateKind == 1 ? strFTCreate : criteria.DateKind == 2 ? strFTUpdate : strFTAccess;
+    const QString &text = criteria.DateKind == 1   ? strFTCreate
+                          : criteria.DateKind == 2 ? strFTUpdate
+                                                   : strFTAccess;
     const std::optional<qint32> day = dayOfText(text);
     if (!day)
         return false;

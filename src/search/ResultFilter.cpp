@@ -6,7 +6,7 @@
 
 struct ResultFilter::Impl {
     Impl(const SearchCriteria &criteria, const QString &text)
-        : criteria(criteria), pattern(criteria.NamePattern), containedText(text), contained(text)
+        : criteria(criteria), pattern(criteria.NamePattern), contained(text)
     {
     }
 
@@ -15,7 +15,6 @@ struct ResultFilter::Impl {
 
     SearchCriteria criteria;
     NamePattern pattern;
-    QString containedText;
     ContainedText contained;
     QString path; // reused for every entry
 };
@@ -26,14 +25,6 @@ ResultFilter::ResultFilter(const SearchCriteria &criteria, const QString &contai
 }
 
 ResultFilter::~ResultFilter() = default;
-
-void ResultFilter::setContainedText(const QString &containedText)
-{
-    if (containedText == m_impl->containedText)
-        return;
-    m_impl->containedText = containedText;
-    m_impl->contained = ContainedText(containedText);
-}
 
 bool ResultFilter::passes(const QString &strFileName, const QString &strDirName, const QString &lngFileSize,
                           const QString &strFTCreate, const QString &strFTUpdate, const QString &strFTAccess,
@@ -60,7 +51,8 @@ bool ResultFilter::Impl::passesContainedText(const QString &strFileName, const Q
 {
     if (contained.isEmpty())
         return true;
-    if (lngFileSize == u"<Dir>" || !strDirName.endsWith(u'/') || (lngFileAttr & (hiddenBit | systemBit | directoryBit)))
+    if (lngFileSize == u"<Dir>" || !strDirName.endsWith(u'/')
+        || (lngFileAttr & (hiddenBit | systemBit | directoryBit)))
         return false;
     path.truncate(0);
     path.append(strDirName);
@@ -68,5 +60,6 @@ bool ResultFilter::Impl::passesContainedText(const QString &strFileName, const Q
     // A plain file just listed needs no second look before it is opened; a
     // link is looked at where it leads.
     const bool plainFile = (lngFileAttr & archiveBit) && !(lngFileAttr & linkBit);
-    return contained.fileContains(path, plainFile ? ContainedText::Listing::RegularFile : ContainedText::Listing::Unknown);
+    return contained.fileContains(path, plainFile ? ContainedText::Listing::RegularFile
+                                                  : ContainedText::Listing::Unknown);
 }

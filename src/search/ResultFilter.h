@@ -21,10 +21,6 @@ public:
                 const QString &strFTCreate, const QString &strFTUpdate, const QString &strFTAccess,
                 qint32 lngFileAttr) const;
 
-    // The contained-text box may change during a search; later entries are
-    // tested against the new text.
-    void setContainedText(const QString &containedText);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
