@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
@@ -255,6 +256,8 @@ TEST_F(FindListModelTest, ResortWhileRowsArriveKeepsSelectionAndPersistentIndexe
 {
     FindListModel model;
     model.setFlushInterval(0);
+    // Checks every signal and count the model gives against what it reports.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QTreeView view;
     view.setModel(&model);
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
