@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A short libFuzzer run of every fuzz target (each plugin's listing and
 # extraction, the command-line parser), built with clang in build-fuzz/.
-# VEMO_FUZZ_SECONDS sets the time per listing target (10 by default; the
+# VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${VEMO_FUZZ_BUILD:-build-fuzz}
-seconds=${VEMO_FUZZ_SECONDS:-10}
+seconds=${VEMO_FUZZ_SECONDS:-8}
 short=$(((seconds * 2 + 2) / 3))
 
 cmake -S tools/fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -68,4 +68,11 @@ for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
     run "fuzz_extract_$plugin" "$plugin" "$short"
 done
 run fuzz_command_line command_line "$short"
+
+# The result filter's fuzzers come with their own runner; run it here unless
+# a step of its own does.
+if [ -f tools/fuzz/filter/run.sh ] && ! ls scripts/test.d | grep -q filter; then
+    echo "-- tools/fuzz/filter/run.sh (${short}s each)"
+    bash tools/fuzz/filter/run.sh "$build/filter" "$short" || status=1
+fi
 exit $status

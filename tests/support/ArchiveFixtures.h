@@ -75,7 +75,8 @@ std::string makeArjStore(const std::string &folder, const std::string &name,
 // Bad input.
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes);
 std::string makeManyEntriesZip(const std::string &folder, const std::string &name, int count);
-std::string makeEmpty(const std::string &folder, const std::string &kind); // "zip", "tar", "lzh", "rar", "arj"
+// "zip", "tar", "rar", "arj"; "lzh" is a lone end mark, which libarchive does not take for an archive.
+std::string makeEmpty(const std::string &folder, const std::string &kind);
 std::string truncatedCopy(const std::string &source, const std::string &target, double keepFraction);
 // Overwrites a run of bytes in the middle with a fixed pattern.
 std::string corruptedCopy(const std::string &source, const std::string &target);
