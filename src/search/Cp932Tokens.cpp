@@ -64,10 +64,11 @@ TokenTable::TokenTable() : m_unmarkedPrefix(decode("\x1A")), m_pair(size_t(leadC
             continue;
         const char byte = char(b);
         m_single[b] = tokenOf(QByteArrayView(&byte, 1));
+        // The byte 0x1A itself is only ever seen in files that are not marked.
+        if (b == 0x1A)
+            m_single[b].text[Marked] = m_single[b].text[Unmarked];
         noteEncoding(m_single[b], &byte, 1);
     }
-    // The byte 0x1A itself is only ever seen in files that are not marked.
-    m_single[0x1A].text[Marked] = m_single[0x1A].text[Unmarked];
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
         if (!isLeadByte(lead))
             continue;

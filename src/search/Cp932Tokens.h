@@ -16,10 +16,10 @@
 // A lead byte followed by a trail byte is one character; a lead byte followed
 // by anything else stands alone, and so does every other byte.
 //
-// The decoder marks faulty bytes in one of two ways depending on the whole
-// file: with U+FFFD when the file has a faulty character and no 0x1A byte,
-// as the underlying converter does otherwise (0x7F then decodes alike). So
-// every character has two decoded forms, one per kind of file.
+// How faulty bytes read depends on the whole file: the decoder marks them
+// with U+FFFD only in a file that has a faulty character and no 0x1A byte
+// (and 0x7F reads like them there). So every character has two decoded
+// forms, one per kind of file.
 namespace cp932 {
 
 inline bool isLeadByte(unsigned char byte)
