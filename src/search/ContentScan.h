@@ -25,6 +25,7 @@ public:
     // bytes kept between blocks.
     ContentScan(const TextNeedle &needle, std::vector<unsigned char> &buffer, size_t blockSize);
 
+    // Where the next block goes, at most spaceSize() bytes; ask before each block.
     unsigned char *space();
     size_t spaceSize() const { return m_blockSize; }
     // Takes the got bytes just put into space(); Found or NotFound once the
