@@ -2,6 +2,7 @@
 // and what it refuses to write.
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
