@@ -1,5 +1,6 @@
 #include "ArjSource.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace archivers {
 namespace {
 
 using arj::HeaderReader;
+
+constexpr uint8_t kStored = 0;
 
 class ArjSource : public EntrySource {
 public:
@@ -50,7 +53,8 @@ public:
         uint64_t budget = extractionByteLimit();
         for (size_t index = 0; nextHeader(staged); ++index) {
             EntryInfo info = arj::entryInfo(staged.header);
-            bool stage = index < wanted.size() && wanted[index] && info.isRegular && !info.encrypted;
+            bool stage = index < wanted.size() && wanted[index] && info.isRegular && !info.encrypted &&
+                         staged.header.method != kStored;
             if (stage && info.size <= budget) {
                 budget -= info.size;
                 files.emplace(index, staged);
@@ -58,14 +62,17 @@ public:
             all.emplace_back(std::move(info), staged);
         }
         arj::ArjStaging staging;
-        bool stagedOk = files.empty() || staging.run(*m_reader, files);
+        bool stagedOk = files.empty() || (m_reader && staging.run(*m_reader, files));
         bool ok = true;
         for (size_t index = 0; index < all.size(); ++index) {
             if (index >= wanted.size() || !wanted[index])
                 continue;
             const EntryInfo &info = all[index].first;
-            DataReader data = [&, index, crc = info.crc](const ChunkSink &sink) {
-                return stagedOk && copyStaged(staging, index, crc, sink);
+            const arj::StagedEntry &entry = all[index].second;
+            DataReader data = [&, index](const ChunkSink &sink) {
+                if (entry.header.method == kStored)
+                    return copyStored(entry, sink);
+                return stagedOk && copyStaged(staging, index, info.crc, sink);
             };
             ok = handler(index, info, data) && ok;
         }
@@ -76,7 +83,7 @@ private:
     // Reads local headers until one of an entry kind we list; false at the end or on a bad block.
     bool nextHeader(arj::StagedEntry &staged)
     {
-        while (m_reader) {
+        while (m_reader && !m_ended) {
             std::string basic;
             uint64_t after = 0;
             if (m_reader->readBlock(m_next, basic, after) != HeaderReader::Block::Header)
@@ -90,8 +97,28 @@ private:
             staged = {std::move(*header), after};
             return true;
         }
-        m_reader.reset();
+        m_ended = true;
         return false;
+    }
+
+    // Stored data need no arj: copied straight from the archive, CRC checked at the end.
+    bool copyStored(const arj::StagedEntry &entry, const ChunkSink &sink) const
+    {
+        if (entry.header.compressedSize != entry.header.originalSize)
+            return false;
+        char buffer[64 * 1024];
+        uint64_t offset = entry.dataOffset;
+        uint32_t left = entry.header.compressedSize;
+        uint32_t crc = 0;
+        while (left > 0) {
+            uint32_t chunk = std::min<uint32_t>(left, sizeof buffer);
+            if (!m_reader || !m_reader->readAt(offset, buffer, chunk) || !sink(buffer, chunk))
+                return false;
+            crc = arj::crc32(buffer, chunk, crc);
+            offset += chunk;
+            left -= chunk;
+        }
+        return crc == entry.header.crc;
     }
 
     static bool copyStaged(const arj::ArjStaging &staging, size_t index, uint32_t crc, const ChunkSink &sink)
@@ -111,6 +138,7 @@ private:
     UniqueFd m_fd;
     std::optional<HeaderReader> m_reader;
     uint64_t m_next = 0;
+    bool m_ended = false;
 };
 
 } // namespace

@@ -242,6 +242,19 @@ TEST(PluginExtraction, ArjNamesNeverReachArjAsSwitchesOrPaths)
     expectOnlyInside(sandbox.path(), target, outside);
 }
 
+TEST(PluginExtraction, DataThatFailItsCrcLeaveNoFile)
+{
+    TestFolder folder;
+    std::string bytes = readFile(makeArjStore(folder.path(), "a.arj", {{"a.txt", "alpha beta"}, {"b.txt", "fine"}}));
+    bytes.replace(bytes.find("alpha"), 5, "ALPHA");
+    writeFile(folder / "bad.arj", bytes);
+    const std::string target = folder / "out";
+    EXPECT_NE(pluginFor("arj").command(extractLine("arj", folder / "bad.arj", target, "a.txt")), 0);
+    EXPECT_EQ(treeOf(target), std::set<std::string>{});
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", folder / "bad.arj", target, "b.txt")), 0);
+    EXPECT_EQ(readFile(target + "/b.txt"), "fine");
+}
+
 TEST(PluginExtraction, EncryptedEntryIsListedButNotWritten)
 {
     TestFolder folder;
