@@ -596,6 +596,33 @@ std::string makeArjStore(const std::string &folder, const std::string &name, con
     return finish(writeFile(target, out), target);
 }
 
+bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::string, std::string>> &renames)
+{
+    std::string bytes = readFile(path);
+    size_t at = 0;
+    while (at + 4 <= bytes.size() && bytes.compare(at, 2, "\x60\xEA") == 0) {
+        size_t size = uint8_t(bytes[at + 2]) | uint8_t(bytes[at + 3]) << 8;
+        if (size == 0)
+            break;
+        size_t basic = at + 4;
+        size_t nameAt = basic + uint8_t(bytes[basic]);
+        std::string name = bytes.substr(nameAt, bytes.find('\0', nameAt) - nameAt);
+        for (const auto &[from, to] : renames)
+            if (name == from && from.size() == to.size())
+                bytes.replace(nameAt, to.size(), to);
+        std::string crc;
+        put32(crc, crc32Of(bytes.substr(basic, size)));
+        bytes.replace(basic + size, 4, crc);
+        size_t next = basic + size + 4 + 2; // no extended headers from arj(1)
+        bool main = at == 0 || bytes[basic + 6] == 2;
+        uint32_t packed = main ? 0
+                               : uint32_t(uint8_t(bytes[basic + 12])) | uint32_t(uint8_t(bytes[basic + 13])) << 8 |
+                                     uint32_t(uint8_t(bytes[basic + 14])) << 16 | uint32_t(uint8_t(bytes[basic + 15])) << 24;
+        at = next + packed;
+    }
+    return writeFile(path, bytes);
+}
+
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes)
 {
     std::string source = joinPath(folder, ".bomb-src");

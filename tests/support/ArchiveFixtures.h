@@ -72,6 +72,10 @@ std::string makeRar5Store(const std::string &folder, const std::string &name,
 std::string makeArjStore(const std::string &folder, const std::string &name,
                          const std::vector<ArchiveMember> &members);
 
+// Renames entries of an ARJ in place, each new name as long as the old one,
+// header CRCs made anew: arj(1) compresses, but stores no hostile names.
+bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::string, std::string>> &renames);
+
 // Bad input.
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes);
 std::string makeManyEntriesZip(const std::string &folder, const std::string &name, int count);

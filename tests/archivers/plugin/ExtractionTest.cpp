@@ -242,6 +242,30 @@ TEST(PluginExtraction, ArjNamesNeverReachArjAsSwitchesOrPaths)
     expectOnlyInside(sandbox.path(), target, outside);
 }
 
+TEST(PluginExtraction, CompressedArjEntriesThatWouldLeaveTheFolderAreSkipped)
+{
+    TestFolder sandbox;
+    const std::string target = sandbox / "target";
+    const std::string outside = sandbox / "outside";
+    fs::create_directories(outside);
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "evil ";
+    const std::string archive = makeArj(sandbox.path(), "archive.arj",
+                                        {{"xx/evil1.txt", text}, {"a/bb/cc/evil3.txt", text}, {"xrf", "dash " + text},
+                                         {"good.txt", "good"}});
+    ASSERT_FALSE(archive.empty());
+    ASSERT_TRUE(renameArjEntries(archive, {{"xx/evil1.txt", "../evil1.txt"}, {"a/bb/cc/evil3.txt", "a/../../evil3.txt"},
+                                           {"xrf", "-rf"}}));
+    auto entries = pluginFor("arj").list(archive);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 4u);
+    EXPECT_EQ((*entries)[0].name, "../evil1.txt");
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, target, "*.*")), 0);
+    expectOnlyInside(sandbox.path(), target, outside);
+    EXPECT_EQ(readFile(target + "/-rf"), "dash " + text);
+}
+
 TEST(PluginExtraction, DataThatFailItsCrcLeaveNoFile)
 {
     TestFolder folder;
