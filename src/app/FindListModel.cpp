@@ -102,12 +102,6 @@ const QString &FindListModel::textAt(int row, int column) const
     return m_rows.text(m_order[size_t(row)], column);
 }
 
-const QString &FindListModel::textInArrivalOrder(int index, int column) const
-{
-    Q_ASSERT(index >= 0 && index < itemCount() && column >= 0 && column < ColumnCount);
-    return m_rows.text(RowId(index), column);
-}
-
 const QString &FindListModel::tagAt(int row) const
 {
     Q_ASSERT(row >= 0 && row < itemCount());

@@ -46,7 +46,11 @@ public:
     const QString &tagAt(int row) const;
     // The visible rows in the order they arrived, whatever the sort: a pass
     // over every row reads memory in the order it was filled.
-    const QString &textInArrivalOrder(int index, int column) const;
+    const QString &textInArrivalOrder(int index, int column) const
+    {
+        Q_ASSERT(index >= 0 && index < itemCount() && column >= 0 && column < ColumnCount);
+        return m_rows.text(RowId(index), column);
+    }
 
     // Sorts by column n (1-based) the way a header click does: the same
     // column again reverses the order, another column sorts ascending.

@@ -4,13 +4,6 @@
 
 namespace {
 
-constexpr int NameColumn = 0;
-constexpr int FolderColumn = 1;
-constexpr int SizeColumn = 2;
-constexpr int AttributeColumn = 3;
-constexpr int FirstDateColumn = 4;
-constexpr int DateCount = 3;
-
 // Short texts: a plain memory comparison beats the general string compare.
 bool sameText(const QString &a, const QString &b)
 {
@@ -55,7 +48,7 @@ quint16 ResultRows::TextTable::numberOf(const QString &text, quint16 previous)
 ResultRows::ResultRows() = default;
 ResultRows::~ResultRows() = default;
 
-ResultRows::RowId ResultRows::append(ResultItem item)
+ResultRows::RowId ResultRows::append(ResultItem &&item)
 {
     shareWithPrevious(item);
     if (m_size % BlockSize == 0)
@@ -98,11 +91,9 @@ quint16 ResultRows::encode(RowId id, Coded kind, const QString &text, quint16 pr
     return number;
 }
 
-const QString &ResultRows::decode(RowId id, Coded kind, quint16 number) const
+const QString &ResultRows::overflowText(RowId id, Coded kind) const
 {
-    if (number == TextTable::Overflow)
-        return m_overflow.at(quint64(id) * 3 + quint64(kind));
-    return m_tables[int(kind)].at(number);
+    return m_overflow.at(quint64(id) * 3 + quint64(kind));
 }
 
 void ResultRows::clear()
@@ -112,28 +103,6 @@ void ResultRows::clear()
     for (TextTable &table : m_tables)
         table = TextTable();
     m_overflow = decltype(m_overflow)();
-}
-
-const QString &ResultRows::text(RowId id, int column) const
-{
-    const Row &r = row(id);
-    switch (column) {
-    case NameColumn:
-        return r.name;
-    case FolderColumn:
-        return r.folder;
-    case SizeColumn:
-        return decode(id, Coded::Size, r.size);
-    case AttributeColumn:
-        return decode(id, Coded::Attributes, r.attributes);
-    default:
-        return r.dates[column - FirstDateColumn];
-    }
-}
-
-const QString &ResultRows::tag(RowId id) const
-{
-    return decode(id, Coded::Tag, row(id).tag);
 }
 
 ResultItem ResultRows::item(RowId id) const

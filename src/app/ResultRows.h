@@ -22,16 +22,38 @@ class ResultRows {
 public:
     using RowId = quint32;
     static constexpr int ColumnCount = 7;
+    static constexpr int NameColumn = 0;
+    static constexpr int FolderColumn = 1;
+    static constexpr int SizeColumn = 2;
+    static constexpr int AttributeColumn = 3;
+    static constexpr int FirstDateColumn = 4;
+    static constexpr int DateCount = 3;
 
     ResultRows();
     ~ResultRows();
 
-    RowId append(ResultItem item);
+    RowId append(ResultItem &&item);
     void clear();
     RowId size() const { return m_size; }
 
-    const QString &text(RowId id, int column) const;
-    const QString &tag(RowId id) const;
+    // Inline: whole-list passes (sorting, column fitting) call these per cell.
+    const QString &text(RowId id, int column) const
+    {
+        const Row &r = row(id);
+        switch (column) {
+        case NameColumn:
+            return r.name;
+        case FolderColumn:
+            return r.folder;
+        case SizeColumn:
+            return decode(id, Coded::Size, r.size);
+        case AttributeColumn:
+            return decode(id, Coded::Attributes, r.attributes);
+        default:
+            return r.dates[column - FirstDateColumn];
+        }
+    }
+    const QString &tag(RowId id) const { return decode(id, Coded::Tag, row(id).tag); }
     ResultItem item(RowId id) const;
 
 private:
@@ -52,7 +74,7 @@ private:
     struct Row {
         QString name;
         QString folder;
-        QString dates[3];
+        QString dates[DateCount];
         quint16 size;
         quint16 attributes;
         quint16 tag;
@@ -63,7 +85,13 @@ private:
     Row &row(RowId id) { return m_blocks[id / BlockSize][id % BlockSize]; }
     const Row &row(RowId id) const { return m_blocks[id / BlockSize][id % BlockSize]; }
     quint16 encode(RowId id, Coded kind, const QString &text, quint16 previous);
-    const QString &decode(RowId id, Coded kind, quint16 number) const;
+    const QString &decode(RowId id, Coded kind, quint16 number) const
+    {
+        if (number == TextTable::Overflow)
+            return overflowText(id, kind);
+        return m_tables[int(kind)].at(number);
+    }
+    const QString &overflowText(RowId id, Coded kind) const;
     void shareWithPrevious(ResultItem &item) const;
 
     // Fixed blocks, so growth never moves rows: a single vector's
