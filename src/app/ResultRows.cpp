@@ -18,13 +18,15 @@ void shareIfEqual(QString &text, const QString &other)
         text = other;
 }
 
+constexpr size_t InitialSlots = 256;
+
 } // namespace
 
 ResultRows::TextTable::TextTable()
+    : m_slots(InitialSlots, EmptySlot)
 {
     // Number 0 is the empty text, the tag of every entry on disk.
     m_texts.emplace_back();
-    m_numbers.insert(QString(), 0);
 }
 
 quint16 ResultRows::TextTable::numberOf(const QString &text, quint16 previous)
@@ -34,15 +36,37 @@ quint16 ResultRows::TextTable::numberOf(const QString &text, quint16 previous)
     // Neighbouring entries often share the text (attributes, "<Dir>").
     if (previous != Overflow && sameText(text, m_texts[previous]))
         return previous;
-    const auto found = m_numbers.constFind(text);
-    if (found != m_numbers.constEnd())
-        return *found;
+    const size_t slot = slotOf(text);
+    if (m_slots[slot] != EmptySlot)
+        return m_slots[slot];
     if (m_texts.size() >= Overflow)
         return Overflow;
     const auto number = quint16(m_texts.size());
     m_texts.push_back(text);
-    m_numbers.insert(text, number);
+    m_slots[slot] = number;
+    if (m_texts.size() * 2 > m_slots.size())
+        growIndex();
     return number;
+}
+
+// The slot holding text, or the empty slot where it would go.
+size_t ResultRows::TextTable::slotOf(const QString &text) const
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const QChar ch : text)
+        hash = (hash ^ ch.unicode()) * 1099511628211ULL;
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = size_t(hash ^ (hash >> 32)) & mask;
+    while (m_slots[slot] != EmptySlot && !sameText(m_texts[m_slots[slot]], text))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void ResultRows::TextTable::growIndex()
+{
+    m_slots.assign(m_slots.size() * 2, EmptySlot);
+    for (size_t number = 1; number < m_texts.size(); ++number)
+        m_slots[slotOf(m_texts[number])] = quint16(number);
 }
 
 ResultRows::ResultRows() = default;

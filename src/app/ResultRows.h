@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -57,7 +56,8 @@ public:
     ResultItem item(RowId id) const;
 
 private:
-    // Up to 65535 distinct texts; more go to the per-cell overflow map.
+    // Up to 65534 distinct texts; more go to the per-cell overflow map. Its
+    // own small open-addressing index: looked up for every listed entry.
     class TextTable {
     public:
         static constexpr quint16 Overflow = 0xFFFF;
@@ -67,8 +67,12 @@ private:
         const QString &at(quint16 number) const { return m_texts[number]; }
 
     private:
+        static constexpr quint16 EmptySlot = 0;
+        size_t slotOf(const QString &text) const;
+        void growIndex();
+
         std::vector<QString> m_texts;
-        QHash<QString, quint16> m_numbers;
+        std::vector<quint16> m_slots; // numbers by hash; number 0 is never indexed
     };
 
     struct Row {
