@@ -93,7 +93,7 @@ TEST(NamePattern, notesUnderTheTable)
         {"straße", "STRASSE", true},
         {"ÄÖ*", "äöx", true},
         {"ｱ*", "ｱｲ", true},
-        // The spec's own examples.
+        // The examples users rely on.
         {"a[1].txt", "a1.txt", true},
         {"a[1].txt", "a[1].txt", false},
         // A character outside the basic plane is one character.
