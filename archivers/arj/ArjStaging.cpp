@@ -57,6 +57,10 @@ std::string stagedHeader(const LocalHeader &h, size_t index)
 {
     std::string basic = h.basic.substr(0, h.firstHeaderSize);
     basic[24] = basic[25] = 0; // file name position
+    // arj applies the stored mode; the staged copy gets a plain private one.
+    const uint16_t mode = h.hostOs == Unix ? 0100600 : 0x20;
+    basic[26] = char(mode & 0xFF);
+    basic[27] = char(mode >> 8);
     basic += std::to_string(index);
     basic += std::string("\0\0", 2);
     return headerBlock(basic);
