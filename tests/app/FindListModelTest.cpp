@@ -90,8 +90,9 @@ TEST_F(FindListModelTest, HeadersWidthsAlignmentAndTag)
     for (int c = 0; c < 7; ++c) {
         SCOPED_TRACE(c);
         const QVariant alignment = model.data(model.index(0, c), Qt::TextAlignmentRole);
-        if (c == FindListModel::SizeColumn)
+        if (c == FindListModel::SizeColumn) {
             EXPECT_EQ(alignment.toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        }
         else
             EXPECT_FALSE(alignment.toInt() & Qt::AlignRight);
     }

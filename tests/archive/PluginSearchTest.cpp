@@ -24,8 +24,9 @@ TEST(PluginSearch, BuildTreePluginsAreFoundAndBind)
         QString folder;
         EXPECT_TRUE(FindOnSearchPath(dll, folder));
         EXPECT_EQ(folder, builtPluginFolder());
-        if (plugin.prefix)
+        if (plugin.prefix) {
             EXPECT_TRUE(ArchiverLibrary::find({plugin.dll, plugin.prefix}).has_value());
+        }
     }
     EXPECT_EQ(DllExists(QStringLiteral("Unlha32.dll")), QFile::exists(builtPlugin(QStringLiteral("unlha32.so"))));
     EXPECT_FALSE(DllExists(QStringLiteral("NOSUCH32.DLL")));

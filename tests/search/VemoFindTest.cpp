@@ -170,8 +170,9 @@ TEST_F(VemoFindTest, FileChangingSizeWhileItIsRead)
         EXPECT_TRUE(run.code == 0 || run.code == 1) << run.code;
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
         EXPECT_LE(lines.size(), 1);
-        if (run.code == 0)
+        if (run.code == 0) {
             EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("changing.txt\t")));
+        }
     }
     stop = true;
     writer.join();

@@ -132,8 +132,9 @@ TEST_F(OddTreeTest, FolderRemovedDuringTheWalk)
     ASSERT_TRUE(QDir().mkpath(root() + "first/gone/deeper"));
     touch("first/gone/file.txt");
     m_walk.onYield = [this] {
-        if (m_walk.currentFolder == root() + "first/")
+        if (m_walk.currentFolder == root() + "first/") {
             ASSERT_TRUE(QDir(root() + "first/gone").removeRecursively());
+        }
     };
     m_walk.search(root(), true, ArchiveKind::Plain);
     EXPECT_EQ(m_walk.events, QStringList({
@@ -177,8 +178,9 @@ TEST_F(OddTreeTest, SpecialFilesAreListedAsSystemAndNeverOpened)
     ::close(sock);
     EXPECT_EQ(findLineOf("pipe"), findEvent("pipe", root(), "0", 0x04));
     EXPECT_EQ(findLineOf("sock"), findEvent("sock", root(), "0", 0x04));
-    if (device)
+    if (device) {
         EXPECT_EQ(findLineOf("null"), findEvent("null", root(), "0", 0x04));
+    }
 }
 
 TEST_F(OddTreeTest, LinksAreListedAndNeverWalked)

@@ -340,7 +340,7 @@ std::string arjBasicHeader(uint8_t fileType, const std::string &name, uint32_t w
     put32(b, size);
     put32(b, size);
     put32(b, crc);
-    put16(b, 0); // file spec position
+    put16(b, 0); // position of the name in the header
     put16(b, mode);
     put16(b, 0); // host data
     b += name;

@@ -17,7 +17,7 @@ struct ArchiveMember {
     std::string data;
     int64_t mtime = 1700000000; // 2023-11-14 22:13:20 UTC
     char type = '0';            // tar type: '0' file, '5' folder, '1' hard link, '2' symlink, '3' device
-    std::string link;           // target of a link
+    std::string link = {};      // target of a link
 };
 
 // The usual small content: a.txt, doc/readme.txt and a folder entry doc/.

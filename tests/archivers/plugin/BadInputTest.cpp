@@ -77,8 +77,9 @@ TEST(PluginBadInput, TruncatedAndCorruptedArchivesEndTheListing)
         for (const auto &path : damaged) {
             SCOPED_TRACE(path);
             auto entries = plugin.list(path);
-            if (entries)
+            if (entries) {
                 EXPECT_LE(entries->size(), whole->size() + 1);
+            }
             // Extracting everything from the damaged copy fails or succeeds, but stays inside.
             plugin.command(extractLine(s.kind, path, folder / "out", "*.*"));
         }

@@ -63,8 +63,9 @@ TEST(PluginExtraction, NamedEntryLandsUnderItsInnerPathInAFolderThatDidNotExist)
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         ASSERT_EQ(stat((target + "/doc/readme.txt").c_str(), &st), 0);
-        if (std::string(c.label) != "cab") // gcab stores UTC as if it were local time
+        if (std::string(c.label) != "cab") { // gcab stores UTC as if it were local time
             EXPECT_EQ(st.st_mtime, 1700000000);
+        }
     }
 }
 

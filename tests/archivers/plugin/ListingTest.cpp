@@ -73,8 +73,9 @@ TEST(PluginListing, EveryFormatGivesNamesSizesTimesAndAttributes)
         EXPECT_TRUE(a->createTimeEx.has_value());
         EXPECT_EQ(a->attribute & 0x10, 0);
         for (const auto &e : *entries)
-            if (!e.name.empty() && e.name.back() == '/')
+            if (!e.name.empty() && e.name.back() == '/') {
                 EXPECT_NE(e.attribute & 0x10, 0) << e.name;
+            }
     }
 }
 
@@ -106,8 +107,9 @@ TEST(PluginListing, AflSamplesList)
         auto entries = pluginFor(c.kind).list(path);
         ASSERT_TRUE(entries.has_value());
         ASSERT_FALSE(entries->empty());
-        if (c.firstName)
+        if (c.firstName) {
             EXPECT_EQ((*entries)[0].name, c.firstName);
+        }
     }
 }
 
