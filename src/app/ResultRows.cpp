@@ -1,6 +1,8 @@
 #include "ResultRows.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -20,56 +22,139 @@ void shareIfEqual(QString &text, const QString &other)
 
 constexpr size_t InitialSlots = 256;
 
+// A length that does not fit says only "long"; the texts then compare whole.
+quint16 keyLength(const QString &text)
+{
+    return quint16(std::min<qsizetype>(text.size(), 0xFFFF));
+}
+
+// The size column's texts: a count up to 2048, alone or followed by a unit.
+constexpr size_t SizeCounts = 2049;
+constexpr size_t SizeUnits = 5;
+
+// The index of a size text read as count and unit, written as the size
+// texts are (no leading zeros), so that the index gives back that very text.
+std::optional<size_t> sizeTextIndex(const QString &text)
+{
+    const qsizetype size = text.size();
+    if (size == 0 || size > 6)
+        return std::nullopt;
+    qsizetype digits = 0;
+    size_t count = 0;
+    while (digits < size && digits < 4 && text[digits] >= u'0' && text[digits] <= u'9') {
+        count = count * 10 + size_t(text[digits].unicode() - u'0');
+        ++digits;
+    }
+    if (digits == 0 || count >= SizeCounts || (digits > 1 && text[0] == u'0'))
+        return std::nullopt;
+    size_t unit = 0;
+    if (digits < size) {
+        if (size - digits != 2 || text[size - 1] != u'B')
+            return std::nullopt;
+        switch (text[digits].unicode()) {
+        case u'K':
+            unit = 1;
+            break;
+        case u'M':
+            unit = 2;
+            break;
+        case u'G':
+            unit = 3;
+            break;
+        case u'T':
+            unit = 4;
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return unit * SizeCounts + count;
+}
+
 } // namespace
 
 ResultRows::TextTable::TextTable()
-    : m_slots(InitialSlots, EmptySlot)
+    : m_slots(InitialSlots, Slot{EmptySlot, 0})
 {
     // Number 0 is the empty text, the tag of every entry on disk.
     m_texts.emplace_back();
+    m_keys.push_back({hashOf(QString()), 0, {}});
 }
 
 quint16 ResultRows::TextTable::numberOf(const QString &text, quint16 previous)
 {
     if (text.isEmpty())
         return 0;
+    const quint32 hash = hashOf(text);
     // Neighbouring entries often share the text (attributes, "<Dir>").
-    if (previous != Overflow && sameText(text, m_texts[previous]))
+    if (previous != Overflow && matches(previous, text, hash))
         return previous;
-    const size_t slot = slotOf(text);
-    if (m_slots[slot] != EmptySlot)
-        return m_slots[slot];
+    const size_t slot = slotOf(text, hash);
+    if (m_slots[slot].number != EmptySlot)
+        return m_slots[slot].number;
     if (m_texts.size() >= Overflow)
         return Overflow;
     const auto number = quint16(m_texts.size());
     m_texts.push_back(text);
-    m_slots[slot] = number;
+    Key key{hash, keyLength(text), {}};
+    if (text.size() <= KeyUnits)
+        std::memcpy(key.units, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    m_keys.push_back(key);
+    m_slots[slot] = {number, quint16(hash >> 16)};
     if (m_texts.size() * 2 > m_slots.size())
         growIndex();
     return number;
 }
 
-// The slot holding text, or the empty slot where it would go.
-size_t ResultRows::TextTable::slotOf(const QString &text) const
+quint32 ResultRows::TextTable::hashOf(const QString &text)
 {
     quint64 hash = 14695981039346656037ULL;
     for (const QChar ch : text)
         hash = (hash ^ ch.unicode()) * 1099511628211ULL;
+    return quint32(hash ^ (hash >> 32));
+}
+
+bool ResultRows::TextTable::matches(quint16 number, const QString &text, quint32 hash) const
+{
+    const Key &key = m_keys[number];
+    if (key.hash != hash || key.length != keyLength(text))
+        return false;
+    if (text.size() <= KeyUnits)
+        return std::memcmp(key.units, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0;
+    return sameText(m_texts[number], text);
+}
+
+// The slot holding text, or the empty slot where it would go.
+size_t ResultRows::TextTable::slotOf(const QString &text, quint32 hash) const
+{
     const size_t mask = m_slots.size() - 1;
-    size_t slot = size_t(hash ^ (hash >> 32)) & mask;
-    while (m_slots[slot] != EmptySlot && !sameText(m_texts[m_slots[slot]], text))
+    size_t slot = size_t(hash) & mask;
+    const auto hashHigh = quint16(hash >> 16);
+    while (m_slots[slot].number != EmptySlot
+           && (m_slots[slot].hashHigh != hashHigh || !matches(m_slots[slot].number, text, hash)))
         slot = (slot + 1) & mask;
     return slot;
 }
 
 void ResultRows::TextTable::growIndex()
 {
-    m_slots.assign(m_slots.size() * 2, EmptySlot);
-    for (size_t number = 1; number < m_texts.size(); ++number)
-        m_slots[slotOf(m_texts[number])] = quint16(number);
+    m_slots.assign(m_slots.size() * 2, Slot{EmptySlot, 0});
+    const size_t mask = m_slots.size() - 1;
+    // The texts are distinct, so each only needs a free slot.
+    for (size_t number = 1; number < m_texts.size(); ++number) {
+        const quint32 hash = m_keys[number].hash;
+        size_t slot = size_t(hash) & mask;
+        while (m_slots[slot].number != EmptySlot)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = {quint16(number), quint16(hash >> 16)};
+    }
 }
 
-ResultRows::ResultRows() = default;
+ResultRows::ResultRows()
+    : m_sizeNumbers(SizeUnits * SizeCounts, 0)
+{
+}
+
 ResultRows::~ResultRows() = default;
 
 ResultRows::RowId ResultRows::append(ResultItem &&item)
@@ -84,7 +169,7 @@ ResultRows::RowId ResultRows::append(ResultItem &&item)
     for (int d = 0; d < DateCount; ++d)
         r.dates[d] = std::move(item.text[FirstDateColumn + d]);
     const Row *previous = id > 0 ? &row(id - 1) : nullptr;
-    r.size = encode(id, Coded::Size, item.text[SizeColumn], previous ? previous->size : 0);
+    r.size = encodeSize(id, item.text[SizeColumn], previous ? previous->size : 0);
     r.attributes = encode(id, Coded::Attributes, item.text[AttributeColumn], previous ? previous->attributes : 0);
     r.tag = encode(id, Coded::Tag, item.tag, previous ? previous->tag : 0);
     ++m_size;
@@ -115,6 +200,20 @@ quint16 ResultRows::encode(RowId id, Coded kind, const QString &text, quint16 pr
     return number;
 }
 
+quint16 ResultRows::encodeSize(RowId id, const QString &text, quint16 previous)
+{
+    const std::optional<size_t> index = sizeTextIndex(text);
+    if (!index)
+        return encode(id, Coded::Size, text, previous);
+    quint16 &known = m_sizeNumbers[*index];
+    if (known != 0)
+        return known;
+    const quint16 number = encode(id, Coded::Size, text, previous);
+    if (number != TextTable::Overflow)
+        known = number;
+    return number;
+}
+
 const QString &ResultRows::overflowText(RowId id, Coded kind) const
 {
     return m_overflow.at(quint64(id) * 3 + quint64(kind));
@@ -127,6 +226,7 @@ void ResultRows::clear()
     for (TextTable &table : m_tables)
         table = TextTable();
     m_overflow = decltype(m_overflow)();
+    m_sizeNumbers.assign(m_sizeNumbers.size(), 0);
 }
 
 ResultItem ResultRows::item(RowId id) const

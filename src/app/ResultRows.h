@@ -68,11 +68,28 @@ private:
 
     private:
         static constexpr quint16 EmptySlot = 0;
-        size_t slotOf(const QString &text) const;
+        static constexpr qsizetype KeyUnits = 9;
+        // Each text's hash and, when short, its code units, side by side:
+        // a lookup compares there instead of reaching each text's own block.
+        struct Key {
+            quint32 hash;
+            quint16 length;
+            char16_t units[KeyUnits];
+        };
+        static quint32 hashOf(const QString &text);
+        bool matches(quint16 number, const QString &text, quint32 hash) const;
+        size_t slotOf(const QString &text, quint32 hash) const;
         void growIndex();
 
         std::vector<QString> m_texts;
-        std::vector<quint16> m_slots; // numbers by hash; number 0 is never indexed
+        std::vector<Key> m_keys; // by number, as m_texts
+        // Numbers by hash, with the hash's high half to pass over other
+        // texts' slots unread; number 0 is never indexed.
+        struct Slot {
+            quint16 number;
+            quint16 hashHigh;
+        };
+        std::vector<Slot> m_slots;
     };
 
     struct Row {
@@ -89,6 +106,7 @@ private:
     Row &row(RowId id) { return m_blocks[id / BlockSize][id % BlockSize]; }
     const Row &row(RowId id) const { return m_blocks[id / BlockSize][id % BlockSize]; }
     quint16 encode(RowId id, Coded kind, const QString &text, quint16 previous);
+    quint16 encodeSize(RowId id, const QString &text, quint16 previous);
     const QString &decode(RowId id, Coded kind, quint16 number) const
     {
         if (number == TextTable::Overflow)
@@ -105,4 +123,8 @@ private:
     RowId m_size = 0;
     TextTable m_tables[3];
     std::unordered_map<quint64, QString> m_overflow;
+    // Size texts read as a count and a unit, by that reading's index; 0 while
+    // that text has no number yet. Small enough to stay in the cache, unlike
+    // the hash index, which a walk's system calls push out between entries.
+    std::vector<quint16> m_sizeNumbers;
 };

@@ -41,7 +41,11 @@ constexpr int OuterHeight = 3510;
 // the layout's own measure, since the frame is unknown before showing.
 constexpr int FrameWidth = 120;
 constexpr int FrameHeight = 450;
-constexpr qint64 YieldIntervalNs = 1'000'000;
+// The event loop runs at most this often during a walk: often enough for
+// the stop button (goal 50 ms) and a live window, rarely enough that
+// repainting the status bar and the list stays a small part of the walk.
+constexpr qint64 YieldIntervalNs = 15'000'000;
+constexpr int YieldsPerClockRead = 4;
 constexpr int RepaintEvery = 50;
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
@@ -87,6 +91,22 @@ QString spokenCaption(const QString &caption)
         spoken.chop(1);
     return spoken;
 }
+
+// A status panel is one line of its font high whatever it shows, so a new
+// text (one per folder searched) costs no text layout until it is painted.
+class StatusPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins frame = contentsMargins();
+        const int around = 2 * margin();
+        const QSize oneLine(frame.left() + frame.right() + around,
+                            fontMetrics().height() + frame.top() + frame.bottom() + around);
+        return oneLine.expandedTo(minimumSize());
+    }
+};
 
 qint16 checkValue(const QCheckBox &box)
 {
@@ -213,7 +233,7 @@ void frmSearchParty::setupStatusBar()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setAccessibleName(QStringLiteral("ステータス バー"));
     for (int i = 0; i < 2; ++i) {
-        m_panels[i] = new QLabel(StatusBar);
+        m_panels[i] = new StatusPanel(StatusBar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         m_panels[i]->setAccessibleName(QStringLiteral("ステータス %1").arg(i + 1));
     }
@@ -506,6 +526,11 @@ void frmSearchParty::txtKenStr_Change()
 
 void frmSearchParty::yieldToEvents()
 {
+    // A clock read costs a per cent or two of an entry's walk; every few
+    // entries is often enough for the interval.
+    if (++m_yieldsSinceClockRead < YieldsPerClockRead)
+        return;
+    m_yieldsSinceClockRead = 0;
     if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
         return;
     QCoreApplication::processEvents();

@@ -112,4 +112,5 @@ private:
     std::unique_ptr<ResultFilter> m_filter;
     bool m_searching = false;
     QElapsedTimer m_sinceEvents;
+    int m_yieldsSinceClockRead = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -128,6 +129,15 @@ std::optional<Window> findWindow()
     return w;
 }
 
+// The search's own processor time: on a shared machine it varies far less
+// than the wall-clock time.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -150,6 +160,9 @@ void runSearch(const Window &w, const Options &options)
     w.searchName->setText(options.pattern);
     w.searchPath->setText(options.tree);
     w.searchSub->setChecked(true);
+    // The fields are typed and painted before the user clicks.
+    w.form->repaint();
+    QApplication::processEvents();
 
     const qint64 baseKiB = statusKiB("VmRSS:");
     const bool peakReset = resetPeakResident();
@@ -158,6 +171,7 @@ void runSearch(const Window &w, const Options &options)
     if (options.stopAfterMs)
         presser = pressStopAfter(w, *options.stopAfterMs, pressedAt);
 
+    const double cpuStart = threadCpuMs();
     const auto start = Clock::now();
     Clock::time_point walkEndedAt = start;
     const auto connection = QObject::connect(w.form, &frmSearchParty::statusTextChanged, w.form,
@@ -167,6 +181,7 @@ void runSearch(const Window &w, const Options &options)
                                              });
     w.goSearch->click(); // runs the whole search
     const double searchMs = msSince(start);
+    const double searchCpuMs = threadCpuMs() - cpuStart;
     QObject::disconnect(connection);
     const auto returnedAt = Clock::now();
     if (presser.joinable())
@@ -175,7 +190,8 @@ void runSearch(const Window &w, const Options &options)
 
     const int rows = w.model->itemCount();
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("rows=%d\nsearch_ms=%.1f\nwalk_ms=%.1f\n", rows, searchMs, ms(walkEndedAt - start));
+    std::printf("rows=%d\nsearch_ms=%.1f\nwalk_ms=%.1f\nsearch_cpu_ms=%.1f\n", rows, searchMs, ms(walkEndedAt - start),
+                searchCpuMs);
     if (options.stopAfterMs) {
         // Until the walk has stopped and the window says so; then until the
         // start handler has also fitted the columns and previewed.
@@ -239,6 +255,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench-window: the search window's controls were not found\n");
         return 1;
     }
+    // A user clicks a window already painted: its first paint is no part of
+    // the search.
+    if (!QTest::qWaitForWindowExposed(window->form)) {
+        std::fprintf(stderr, "bench-window: the search window was not shown\n");
+        return 1;
+    }
+    window->form->repaint();
+    QApplication::processEvents();
     runSearch(*window, *options);
     if (options->sort) {
         timeAutoSize(*window);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the window benchmark: a search through the real search window against
-# vemo-find --count on the same tree, peak memory per listed entry, the stop
-# latency and the sort times. Usage: run-bench.sh [BUILD_DIR] [RUNS]
+# vemo-find --count on the same tree, in turns, peak memory per listed entry,
+# the stop latency and the sort times. Usage: run-bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,19 +20,38 @@ mkdir -p "$work"
 value() { sed -n "s/^$1=//p"; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
+# Wall-clock milliseconds of one command.
+wall_ms() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo "$(( (end - start) / 100000 ))" | sed 's/.$/.&/'
+}
+
 for tree in "$work/tree200k" "$work/flat1m"; do
     find "$tree" -printf '%s %A@ %T@ %C@\n' >/dev/null  # warm the caches
     echo "== $tree ($(find "$tree" | wc -l) entries), pattern *, subfolders"
-    hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/find.json" \
-        "$find_tool --count -r * $tree/" >/dev/null 2>&1
-    find_ms=$(python3 -c 'import json,sys; print(round(json.load(open(sys.argv[1]))["results"][0]["median"] * 1000, 1))' \
-        "$work/find.json")
+    # The machine is shared: vemo-find and the window take turns, so that
+    # both meet the same load, and each round gives its own ratio.
+    "$find_tool" --count -r '*' "$tree/" >/dev/null 2>&1
+    "$bench" "$tree/" >/dev/null 2>&1
     : >"$work/window.txt"
-    for _ in $(seq "$runs"); do "$bench" "$tree/" 2>/dev/null >>"$work/window.txt"; done
+    : >"$work/find.txt"
+    : >"$work/ratio.txt"
+    for _ in $(seq "$runs"); do
+        f=$(wall_ms "$find_tool" --count -r '*' "$tree/")
+        "$bench" "$tree/" 2>/dev/null | tee -a "$work/window.txt" >"$work/last.txt"
+        w=$(value search_ms <"$work/last.txt")
+        echo "$f" >>"$work/find.txt"
+        python3 -c "print(round($w / $f, 3))" >>"$work/ratio.txt"
+    done
+    find_ms=$(median <"$work/find.txt")
     window_ms=$(value search_ms <"$work/window.txt" | median)
     walk_ms=$(value walk_ms <"$work/window.txt" | median)
-    echo "  vemo-find --count: $find_ms ms; window: $window_ms ms (walk $walk_ms ms)," \
-         "ratio $(python3 -c "print(round($window_ms / $find_ms, 2))")"
+    cpu_ms=$(value search_cpu_ms <"$work/window.txt" | median)
+    echo "  vemo-find --count: $find_ms ms; window: $window_ms ms (walk $walk_ms ms, processor $cpu_ms ms)," \
+         "ratio of medians $(python3 -c "print(round($window_ms / $find_ms, 2))"), median of the rounds' ratios $(median <"$work/ratio.txt")"
     echo "  rows $(value rows <"$work/window.txt" | head -1);" \
          "peak growth per entry beyond the texts: $(value bytes_per_entry_beyond_texts <"$work/window.txt" | median) bytes" \
          "(texts $(value text_bytes <"$work/window.txt" | head -1) bytes)"
