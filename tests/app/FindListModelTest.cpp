@@ -315,3 +315,27 @@ TEST_F(FindListModelTest, ResortWhileRowsArriveKeepsSelectionAndPersistentIndexe
 }
 
 } // namespace
+
+// Size texts are numbered through a table by count and unit; texts that look
+// alike must never share a number.
+TEST_F(FindListModelTest, EverySizeTextReadsBackExactly)
+{
+    QStringList sizes = {QStringLiteral("<Dir>"), QString(), QStringLiteral("02"), QStringLiteral("2049"),
+                         QStringLiteral("2KB "), QStringLiteral("kb"), QStringLiteral("2kb"),
+                         QStringLiteral("4294967296"), QStringLiteral("9223372036854775807")};
+    for (int n = 0; n <= 2048; ++n) {
+        sizes.append(QString::number(n));
+        for (const char *unit : {"KB", "MB", "GB", "TB"})
+            sizes.append(QString::number(n) + QLatin1String(unit));
+    }
+    FindListModel model;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &size : sizes)
+            model.addItem(makeItem(QStringLiteral("f"), QStringLiteral("/d/"), size));
+    }
+    model.flushPending();
+    ASSERT_EQ(model.rowCount(), 2 * sizes.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        ASSERT_EQ(model.textAt(row, 2), sizes.at(row % sizes.size())) << row;
+    }
+}
