@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include "EntryRecord.h"
 #include "NameText.h"
@@ -59,21 +60,7 @@ bool hasDosAttributes(uint8_t hostOs)
 
 uint32_t crc32(const void *data, size_t size, uint32_t crc)
 {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    const auto *p = static_cast<const unsigned char *>(data);
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return uint32_t(::crc32_z(crc, static_cast<const Bytef *>(data), size));
 }
 
 bool HeaderReader::readAt(uint64_t offset, void *buffer, size_t size) const
