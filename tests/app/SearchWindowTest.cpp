@@ -114,14 +114,15 @@ TEST(SearchWindow, ListsEveryEntryWithItsSevenTextsAndTag)
 {
     SmallTree tree;
     SearchWindowHarness ui;
-    ui.setLocation(tree.root + u'/');
-    ui.tickSubfolders(true);
-    ui.startSearch();
-
+    // Taken before the walk: reading the folder moves its access time.
     const QStringList folder{QStringLiteral("sub"), tree.root + u'/', QStringLiteral("<Dir>"),
                              QStringLiteral("----D-"), createdText(tree.root + QStringLiteral("/sub")),
                              dateText(QFileInfo(tree.root + QStringLiteral("/sub")).lastModified()),
                              dateText(QFileInfo(tree.root + QStringLiteral("/sub")).lastRead()), QString()};
+    ui.setLocation(tree.root + u'/');
+    ui.tickSubfolders(true);
+    ui.startSearch();
+
     std::vector<QStringList> expected{tree.fileRow(QStringLiteral("README"), QStringLiteral("1")),
                                       tree.fileRow(QStringLiteral("alpha.txt"), QStringLiteral("5")),
                                       tree.fileRow(QStringLiteral("beta.dat"), QStringLiteral("2KB")),
