@@ -6,6 +6,10 @@ namespace {
 
 constexpr int DefaultFlushDelayMs = 100;
 constexpr int RowsPerFlushDelayMs = 1000;
+// Rows handed to the column width follower at a time: each hand-over wakes
+// its thread, and frequent wake-ups slowed the walk more than the follower
+// saved; the rest of a batch is read at the end of the search (a few ms).
+constexpr ResultRows::RowId FollowBatch = 16384;
 
 } // namespace
 
@@ -17,7 +21,10 @@ FindListModel::FindListModel(QObject *parent)
     connect(&m_flushTimer, &QTimer::timeout, this, &FindListModel::flushPending);
 }
 
-FindListModel::~FindListModel() = default;
+FindListModel::~FindListModel()
+{
+    m_follower.reset();
+}
 
 const std::array<QString, FindListModel::ColumnCount> &FindListModel::headerTexts()
 {
@@ -38,6 +45,8 @@ const std::array<int, FindListModel::ColumnCount> &FindListModel::firstColumnWid
 void FindListModel::addItem(ResultItem item)
 {
     m_rows.append(std::move(item));
+    if (m_follower && m_rows.size() % FollowBatch == 0)
+        m_follower->rowsReady(m_rows.size());
     if (!m_flushTimer.isActive())
         m_flushTimer.start(flushDelay());
 }
@@ -75,9 +84,32 @@ void FindListModel::clear()
     m_flushTimer.stop();
     m_sinceFlush.invalidate();
     beginResetModel();
+    m_follower.reset();
     m_rows.clear();
     m_order = decltype(m_order)();
     endResetModel();
+}
+
+void FindListModel::followColumnWidths(const QFont &font)
+{
+    m_follower.reset();
+    m_follower = std::make_unique<ColumnWidthFollower>(m_rows, font);
+    m_follower->rowsReady(m_rows.size());
+}
+
+std::optional<ColumnWidthFollower::Fits> FindListModel::takeFollowedFits(TextWidths &widths)
+{
+    if (!m_follower)
+        return std::nullopt;
+    const std::unique_ptr<ColumnWidthFollower> follower = std::move(m_follower);
+    if (pendingCount() != 0 || !(follower->font() == widths.font()))
+        return std::nullopt;
+    ColumnWidthFollower::Fits fits = follower->finish(m_rows.size());
+    for (std::optional<ColumnFit> &fit : fits) {
+        if (fit)
+            fit->useWidths(widths);
+    }
+    return fits;
 }
 
 int FindListModel::pendingCount() const

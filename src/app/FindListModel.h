@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnWidthFollower.h"
 #include "ResultRows.h"
 
 #include <QAbstractItemModel>
@@ -9,6 +10,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // The result list's model: rows kept in arrival order plus a display
@@ -52,6 +55,16 @@ public:
         return m_rows.text(RowId(index), column);
     }
 
+    // Gathers the column widths' estimates on a helper thread from now on,
+    // as rows arrive (ColumnWidthFollower); clear() ends it.
+    void followColumnWidths(const QFont &font);
+    // The followed fits, bound to widths, when they cover every row and were
+    // made with the same font; following ends either way.
+    std::optional<ColumnWidthFollower::Fits> takeFollowedFits(TextWidths &widths);
+    // The texts of a column of few distinct texts (ResultRows::isCodedColumn)
+    // over all rows, shown or pending.
+    std::vector<const QString *> codedTexts(int column) const { return m_rows.codedTexts(column); }
+
     // Sorts by column n (1-based) the way a header click does: the same
     // column again reverses the order, another column sorts ascending.
     void SortListByColumn(int n);
@@ -85,6 +98,8 @@ private:
     void reorderKeepingPersistentIndexes(const std::function<void()> &reorder);
 
     ResultRows m_rows;
+    // Reads m_rows, so it goes before them.
+    std::unique_ptr<ColumnWidthFollower> m_follower;
     std::vector<RowId> m_order; // display row -> stored row, visible rows only
 
     bool m_sorted = false;

@@ -153,6 +153,7 @@ void ResultRows::TextTable::growIndex()
 ResultRows::ResultRows()
     : m_sizeNumbers(SizeUnits * SizeCounts, 0)
 {
+    m_blocks.reserve(MaxBlocks);
 }
 
 ResultRows::~ResultRows() = default;
@@ -221,7 +222,7 @@ const QString &ResultRows::overflowText(RowId id, Coded kind) const
 
 void ResultRows::clear()
 {
-    m_blocks = decltype(m_blocks)();
+    m_blocks.clear();
     m_size = 0;
     for (TextTable &table : m_tables)
         table = TextTable();
@@ -236,4 +237,18 @@ ResultItem ResultRows::item(RowId id) const
         item.text[column] = text(id, column);
     item.tag = tag(id);
     return item;
+}
+
+std::vector<const QString *> ResultRows::codedTexts(int column) const
+{
+    Q_ASSERT(isCodedColumn(column));
+    const Coded kind = column == SizeColumn ? Coded::Size : Coded::Attributes;
+    std::vector<const QString *> texts;
+    for (const QString &text : m_tables[int(kind)].texts())
+        texts.push_back(&text);
+    for (const auto &[key, text] : m_overflow) {
+        if (key % 3 == quint64(kind))
+            texts.push_back(&text);
+    }
+    return texts;
 }

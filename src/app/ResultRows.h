@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,11 @@ public:
     const QString &tag(RowId id) const { return decode(id, Coded::Tag, row(id).tag); }
     ResultItem item(RowId id) const;
 
+    // The size and attribute columns keep few distinct texts; these are all
+    // the texts of such a column's rows (and at most the empty text more).
+    static bool isCodedColumn(int column) { return column == SizeColumn || column == AttributeColumn; }
+    std::vector<const QString *> codedTexts(int column) const;
+
 private:
     // Up to 65534 distinct texts; more go to the per-cell overflow map. Its
     // own small open-addressing index: looked up for every listed entry.
@@ -65,6 +71,7 @@ private:
         // previous: the number the row before got, tried first.
         quint16 numberOf(const QString &text, quint16 previous);
         const QString &at(quint16 number) const { return m_texts[number]; }
+        const std::vector<QString> &texts() const { return m_texts; }
 
     private:
         static constexpr quint16 EmptySlot = 0;
@@ -117,8 +124,11 @@ private:
     void shareWithPrevious(ResultItem &item) const;
 
     // Fixed blocks, so growth never moves rows: a single vector's
-    // reallocation would briefly hold every row twice.
+    // reallocation would briefly hold every row twice. The table of blocks
+    // has room for all of them from the start (address space only), so it
+    // never moves either: a helper thread reads rows while the list grows.
     static constexpr RowId BlockSize = 4096;
+    static constexpr size_t MaxBlocks = (size_t(std::numeric_limits<RowId>::max()) + 1) / BlockSize;
     std::vector<std::unique_ptr<Row[]>> m_blocks;
     RowId m_size = 0;
     TextTable m_tables[3];

@@ -315,6 +315,7 @@ void frmSearchParty::GoSearch_Click()
     setPanelText(1, QString());
     FoundCount = 0;
     m_findListModel->clear();
+    m_findListModel->followColumnWidths(FindList->font());
     RunSearch();
     FinishSearch();
 }

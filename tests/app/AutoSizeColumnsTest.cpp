@@ -111,6 +111,71 @@ TEST_F(AutoSizeColumnsTest, WorksOnAnyItemModel)
     EXPECT_EQ(view.columnWidth(1), qtItemWidth(view, 1));
 }
 
+// Rows that arrive while a helper thread follows their widths, over several
+// blocks of rows, with the widest texts late and in every column; the fit at
+// the end must equal the one that reads every row.
+TEST_F(AutoSizeColumnsTest, WidthsFollowedWhileRowsArriveFitAsAFullPass)
+{
+    const auto rowAt = [](int i) {
+        const QString date = QStringLiteral("2020/01/%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        QStringList row{QStringLiteral("file%1.txt").arg(i), QStringLiteral("/tmp/d%1/").arg(i / 300),
+                        QString::number(i % 1000), QStringLiteral("----A-"), date, date, date};
+        if (i == 9001)
+            row = {QStringLiteral("WWWWWWWWWWWWWWWW"), QStringLiteral("/tmp/フォルダの名前/"), QStringLiteral("999MB"),
+                   QStringLiteral("RHS-A-"), QStringLiteral("8888/08/08 08:08:08"), date, QString()};
+        return row;
+    };
+    struct Case {
+        const char *what;
+        bool changeFont;
+        bool leaveRowsPending;
+    };
+    const Case cases[] = {{"followed", false, false}, {"font changed", true, false}, {"rows pending", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        model.clear();
+        view.setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+        model.followColumnWidths(view.font());
+        for (int i = 0; i < 9500; ++i) {
+            model.addItem(makeRow(rowAt(i)));
+            if (i == 4000 || (i == 9400 && !c.leaveRowsPending))
+                model.flushPending();
+        }
+        if (!c.leaveRowsPending)
+            model.flushPending();
+        if (c.changeFont)
+            view.setFont(QFont(QStringLiteral("IPAPGothic"), 12));
+        AutoSizeColumns(&view);
+        for (int column = 0; column < FindListModel::ColumnCount; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_EQ(view.columnWidth(column), qtItemWidth(view, column));
+        }
+    }
+}
+
+// Following ends with the rows it reads, whether they are cleared, the model
+// goes away mid-search, or the search lists nothing.
+TEST_F(AutoSizeColumnsTest, FollowingEndsWithTheRows)
+{
+    for (int round = 0; round < 3; ++round) {
+        model.followColumnWidths(view.font());
+        for (int i = 0; i < 5000; ++i)
+            model.addItem(makeRow({QStringLiteral("name%1").arg(i), QStringLiteral("/")}));
+        model.clear();
+    }
+    model.followColumnWidths(view.font());
+    AutoSizeColumns(&view);
+    {
+        FindListModel leaving;
+        leaving.followColumnWidths(view.font());
+        for (int i = 0; i < 5000; ++i)
+            leaving.addItem(makeRow({QStringLiteral("name%1").arg(i)}));
+    }
+    addRows({{"after", "/"}});
+    AutoSizeColumns(&view);
+    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
+}
+
 TEST_F(AutoSizeColumnsTest, ListWithoutRowsKeepsItsWidths)
 {
     for (int c = 0; c < FindListModel::ColumnCount; ++c)
