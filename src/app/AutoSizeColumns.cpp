@@ -7,17 +7,17 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <array>
 #include <cmath>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 namespace {
 
 // The exact widths: candidates first, then a pass over the rows only for the
 // columns whose candidates did not settle the widest text.
-template <typename TextAt>
-std::vector<double> settleWidths(std::vector<ColumnFit> &fits, int rows, const TextAt &textAt)
+template <typename ConsiderRow>
+std::vector<double> settleWidths(std::vector<ColumnFit> &fits, int rows, const ConsiderRow &considerRow)
 {
     std::vector<int> unsettled;
     for (size_t column = 0; column < fits.size(); ++column) {
@@ -25,10 +25,8 @@ std::vector<double> settleWidths(std::vector<ColumnFit> &fits, int rows, const T
             unsettled.push_back(int(column));
     }
     if (!unsettled.empty()) {
-        for (int row = 0; row < rows; ++row) {
-            for (int column : unsettled)
-                fits[size_t(column)].considerExact(textAt(row, column));
-        }
+        for (int row = 0; row < rows; ++row)
+            considerRow(row, unsettled, &ColumnFit::considerExact);
     }
     std::vector<double> widest;
     for (const ColumnFit &fit : fits)
@@ -36,38 +34,117 @@ std::vector<double> settleWidths(std::vector<ColumnFit> &fits, int rows, const T
     return widest;
 }
 
-// Row by row, all columns at once.
-template <typename TextAt>
-std::vector<double> widestTexts(int rows, int columns, const TextAt &textAt, TextWidths &widths)
+// Any item model, through its display texts.
+std::vector<double> widestModelTexts(QAbstractItemModel *model, const QModelIndex &root, int rows, int columns,
+                                     TextWidths &widths)
 {
-    constexpr bool textsStayPut = std::is_reference_v<decltype(textAt(0, 0))>;
-    std::vector<ColumnFit> fits(size_t(columns), ColumnFit(widths, textsStayPut));
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column)
-            fits[size_t(column)].considerEstimate(textAt(row, column));
+    std::vector<ColumnFit> fits(size_t(columns), ColumnFit(widths, false));
+    std::vector<int> all;
+    for (int column = 0; column < columns; ++column)
+        all.push_back(column);
+    const auto considerRow = [&](int row, const std::vector<int> &which, auto consider) {
+        for (int column : which)
+            (fits[size_t(column)].*consider)(model->data(model->index(row, column, root), Qt::DisplayRole).toString());
+    };
+    for (int row = 0; row < rows; ++row)
+        considerRow(row, all, &ColumnFit::considerEstimate);
+    return settleWidths(fits, rows, considerRow);
+}
+
+// The result list's cells, read in the order the rows arrived. A packed
+// date is made a text only where its width may differ from another's.
+class ListCells {
+public:
+    ListCells(const ResultRows &rows, std::vector<ColumnFit> &fits, bool tabularDigits)
+        : m_rows(rows)
+        , m_fits(fits)
+        , m_tabularDigits(tabularDigits)
+    {
     }
-    return settleWidths(fits, rows, textAt);
+
+    void consider(int index, const std::vector<int> &columns, void (ColumnFit::*consider)(const QString &))
+    {
+        const auto id = ResultRows::RowId(index);
+        for (int column : columns) {
+            ColumnFit &fit = m_fits[size_t(column)];
+            if (!ResultRows::isDateColumn(column)) {
+                (fit.*consider)(m_rows.storedText(id, column));
+                continue;
+            }
+            const PackedDate::Value date = m_rows.packedDate(id, column);
+            if (date == PackedDate::NotPacked) {
+                (fit.*consider)(m_rows.unpackedDate(id, column));
+            } else if (date != PackedDate::Empty && !sampleStandsIn(column, consider)) {
+                (fit.*consider)(PackedDate::unpack(date));
+            }
+        }
+    }
+
+private:
+    // With digits of one width every packed date measures as the first.
+    bool sampleStandsIn(int column, void (ColumnFit::*consider)(const QString &))
+    {
+        if (!m_tabularDigits)
+            return false;
+        auto &seen = consider == &ColumnFit::considerEstimate ? m_sampleEstimated : m_sampleMeasured;
+        const bool stood = seen[size_t(column - ResultRows::FirstDateColumn)];
+        seen[size_t(column - ResultRows::FirstDateColumn)] = true;
+        return stood;
+    }
+
+    const ResultRows &m_rows;
+    std::vector<ColumnFit> &m_fits;
+    bool m_tabularDigits;
+    std::array<bool, ResultRows::DateCount> m_sampleEstimated{};
+    std::array<bool, ResultRows::DateCount> m_sampleMeasured{};
+};
+
+// Date columns hold copies of the texts made from packed dates.
+ColumnFit listColumnFit(TextWidths &widths, int column)
+{
+    return ColumnFit(widths, !ResultRows::isDateColumn(column));
+}
+
+std::vector<double> widestListTexts(const FindListModel &list, TextWidths &widths)
+{
+    std::vector<ColumnFit> fits;
+    std::vector<int> all;
+    for (int column = 0; column < FindListModel::ColumnCount; ++column) {
+        fits.push_back(listColumnFit(widths, column));
+        all.push_back(column);
+    }
+    ListCells cells(list.storedRows(), fits, widths.digitsAreTabular());
+    for (int index = 0; index < list.itemCount(); ++index)
+        cells.consider(index, all, &ColumnFit::considerEstimate);
+    return settleWidths(fits, list.itemCount(), [&](int index, const std::vector<int> &columns, auto consider) {
+        cells.consider(index, columns, consider);
+    });
 }
 
 // The estimates the search gathered while rows arrived; the columns of few
-// distinct texts are estimated from those texts.
+// distinct texts or forms are estimated from those.
 std::vector<double> widestFollowedTexts(const FindListModel &list, ColumnWidthFollower::Fits &followed,
                                         TextWidths &widths)
 {
+    const ResultRows &rows = list.storedRows();
     std::vector<ColumnFit> fits;
     for (int column = 0; column < FindListModel::ColumnCount; ++column) {
         std::optional<ColumnFit> &fit = followed[size_t(column)];
-        if (!fit) {
-            fit.emplace(widths, true);
-            for (const QString *text : list.codedTexts(column))
+        if (!fit)
+            fit.emplace(listColumnFit(widths, column));
+        if (ResultRows::isCodedColumn(column)) {
+            for (const QString *text : rows.codedTexts(column))
+                fit->considerEstimate(*text);
+        } else if (ResultRows::isDateColumn(column)) {
+            for (const QString *text : rows.dateForms(column))
                 fit->considerEstimate(*text);
         }
         fits.push_back(std::move(*fit));
     }
-    const auto textAt = [&list](int index, int column) -> const QString & {
-        return list.textInArrivalOrder(index, column);
-    };
-    return settleWidths(fits, list.itemCount(), textAt);
+    ListCells cells(rows, fits, widths.digitsAreTabular());
+    return settleWidths(fits, list.itemCount(), [&](int index, const std::vector<int> &columns, auto consider) {
+        cells.consider(index, columns, consider);
+    });
 }
 
 std::vector<double> widestTexts(QAbstractItemModel *model, const QModelIndex &root, int rows, int columns,
@@ -76,15 +153,9 @@ std::vector<double> widestTexts(QAbstractItemModel *model, const QModelIndex &ro
     if (auto *list = qobject_cast<FindListModel *>(model)) {
         if (std::optional<ColumnWidthFollower::Fits> followed = list->takeFollowedFits(widths))
             return widestFollowedTexts(*list, *followed, widths);
-        const auto textAt = [list](int index, int column) -> const QString & {
-            return list->textInArrivalOrder(index, column);
-        };
-        return widestTexts(rows, columns, textAt, widths);
+        return widestListTexts(*list, widths);
     }
-    const auto textAt = [model, &root](int row, int column) {
-        return model->data(model->index(row, column, root), Qt::DisplayRole).toString();
-    };
-    return widestTexts(rows, columns, textAt, widths);
+    return widestModelTexts(model, root, rows, columns, widths);
 }
 
 // What the item delegate adds around the text, as Qt's own size hint does.

@@ -18,6 +18,8 @@ public:
     explicit TextWidths(const QFont &font);
 
     const QFont &font() const { return m_font; }
+    // Texts that differ only in their digits then measure alike.
+    bool digitsAreTabular() const { return m_tabularDigits; }
 
     double estimate(const QString &text)
     {

@@ -36,11 +36,6 @@ ColumnWidthFollower::~ColumnWidthFollower()
         m_thread.join();
 }
 
-bool ColumnWidthFollower::followsColumn(int column)
-{
-    return !ResultRows::isCodedColumn(column);
-}
-
 void ColumnWidthFollower::rowsReady(RowId count)
 {
     {
@@ -68,9 +63,11 @@ void ColumnWidthFollower::run()
     // Made here, so the font's engines belong to this thread.
     m_widths = std::make_unique<TextWidths>(m_font);
     Fits fits;
-    for (int column = 0; column < ResultRows::ColumnCount; ++column) {
-        if (followsColumn(column))
-            fits[size_t(column)].emplace(*m_widths, true);
+    fits[ResultRows::NameColumn].emplace(*m_widths, true);
+    fits[ResultRows::FolderColumn].emplace(*m_widths, true);
+    if (!m_widths->digitsAreTabular()) {
+        for (int d = 0; d < ResultRows::DateCount; ++d)
+            fits[size_t(ResultRows::FirstDateColumn + d)].emplace(*m_widths, false);
     }
     RowId done = 0;
     std::unique_lock lock(m_mutex);
@@ -102,8 +99,18 @@ bool ColumnWidthFollower::feed(Fits &fits, RowId from, RowId to)
                 return false;
         }
         for (int column = 0; column < ResultRows::ColumnCount; ++column) {
-            if (fits[size_t(column)])
-                fits[size_t(column)]->considerEstimate(m_rows.text(id, column));
+            std::optional<ColumnFit> &fit = fits[size_t(column)];
+            if (!fit)
+                continue;
+            if (!ResultRows::isDateColumn(column)) {
+                fit->considerEstimate(m_rows.storedText(id, column));
+                continue;
+            }
+            // Texts that are not packed live in a map the search still
+            // fills; they are fitted at the end (ResultRows::dateForms).
+            const PackedDate::Value date = m_rows.packedDate(id, column);
+            if (date != PackedDate::NotPacked && date != PackedDate::Empty)
+                fit->considerEstimate(PackedDate::unpack(date));
         }
     }
     return true;

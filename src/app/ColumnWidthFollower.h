@@ -13,14 +13,15 @@
 #include <thread>
 
 // The widest-text estimates of the columns that hold a text per row (name,
-// folder, dates), gathered on a helper thread while a search appends rows,
-// so that fitting the columns at the end does not read every row again. The
-// rows must not be cleared or destroyed before this object is.
+// folder, and the dates where the font's digits differ in width), gathered
+// on a helper thread while a search appends rows, so that fitting the
+// columns at the end does not read every row again. The rows must not be
+// cleared or destroyed before this object is.
 class ColumnWidthFollower {
 public:
     using RowId = ResultRows::RowId;
-    // One fit per column; none for the columns of few distinct texts, which
-    // are fitted from those texts.
+    // One fit per column; none for the columns fitted from their few distinct
+    // texts or forms (ResultRows::codedTexts, dateForms).
     using Fits = std::array<std::optional<ColumnFit>, ResultRows::ColumnCount>;
 
     ColumnWidthFollower(const ResultRows &rows, const QFont &font);
@@ -35,7 +36,6 @@ public:
     Fits finish(RowId count);
 
     const QFont &font() const { return m_font; }
-    static bool followsColumn(int column);
 
 private:
     void run();

@@ -128,7 +128,7 @@ ResultItem FindListModel::itemAt(int row) const
     return m_rows.item(m_order[size_t(row)]);
 }
 
-const QString &FindListModel::textAt(int row, int column) const
+QString FindListModel::textAt(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < itemCount() && column >= 0 && column < ColumnCount);
     return m_rows.text(m_order[size_t(row)], column);
@@ -169,9 +169,10 @@ void FindListModel::reverseSortedRows()
     std::reverse(m_order.begin(), m_order.end());
     auto runStart = m_order.begin();
     while (runStart != m_order.end()) {
-        const QString &text = m_rows.text(*runStart, m_sortColumn);
-        auto runEnd = std::find_if(runStart + 1, m_order.end(),
-                                   [&](RowId id) { return m_rows.text(id, m_sortColumn) != text; });
+        const ResultRows::SortCell cell = m_rows.sortCell(*runStart, m_sortColumn);
+        auto runEnd = std::find_if(runStart + 1, m_order.end(), [&](RowId id) {
+            return ResultRows::compare(m_rows.sortCell(id, m_sortColumn), cell) != 0;
+        });
         std::reverse(runStart, runEnd);
         runStart = runEnd;
     }
@@ -205,7 +206,7 @@ int FindListModel::flushDelay() const
 // The texts sit beside the row ids while sorting, so a comparison does not
 // first have to reach the row.
 struct FindListModel::SortKey {
-    QStringView text;
+    ResultRows::SortCell cell;
     RowId id;
 };
 
@@ -215,7 +216,7 @@ std::vector<FindListModel::SortKey> FindListModel::sortKeys(std::vector<RowId>::
     std::vector<SortKey> keys;
     keys.reserve(size_t(last - first));
     for (auto it = first; it != last; ++it)
-        keys.push_back({m_rows.text(*it, m_sortColumn), *it});
+        keys.push_back({m_rows.sortCell(*it, m_sortColumn), *it});
     return keys;
 }
 
@@ -223,7 +224,7 @@ std::vector<FindListModel::SortKey> FindListModel::sortKeys(std::vector<RowId>::
 // the date form sorts in time order and sizes sort by their digits.
 bool FindListModel::lessForSort(const SortKey &a, const SortKey &b) const
 {
-    const int c = a.text.compare(b.text);
+    const int c = ResultRows::compare(a.cell, b.cell);
     return m_sortOrder == 0 ? c < 0 : c > 0;
 }
 

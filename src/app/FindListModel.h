@@ -45,15 +45,12 @@ public:
     // Rows visible in the view, addressed in the current display order.
     int itemCount() const;
     ResultItem itemAt(int row) const;
-    const QString &textAt(int row, int column) const;
+    QString textAt(int row, int column) const;
     const QString &tagAt(int row) const;
-    // The visible rows in the order they arrived, whatever the sort: a pass
-    // over every row reads memory in the order it was filled.
-    const QString &textInArrivalOrder(int index, int column) const
-    {
-        Q_ASSERT(index >= 0 && index < itemCount() && column >= 0 && column < ColumnCount);
-        return m_rows.text(RowId(index), column);
-    }
+    // The rows in the order they arrived, whatever the sort; the visible ones
+    // come first (itemCount of them). A pass over every row reads memory in
+    // the order it was filled.
+    const ResultRows &storedRows() const { return m_rows; }
 
     // Gathers the column widths' estimates on a helper thread from now on,
     // as rows arrive (ColumnWidthFollower); clear() ends it.
@@ -61,9 +58,6 @@ public:
     // The followed fits, bound to widths, when they cover every row and were
     // made with the same font; following ends either way.
     std::optional<ColumnWidthFollower::Fits> takeFollowedFits(TextWidths &widths);
-    // The texts of a column of few distinct texts (ResultRows::isCodedColumn)
-    // over all rows, shown or pending.
-    std::vector<const QString *> codedTexts(int column) const { return m_rows.codedTexts(column); }
 
     // Sorts by column n (1-based) the way a header click does: the same
     // column again reverses the order, another column sorts ascending.

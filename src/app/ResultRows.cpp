@@ -160,16 +160,19 @@ ResultRows::~ResultRows() = default;
 
 ResultRows::RowId ResultRows::append(ResultItem &&item)
 {
-    shareWithPrevious(item);
     if (m_size % BlockSize == 0)
         m_blocks.push_back(std::make_unique<Row[]>(BlockSize));
     const RowId id = m_size;
     Row &r = row(id);
+    const Row *previous = id > 0 ? &row(id - 1) : nullptr;
     r.name = std::move(item.text[NameColumn]);
+    // Entries of one folder carry the same folder text; one shared copy
+    // saves a string per cell.
+    if (previous)
+        shareIfEqual(item.text[FolderColumn], previous->folder);
     r.folder = std::move(item.text[FolderColumn]);
     for (int d = 0; d < DateCount; ++d)
-        r.dates[d] = std::move(item.text[FirstDateColumn + d]);
-    const Row *previous = id > 0 ? &row(id - 1) : nullptr;
+        r.dates[d] = packDate(id, d, item.text[FirstDateColumn + d]);
     r.size = encodeSize(id, item.text[SizeColumn], previous ? previous->size : 0);
     r.attributes = encode(id, Coded::Attributes, item.text[AttributeColumn], previous ? previous->attributes : 0);
     r.tag = encode(id, Coded::Tag, item.tag, previous ? previous->tag : 0);
@@ -177,27 +180,35 @@ ResultRows::RowId ResultRows::append(ResultItem &&item)
     return id;
 }
 
-// Entries of one folder, and the three dates of one file, mostly carry the
-// same texts; one shared copy saves a string per cell.
-void ResultRows::shareWithPrevious(ResultItem &item) const
+PackedDate::Value ResultRows::packDate(RowId id, int date, const QString &text)
 {
-    if (m_size > 0) {
-        const Row &previous = row(m_size - 1);
-        shareIfEqual(item.text[FolderColumn], previous.folder);
-        for (int d = 0; d < DateCount; ++d)
-            shareIfEqual(item.text[FirstDateColumn + d], previous.dates[d]);
-    }
-    for (int d = 1; d < DateCount; ++d) {
-        for (int earlier = 0; earlier < d; ++earlier)
-            shareIfEqual(item.text[FirstDateColumn + d], item.text[FirstDateColumn + earlier]);
-    }
+    const PackedDate::Value value = PackedDate::pack(text);
+    if (value == PackedDate::NotPacked)
+        m_overflow.emplace(overflowKey(id, 3 + quint64(date)), text);
+    else if (value != PackedDate::Empty && m_dateSamples[date].isNull())
+        m_dateSamples[date] = text;
+    return value;
+}
+
+const QString &ResultRows::unpackedDate(RowId id, int column) const
+{
+    return m_overflow.at(overflowKey(id, 3 + quint64(column - FirstDateColumn)));
+}
+
+int ResultRows::compareAsTexts(const SortCell &a, const SortCell &b)
+{
+    PackedDate::Buffer bufferA;
+    PackedDate::Buffer bufferB;
+    const QStringView textA = a.date == PackedDate::NotPacked ? a.text : PackedDate::unpack(a.date, bufferA);
+    const QStringView textB = b.date == PackedDate::NotPacked ? b.text : PackedDate::unpack(b.date, bufferB);
+    return textA.compare(textB);
 }
 
 quint16 ResultRows::encode(RowId id, Coded kind, const QString &text, quint16 previous)
 {
     const quint16 number = m_tables[int(kind)].numberOf(text, previous);
     if (number == TextTable::Overflow)
-        m_overflow.emplace(quint64(id) * 3 + quint64(kind), text);
+        m_overflow.emplace(overflowKey(id, quint64(kind)), text);
     return number;
 }
 
@@ -217,7 +228,7 @@ quint16 ResultRows::encodeSize(RowId id, const QString &text, quint16 previous)
 
 const QString &ResultRows::overflowText(RowId id, Coded kind) const
 {
-    return m_overflow.at(quint64(id) * 3 + quint64(kind));
+    return m_overflow.at(overflowKey(id, quint64(kind)));
 }
 
 void ResultRows::clear()
@@ -228,6 +239,8 @@ void ResultRows::clear()
         table = TextTable();
     m_overflow = decltype(m_overflow)();
     m_sizeNumbers.assign(m_sizeNumbers.size(), 0);
+    for (QString &sample : m_dateSamples)
+        sample = QString();
 }
 
 ResultItem ResultRows::item(RowId id) const
@@ -247,7 +260,21 @@ std::vector<const QString *> ResultRows::codedTexts(int column) const
     for (const QString &text : m_tables[int(kind)].texts())
         texts.push_back(&text);
     for (const auto &[key, text] : m_overflow) {
-        if (key % 3 == quint64(kind))
+        if (key % OverflowKinds == quint64(kind))
+            texts.push_back(&text);
+    }
+    return texts;
+}
+
+std::vector<const QString *> ResultRows::dateForms(int column) const
+{
+    Q_ASSERT(isDateColumn(column));
+    const quint64 kind = 3 + quint64(column - FirstDateColumn);
+    std::vector<const QString *> texts;
+    if (!m_dateSamples[column - FirstDateColumn].isNull())
+        texts.push_back(&m_dateSamples[column - FirstDateColumn]);
+    for (const auto &[key, text] : m_overflow) {
+        if (key % OverflowKinds == kind)
             texts.push_back(&text);
     }
     return texts;

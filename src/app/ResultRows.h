@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PackedDate.h"
+
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <limits>
@@ -36,9 +39,22 @@ public:
     void clear();
     RowId size() const { return m_size; }
 
-    // Inline: whole-list passes (sorting, column fitting) call these per cell.
-    const QString &text(RowId id, int column) const
+    static bool isDateColumn(int column) { return column >= FirstDateColumn && column < FirstDateColumn + DateCount; }
+    // The size and attribute columns keep few distinct texts.
+    static bool isCodedColumn(int column) { return column == SizeColumn || column == AttributeColumn; }
+
+    QString text(RowId id, int column) const
     {
+        if (!isDateColumn(column))
+            return storedText(id, column);
+        const PackedDate::Value value = packedDate(id, column);
+        return value == PackedDate::NotPacked ? unpackedDate(id, column) : PackedDate::unpack(value);
+    }
+    // Inline: whole-list passes (sorting, column fitting) call these per cell.
+    // Every column but the dates keeps its texts as strings.
+    const QString &storedText(RowId id, int column) const
+    {
+        Q_ASSERT(!isDateColumn(column));
         const Row &r = row(id);
         switch (column) {
         case NameColumn:
@@ -47,19 +63,43 @@ public:
             return r.folder;
         case SizeColumn:
             return decode(id, Coded::Size, r.size);
-        case AttributeColumn:
-            return decode(id, Coded::Attributes, r.attributes);
         default:
-            return r.dates[column - FirstDateColumn];
+            return decode(id, Coded::Attributes, r.attributes);
         }
     }
+    PackedDate::Value packedDate(RowId id, int column) const { return row(id).dates[column - FirstDateColumn]; }
+    // The text of a date cell that is not packed.
+    const QString &unpackedDate(RowId id, int column) const;
     const QString &tag(RowId id) const { return decode(id, Coded::Tag, row(id).tag); }
     ResultItem item(RowId id) const;
 
-    // The size and attribute columns keep few distinct texts; these are all
-    // the texts of such a column's rows (and at most the empty text more).
-    static bool isCodedColumn(int column) { return column == SizeColumn || column == AttributeColumn; }
+    // A cell as sorting compares it: a packed date, or a text.
+    struct SortCell {
+        QStringView text;
+        PackedDate::Value date = PackedDate::NotPacked;
+    };
+    SortCell sortCell(RowId id, int column) const
+    {
+        if (!isDateColumn(column))
+            return {storedText(id, column)};
+        const PackedDate::Value value = packedDate(id, column);
+        if (value == PackedDate::NotPacked)
+            return {unpackedDate(id, column)};
+        return {{}, value};
+    }
+    // Plain UTF-16 code-unit order of the texts.
+    static int compare(const SortCell &a, const SortCell &b)
+    {
+        if (a.date != PackedDate::NotPacked && b.date != PackedDate::NotPacked)
+            return a.date < b.date ? -1 : (a.date > b.date ? 1 : 0);
+        return compareAsTexts(a, b);
+    }
+
+    // All the texts of a coded column's rows (and at most the empty text more).
     std::vector<const QString *> codedTexts(int column) const;
+    // For a date column: one packed date's text, which stands for all of them
+    // where the digits share one width, and every text that is not packed.
+    std::vector<const QString *> dateForms(int column) const;
 
 private:
     // Up to 65534 distinct texts; more go to the per-cell overflow map. Its
@@ -102,13 +142,17 @@ private:
     struct Row {
         QString name;
         QString folder;
-        QString dates[DateCount];
+        PackedDate::Value dates[DateCount];
         quint16 size;
         quint16 attributes;
         quint16 tag;
     };
 
     enum class Coded { Size, Attributes, Tag };
+    // The per-cell overflow map holds the coded kinds and the dates.
+    static constexpr quint64 OverflowKinds = 3 + DateCount;
+    static quint64 overflowKey(RowId id, quint64 kind) { return quint64(id) * OverflowKinds + kind; }
+    static int compareAsTexts(const SortCell &a, const SortCell &b);
 
     Row &row(RowId id) { return m_blocks[id / BlockSize][id % BlockSize]; }
     const Row &row(RowId id) const { return m_blocks[id / BlockSize][id % BlockSize]; }
@@ -121,7 +165,7 @@ private:
         return m_tables[int(kind)].at(number);
     }
     const QString &overflowText(RowId id, Coded kind) const;
-    void shareWithPrevious(ResultItem &item) const;
+    PackedDate::Value packDate(RowId id, int date, const QString &text);
 
     // Fixed blocks, so growth never moves rows: a single vector's
     // reallocation would briefly hold every row twice. The table of blocks
@@ -133,6 +177,8 @@ private:
     RowId m_size = 0;
     TextTable m_tables[3];
     std::unordered_map<quint64, QString> m_overflow;
+    // The first packed date's text of each date column.
+    QString m_dateSamples[DateCount];
     // Size texts read as a count and a unit, by that reading's index; 0 while
     // that text has no number yet. Small enough to stay in the cache, unlike
     // the hash index, which a walk's system calls push out between entries.

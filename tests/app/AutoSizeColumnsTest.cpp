@@ -1,5 +1,7 @@
 #include "AutoSizeColumns.h"
 
+#include "ColumnFit.h"
+
 #include "FindListModel.h"
 
 #include <gtest/gtest.h>
@@ -113,42 +115,53 @@ TEST_F(AutoSizeColumnsTest, WorksOnAnyItemModel)
 
 // Rows that arrive while a helper thread follows their widths, over several
 // blocks of rows, with the widest texts late and in every column; the fit at
-// the end must equal the one that reads every row.
+// the end must equal the one that reads every row. The dates are measured
+// once where the digits share one width, else one by one; a date of another
+// form is kept as a text.
 TEST_F(AutoSizeColumnsTest, WidthsFollowedWhileRowsArriveFitAsAFullPass)
 {
     const auto rowAt = [](int i) {
         const QString date = QStringLiteral("2020/01/%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
         QStringList row{QStringLiteral("file%1.txt").arg(i), QStringLiteral("/tmp/d%1/").arg(i / 300),
                         QString::number(i % 1000), QStringLiteral("----A-"), date, date, date};
-        if (i == 9001)
+        if (i == 19001)
             row = {QStringLiteral("WWWWWWWWWWWWWWWW"), QStringLiteral("/tmp/フォルダの名前/"), QStringLiteral("999MB"),
-                   QStringLiteral("RHS-A-"), QStringLiteral("8888/08/08 08:08:08"), date, QString()};
+                   QStringLiteral("RHS-A-"), QStringLiteral("8888/08/08 08:08:08"), QStringLiteral("-12345/01/01 00:00:00"),
+                   QString()};
         return row;
     };
+    struct Font {
+        const char *family;
+        bool tabularDigits;
+    };
+    const Font fonts[] = {{"IPAPGothic", true}, {"Z003", false}};
     struct Case {
         const char *what;
         bool changeFont;
         bool leaveRowsPending;
     };
     const Case cases[] = {{"followed", false, false}, {"font changed", true, false}, {"rows pending", false, true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        model.clear();
-        view.setFont(QFont(QStringLiteral("IPAPGothic"), 9));
-        model.followColumnWidths(view.font());
-        for (int i = 0; i < 9500; ++i) {
-            model.addItem(makeRow(rowAt(i)));
-            if (i == 4000 || (i == 9400 && !c.leaveRowsPending))
+    for (const Font &font : fonts) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << font.family << ", " << c.what);
+            model.clear();
+            view.setFont(QFont(QString::fromUtf8(font.family), 9));
+            ASSERT_EQ(TextWidths(view.font()).digitsAreTabular(), font.tabularDigits);
+            model.followColumnWidths(view.font());
+            for (int i = 0; i < 20000; ++i) {
+                model.addItem(makeRow(rowAt(i)));
+                if (i == 4000 || (i == 19400 && !c.leaveRowsPending))
+                    model.flushPending();
+            }
+            if (!c.leaveRowsPending)
                 model.flushPending();
-        }
-        if (!c.leaveRowsPending)
-            model.flushPending();
-        if (c.changeFont)
-            view.setFont(QFont(QStringLiteral("IPAPGothic"), 12));
-        AutoSizeColumns(&view);
-        for (int column = 0; column < FindListModel::ColumnCount; ++column) {
-            SCOPED_TRACE(column);
-            EXPECT_EQ(view.columnWidth(column), qtItemWidth(view, column));
+            if (c.changeFont)
+                view.setFont(QFont(QString::fromUtf8(font.family), 12));
+            AutoSizeColumns(&view);
+            for (int column = 0; column < FindListModel::ColumnCount; ++column) {
+                SCOPED_TRACE(column);
+                EXPECT_EQ(view.columnWidth(column), qtItemWidth(view, column));
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -156,6 +157,63 @@ TEST_F(FindListModelTest, MoreDistinctCodedTextsThanNumbersReadBackExactly)
         EXPECT_EQ(model.textAt(i, 3), QStringLiteral("a%1").arg(i));
         EXPECT_EQ(model.tagAt(i), QStringLiteral("T%1").arg(i));
         EXPECT_EQ(model.itemAt(i).text[0], QStringLiteral("f%1").arg(i));
+    }
+}
+
+// Dates of the usual form are kept as numbers: every date text, of that form
+// or not, must read back as it came and sort as the texts do.
+TEST_F(FindListModelTest, DateTextsOfAnyFormReadBackAndSortAsTexts)
+{
+    QStringList dates{"",
+                      "0000/00/00 00:00:00",
+                      "9999/99/99 99:99:99",
+                      "2020/01/01 00:00:00",
+                      "2020/01/01 00:00:00",
+                      "-5/01/01 00:00:00",
+                      "10000/01/01 00:00:00",
+                      "2020/1/01 00:00:00",
+                      "2020-01-01 00:00:00",
+                      "2020/01/01 00:00:0x",
+                      "２０２０/01/01 00:00:00",
+                      "2020/01/01 00:00:00 "};
+    QRandomGenerator random(7);
+    for (int i = 0; i < 300; ++i) {
+        dates.append(QStringLiteral("%1/%2/%3 %4:%5:%6")
+                         .arg(1980 + random.bounded(60))
+                         .arg(1 + random.bounded(12), 2, 10, QLatin1Char('0'))
+                         .arg(1 + random.bounded(28), 2, 10, QLatin1Char('0'))
+                         .arg(random.bounded(24), 2, 10, QLatin1Char('0'))
+                         .arg(random.bounded(60), 2, 10, QLatin1Char('0'))
+                         .arg(random.bounded(60), 2, 10, QLatin1Char('0')));
+    }
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        FindListModel model;
+        for (int i = 0; i < dates.size(); ++i) {
+            ResultItem item = makeItem(QStringLiteral("f%1").arg(i));
+            // Each date column gets the texts in another order.
+            for (int e = 0; e < 3; ++e)
+                item.text[4 + e] = dates[(i + e * 5) % dates.size()];
+            model.addItem(std::move(item));
+        }
+        model.flushPending();
+        const QStringList unsorted = columnTexts(model, 4 + d);
+        for (int i = 0; i < dates.size(); ++i)
+            ASSERT_EQ(unsorted[i], dates[(i + d * 5) % dates.size()]) << i;
+        EXPECT_EQ(model.itemAt(1).text[4 + d], unsorted[1]);
+        model.SortListByColumn(5 + d);
+        EXPECT_EQ(columnTexts(model, 4 + d), sortedTexts(unsorted, false));
+        model.SortListByColumn(5 + d);
+        EXPECT_EQ(columnTexts(model, 4 + d), sortedTexts(unsorted, true));
+        // Both clicks keep rows of one date in the order of their names, by
+        // which the first click sorted before it sorted by the date.
+        QStringList tiedNames;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.textAt(row, 4 + d) == QStringLiteral("2020/01/01 00:00:00"))
+                tiedNames.append(model.textAt(row, 0));
+        }
+        ASSERT_EQ(tiedNames.size(), 2);
+        EXPECT_LT(tiedNames[0], tiedNames[1]);
     }
 }
 

@@ -89,10 +89,17 @@ qint64 textBytes(const FindListModel &model)
             return;
         bytes += 2 * (text.size() + 1);
     };
-    for (int row = 0; row < model.itemCount(); ++row) {
-        for (int column = 0; column < FindListModel::ColumnCount; ++column)
-            count(model.textAt(row, column));
-        count(model.tagAt(row));
+    // A packed date is a number in its row, not a text: it counts against
+    // the goal.
+    const ResultRows &rows = model.storedRows();
+    for (ResultRows::RowId id = 0; id < ResultRows::RowId(model.itemCount()); ++id) {
+        for (int column = 0; column < FindListModel::ColumnCount; ++column) {
+            if (!ResultRows::isDateColumn(column))
+                count(rows.storedText(id, column));
+            else if (rows.packedDate(id, column) == PackedDate::NotPacked)
+                count(rows.unpackedDate(id, column));
+        }
+        count(rows.tag(id));
     }
     return bytes;
 }
