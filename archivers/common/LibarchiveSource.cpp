@@ -206,8 +206,9 @@ private:
         if (r == ARCHIVE_RETRY || r < ARCHIVE_FAILED || e == nullptr)
             return -1;
         entry = m_raw ? rawEntry(forListing) : entryInfo(e, m_format);
+        // push_back rather than assigning "_": GCC 12 warns falsely (-Wrestrict) on the assignment.
         if (entry.name.empty())
-            entry.name = "_";
+            entry.name.push_back('_');
         return 0;
     }
 
