@@ -206,7 +206,7 @@ TEST(RealListing, LargeSizesAndTimesBeyond2038)
     const qint64 times[] = {0, -1, 2147483647, 4102444800};
     std::vector<ArchiveMember> members;
     for (qint64 t : times)
-        members.push_back({"t" + std::to_string(t), "x", t});
+        members.push_back({std::to_string(t).insert(0, 1, 't'), "x", t});
     const std::vector<FoundEntry> found = listArchive(fromStd(makeTar(folderOf(dir), "times.tar", members)), 32);
     ASSERT_EQ(found.size(), std::size(times));
     for (size_t i = 0; i < found.size(); ++i) {
