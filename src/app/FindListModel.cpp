@@ -1,6 +1,7 @@
 #include "FindListModel.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 
@@ -93,7 +94,12 @@ void FindListModel::clear()
 void FindListModel::followColumnWidths(const QFont &font)
 {
     m_follower.reset();
-    m_follower = std::make_unique<ColumnWidthFollower>(m_rows, font);
+    try {
+        m_follower = std::make_unique<ColumnWidthFollower>(m_rows, font);
+    } catch (const std::system_error &) {
+        // No thread to be had: the columns are fitted by a full pass instead.
+        return;
+    }
     m_follower->rowsReady(m_rows.size());
 }
 
