@@ -105,6 +105,14 @@ ColumnFit listColumnFit(TextWidths &widths, int column)
     return ColumnFit(widths, !ResultRows::isDateColumn(column));
 }
 
+std::vector<double> settleListWidths(const FindListModel &list, std::vector<ColumnFit> &fits, const TextWidths &widths)
+{
+    ListCells cells(list.storedRows(), fits, widths.digitsAreTabular());
+    return settleWidths(fits, list.itemCount(), [&](int index, const std::vector<int> &columns, auto consider) {
+        cells.consider(index, columns, consider);
+    });
+}
+
 std::vector<double> widestListTexts(const FindListModel &list, TextWidths &widths)
 {
     std::vector<ColumnFit> fits;
@@ -116,9 +124,7 @@ std::vector<double> widestListTexts(const FindListModel &list, TextWidths &width
     ListCells cells(list.storedRows(), fits, widths.digitsAreTabular());
     for (int index = 0; index < list.itemCount(); ++index)
         cells.consider(index, all, &ColumnFit::considerEstimate);
-    return settleWidths(fits, list.itemCount(), [&](int index, const std::vector<int> &columns, auto consider) {
-        cells.consider(index, columns, consider);
-    });
+    return settleListWidths(list, fits, widths);
 }
 
 // The estimates the search gathered while rows arrived; the columns of few
@@ -141,10 +147,7 @@ std::vector<double> widestFollowedTexts(const FindListModel &list, ColumnWidthFo
         }
         fits.push_back(std::move(*fit));
     }
-    ListCells cells(rows, fits, widths.digitsAreTabular());
-    return settleWidths(fits, list.itemCount(), [&](int index, const std::vector<int> &columns, auto consider) {
-        cells.consider(index, columns, consider);
-    });
+    return settleListWidths(list, fits, widths);
 }
 
 std::vector<double> widestTexts(QAbstractItemModel *model, const QModelIndex &root, int rows, int columns,
