@@ -184,7 +184,7 @@ PackedDate::Value ResultRows::packDate(RowId id, int date, const QString &text)
 {
     const PackedDate::Value value = PackedDate::pack(text);
     if (value == PackedDate::NotPacked)
-        m_overflow.emplace(overflowKey(id, 3 + quint64(date)), text);
+        m_overflow.emplace(overflowKey(id, dateKind(FirstDateColumn + date)), text);
     else if (value != PackedDate::Empty && m_dateSamples[date].isNull())
         m_dateSamples[date] = text;
     return value;
@@ -192,7 +192,7 @@ PackedDate::Value ResultRows::packDate(RowId id, int date, const QString &text)
 
 const QString &ResultRows::unpackedDate(RowId id, int column) const
 {
-    return m_overflow.at(overflowKey(id, 3 + quint64(column - FirstDateColumn)));
+    return m_overflow.at(overflowKey(id, dateKind(column)));
 }
 
 int ResultRows::compareAsTexts(const SortCell &a, const SortCell &b)
@@ -259,23 +259,24 @@ std::vector<const QString *> ResultRows::codedTexts(int column) const
     std::vector<const QString *> texts;
     for (const QString &text : m_tables[int(kind)].texts())
         texts.push_back(&text);
-    for (const auto &[key, text] : m_overflow) {
-        if (key % OverflowKinds == quint64(kind))
-            texts.push_back(&text);
-    }
+    appendOverflowTexts(quint64(kind), texts);
     return texts;
 }
 
 std::vector<const QString *> ResultRows::dateForms(int column) const
 {
     Q_ASSERT(isDateColumn(column));
-    const quint64 kind = 3 + quint64(column - FirstDateColumn);
     std::vector<const QString *> texts;
     if (!m_dateSamples[column - FirstDateColumn].isNull())
         texts.push_back(&m_dateSamples[column - FirstDateColumn]);
+    appendOverflowTexts(dateKind(column), texts);
+    return texts;
+}
+
+void ResultRows::appendOverflowTexts(quint64 kind, std::vector<const QString *> &texts) const
+{
     for (const auto &[key, text] : m_overflow) {
         if (key % OverflowKinds == kind)
             texts.push_back(&text);
     }
-    return texts;
 }

@@ -150,8 +150,11 @@ private:
 
     enum class Coded { Size, Attributes, Tag };
     // The per-cell overflow map holds the coded kinds and the dates.
-    static constexpr quint64 OverflowKinds = 3 + DateCount;
+    static constexpr quint64 CodedKinds = 3;
+    static constexpr quint64 OverflowKinds = CodedKinds + DateCount;
     static quint64 overflowKey(RowId id, quint64 kind) { return quint64(id) * OverflowKinds + kind; }
+    static quint64 dateKind(int column) { return CodedKinds + quint64(column - FirstDateColumn); }
+    void appendOverflowTexts(quint64 kind, std::vector<const QString *> &texts) const;
     static int compareAsTexts(const SortCell &a, const SortCell &b);
 
     Row &row(RowId id) { return m_blocks[id / BlockSize][id % BlockSize]; }
