@@ -156,7 +156,7 @@ public:
             return false;
         bool ok = true;
         EntryInfo entry;
-        for (size_t index = 0; readHeader(entry, false) == 0; ++index) {
+        for (size_t index = 0; !m_dataFailed && readHeader(entry, false) == 0; ++index) {
             if (index >= wanted.size() || !wanted[index])
                 continue;
             if (!handler(index, entry, [this](const ChunkSink &sink) { return readData(sink); }))
@@ -187,6 +187,7 @@ private:
             return false;
         m_reader.reset(archive_read_new());
         m_hasPending = false;
+        m_dataFailed = false;
         if (!m_reader)
             return false;
         supportFormat(m_reader.get(), m_format, m_raw);
@@ -250,7 +251,13 @@ private:
             la_ssize_t n = archive_read_data(m_reader.get(), buffer.data(), buffer.size());
             if (n == 0)
                 return true;
-            if (n < 0 || !sink(buffer.data(), size_t(n)))
+            if (n < 0) {
+                // libarchive's CAB reader (3.6) is left without its data block
+                // after a failed read and crashes on the next header; stop there.
+                m_dataFailed = m_format == ArchiveFormat::Cab;
+                return false;
+            }
+            if (!sink(buffer.data(), size_t(n)))
                 return false;
         }
     }
@@ -263,6 +270,7 @@ private:
     EntryInfo m_pending;
     bool m_hasPending = false;
     int m_pendingResult = 0;
+    bool m_dataFailed = false;
 };
 
 } // namespace

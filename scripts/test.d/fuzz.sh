@@ -3,10 +3,13 @@
 # extraction, the command-line parser), built with clang in build-fuzz/.
 # VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
+# The seed is fixed so that a test run explores the same inputs on every
+# machine; VEMO_FUZZ_SEED=0 picks a new one each time, for longer hunts.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${VEMO_FUZZ_BUILD:-build-fuzz}
 seconds=${VEMO_FUZZ_SECONDS:-8}
+fuzz_seed=${VEMO_FUZZ_SEED:-1}
 short=$(((seconds * 2 + 2) / 3))
 
 cmake -S tools/fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -55,7 +58,7 @@ run() { # target binary, seed folder, seconds
     local corpus=$build/corpus/$1 log=$build/$1.log
     mkdir -p "$corpus"
     echo "-- $1 (${3}s)"
-    if "$build/$1" -max_total_time="$3" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    if "$build/$1" -seed="$fuzz_seed" -max_total_time="$3" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$1-" "$corpus" "$seeds/$2" >"$log" 2>&1; then
         grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$log" || true
     else

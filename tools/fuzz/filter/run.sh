@@ -28,7 +28,7 @@ status=0
 for fuzzer in contained-text-fuzz name-pattern-fuzz; do
     log=$out/$fuzzer.log
     corpus=$out/${fuzzer%-fuzz}-corpus
-    if ASAN_OPTIONS=detect_leaks=0 "$out/$fuzzer" -max_total_time="$seconds" -rss_limit_mb=4096 \
+    if ASAN_OPTIONS=detect_leaks=0 "$out/$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=4096 \
         -artifact_prefix="$out/$fuzzer-" "$corpus" >"$log" 2>&1; then
         echo "$fuzzer: $(tail -n 1 "$log")"
     else
