@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "ScreenTwips.h"
+#include "StartOptions.h"
 #include "frmImgTxt.h"
 #include "frmSearchParty.h"
 
@@ -19,12 +20,12 @@ std::unique_ptr<frmSearchParty> g_searchWindow;
 
 } // namespace
 
-void Main()
+void Main(const StartOptions &options)
 {
     ScreenTwips::ReadFromScreen();
     g_viewer = std::make_unique<frmImgTxt>();
     g_viewer->show();
-    g_searchWindow = std::make_unique<frmSearchParty>(*g_viewer);
+    g_searchWindow = std::make_unique<frmSearchParty>(*g_viewer, options);
     g_searchWindow->show();
     g_searchWindow->raise();
     g_searchWindow->activateWindow();

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QtGlobal>
 
+struct StartOptions;
+
 // Start-up and the values the windows share.
 namespace MainModule {
 
 // Reads the screen's metrics, shows the viewer, then the search window in
 // front of it and active.
-void Main();
+void Main(const StartOptions &options);
 // The windows Main opened, released before the application object goes.
 void ReleaseWindows();
 // Ends the process at once: no window's closing, no walk resumed.

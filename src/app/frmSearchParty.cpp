@@ -122,9 +122,10 @@ qint16 checkValue(const QCheckBox &box)
 
 } // namespace
 
-frmSearchParty::frmSearchParty(frmImgTxt &viewer, QWidget *parent)
+frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_viewer(viewer)
+    , m_startOptions(options)
 {
     setupControls();
     connectHandlers();
@@ -288,6 +289,8 @@ void frmSearchParty::Form_Load()
     SearchAnimation->setPictureBox(picAni);
     SearchAnimation->AnimateOtherResOpen(QStringLiteral("Shell32.DLL"), 151);
     ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
+    if (!m_startOptions.folder.isEmpty())
+        SearchPathBox->setText(m_startOptions.folder);
 }
 
 // Labels sized to their text keep their left edge when the font changes,

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "SearchCriteria.h"
+#include "StartOptions.h"
 #include "cFindFile.h"
 
 class QCheckBox;
@@ -27,7 +28,7 @@ class frmImgTxt;
 class frmSearchParty : public QWidget, private cFindFile::Events {
     Q_OBJECT
 public:
-    explicit frmSearchParty(frmImgTxt &viewer, QWidget *parent = nullptr);
+    explicit frmSearchParty(frmImgTxt &viewer, const StartOptions &options = {}, QWidget *parent = nullptr);
     ~frmSearchParty() override;
 
 signals:
@@ -76,6 +77,7 @@ private:
     void setPanelText(int panel, const QString &text);
 
     frmImgTxt &m_viewer;
+    const StartOptions m_startOptions;
 
     QWidget *Picture2 = nullptr;
     QLabel *LblSearchName = nullptr;

@@ -1,15 +1,37 @@
+#include <cstdio>
+
 #include <QApplication>
 
 #include "FontSubstitutions.h"
 #include "MainModule.h"
+#include "PathCodec.h"
+#include "StartOptions.h"
+
+namespace {
+
+QStringList decodedArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << platform::decodePath(QByteArray(argv[i]));
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Read before QApplication so that --help works without a display.
+    const StartCommand command = ReadStartOptions(decodedArguments(argc, argv));
+    if (!command.options) {
+        std::fputs(command.output.toUtf8().constData(), command.exitStatus == 0 ? stdout : stderr);
+        return command.exitStatus;
+    }
     QApplication app(argc, argv);
     // The search window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
-    MainModule::Main();
+    MainModule::Main(*command.options);
     const int result = QApplication::exec();
     MainModule::ReleaseWindows();
     return result;

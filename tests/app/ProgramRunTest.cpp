@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "MainModule.h"
+#include "StartOptions.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(ProgramRun, StartUpShowsTheViewerThenTheSearchWindowInFront)
     QTemporaryDir cache;
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    MainModule::Main();
+    MainModule::Main(StartOptions{});
     QWidget *viewer = nullptr;
     QWidget *searchWindow = nullptr;
     for (QWidget *window : QApplication::topLevelWidgets()) {

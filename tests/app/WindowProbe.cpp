@@ -17,6 +17,7 @@
 
 #include "FontSubstitutions.h"
 #include "MainModule.h"
+#include "StartOptions.h"
 #include "frmImgTxt.h"
 #include "frmSearchParty.h"
 
@@ -98,7 +99,7 @@ int answerMessagesDuringSearch(frmSearchParty &window, const QString &root)
 // screenshot until it is killed.
 int searchAndStay(const QString &root, const QString &pattern)
 {
-    MainModule::Main();
+    MainModule::Main(StartOptions{});
     frmSearchParty *window = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *found = qobject_cast<frmSearchParty *>(top))

@@ -25,6 +25,7 @@
 #include "FindListModel.h"
 #include "FontSubstitutions.h"
 #include "MainModule.h"
+#include "StartOptions.h"
 #include "frmSearchParty.h"
 
 namespace {
@@ -255,7 +256,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     InstallFontSubstitutions();
-    MainModule::Main();
+    MainModule::Main(StartOptions{});
     QApplication::processEvents();
     const std::optional<Window> window = findWindow();
     if (!window) {
