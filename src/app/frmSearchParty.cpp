@@ -215,7 +215,7 @@ void frmSearchParty::setupFindList()
     FindList = PlaceControl<FindListView>(this, "FindList", 0, FindListTop, 0, 0);
     FindList->setAccessibleName(QStringLiteral("検索結果"));
     m_findListModel = new FindListModel(FindList);
-    FindList->setModel(m_findListModel);
+    FindList->setListModel(m_findListModel);
     FindList->setRootIsDecorated(false);
     FindList->setItemsExpandable(false);
     FindList->setUniformRowHeights(true);
@@ -318,7 +318,7 @@ void frmSearchParty::GoSearch_Click()
     setPanelText(1, QString());
     FoundCount = 0;
     m_findListModel->clear();
-    m_findListModel->followColumnWidths(FindList->font());
+    FindList->followColumnWidths();
     RunSearch();
     FinishSearch();
 }
