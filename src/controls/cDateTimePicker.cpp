@@ -77,9 +77,11 @@ void cDateTimePicker::Create()
     m_minSet = m_maxSet = false;
     if (!m_host || m_style < 0 || m_style > 4)
         return;
-    auto *control = new QDateTimeEdit(toTheSecond(QDateTime::currentDateTime()), m_host);
+    auto *control = new QDateTimeEdit(m_host);
     control->setDisplayFormat(displayFormatOfStyle(m_style));
     control->setCalendarPopup(hasDropDownCalendar(m_style));
+    // After the format: a format without a time would drop it.
+    control->setDateTime(toTheSecond(QDateTime::currentDateTime()));
     control->setAccessibleName(m_host->accessibleName());
     control->setToolTip(m_host->toolTip());
     m_control = control;
