@@ -28,6 +28,7 @@
 #include "WindowAppearance.h"
 #include "cAnimate.h"
 #include "cDateTimePicker.h"
+#include "cTabStrip.h"
 #include "frmImgTxt.h"
 
 namespace {
@@ -160,7 +161,7 @@ void frmSearchParty::setupControls()
 void frmSearchParty::setupCriteriaFields()
 {
     Picture2 = PlaceControl<QWidget>(this, "Picture2", 0, 120, 5895, 1815);
-    Picture2->setAutoFillBackground(true);
+    SetSystemBackground(*Picture2, SystemColor::InactiveCaptionText);
 
     LblSearchName = placeLabel(Picture2, "LblSearchName", QStringLiteral("名前：(&N)"), 960, 120);
     LblSearchName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -206,7 +207,7 @@ void frmSearchParty::setupSearchButtons()
     cmdCancel->setEnabled(false);
 
     picAni = PlaceControl<QWidget>(this, "picAni", 6240, 1080, 1215, 855);
-    picAni->setAutoFillBackground(true);
+    SetSystemBackground(*picAni, SystemColor::ActiveBorder);
     picAni->setAccessibleName(QStringLiteral("検索中のアニメーション"));
 }
 
@@ -291,6 +292,8 @@ void frmSearchParty::Form_Load()
     ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
     if (!m_startOptions.folder.isEmpty())
         SearchPathBox->setText(m_startOptions.folder);
+    if (m_startOptions.criteria)
+        ShowCriteriaPanel();
 }
 
 // Labels sized to their text keep their left edge when the font changes,
@@ -409,7 +412,7 @@ void frmSearchParty::LayoutFindList()
 {
     if (isMinimized())
         return;
-    const int top = ScreenTwips::toPixelsY(FindListTop);
+    const int top = ScreenTwips::toPixelsY(FindListTop) + m_criteriaHeight;
     // A client area lower than the list's top leaves the list no height.
     const int listHeight = qMax(0, height() - top - StatusBar->sizeHint().height());
     FindList->setGeometry(0, top, width(), listHeight);
