@@ -25,6 +25,7 @@
 #include "MainModule.h"
 #include "ResultFilter.h"
 #include "VemoModule.h"
+#include "WindowAccessibility.h"
 #include "WindowAppearance.h"
 #include "cAnimate.h"
 #include "cDateTimePicker.h"
@@ -128,6 +129,7 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
     , m_viewer(viewer)
     , m_startOptions(options)
 {
+    InstallWindowAccessibility();
     setupControls();
     connectHandlers();
     Form_Load();
@@ -237,7 +239,8 @@ void frmSearchParty::setupStatusBar()
     for (int i = 0; i < 2; ++i) {
         m_panels[i] = new StatusPanel(StatusBar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        m_panels[i]->setAccessibleName(QStringLiteral("ステータス %1").arg(i + 1));
+        // No accessible name of its own: a screen reader then reads, and is
+        // told of, the text the panel shows.
     }
     m_panels[0]->setFixedWidth(ScreenTwips::toPixelsX(StatusPanel1Width));
     m_panels[1]->setMinimumWidth(ScreenTwips::toPixelsX(StatusPanel2MinWidth));
