@@ -68,7 +68,11 @@ def on_name_change(event):
     # Qt's event names the object, not the text: the text is read back, by
     # which time a quick search has moved on. So what counts is which panel
     # spoke and how often.
-    if event.source.get_role() == Atspi.Role.LABEL:
+    # Only the status bar's panels: the viewer's labels speak too when the
+    # first result is previewed.
+    parent = event.source.get_parent()
+    if (event.source.get_role() == Atspi.Role.LABEL and parent is not None
+            and parent.get_role() == Atspi.Role.STATUS_BAR):
         name_changes.append(event.source.get_index_in_parent())
 
 
