@@ -68,6 +68,18 @@ TEST(WindowLook, ControlsOfTheTableAtStart)
         EXPECT_GE(label->width(), label->sizeHint().width());
         EXPECT_LT(label->geometry().right(), label->buddy()->x());
     }
+    // Painted in the stand-ins of the system colours the table gives.
+    const struct {
+        const char *name;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    } backgrounds[] = {{"Picture2", QPalette::Disabled, QPalette::WindowText},
+                       {"picAni", QPalette::Active, QPalette::Button}};
+    for (const auto &b : backgrounds) {
+        SCOPED_TRACE(b.name);
+        QWidget *box = ui.control<QWidget>(b.name);
+        EXPECT_EQ(box->grab().toImage().pixelColor(1, 1), ui.window().palette().color(b.group, b.role));
+    }
     EXPECT_EQ(ui.textBox("SearchName")->text(), QStringLiteral("*"));
     EXPECT_EQ(ui.textBox("SearchPath")->text(), QStringLiteral("/"));
     EXPECT_TRUE(ui.control<QCheckBox>("ChkNormal")->isChecked());
