@@ -301,7 +301,8 @@ void frmSearchParty::Form_Load()
 
 // Labels sized to their text keep their left edge when the font changes,
 // unless the platform's font is wider than the layout's: then they end just
-// before their text box instead of running under it.
+// before their text box instead of running under it, and a label that does
+// not fit even at the window's edge narrows its box from the left.
 void frmSearchParty::sizeLabelsToText()
 {
     const int gap = ScreenTwips::toPixelsX(60);
@@ -311,6 +312,10 @@ void frmSearchParty::sizeLabelsToText()
         const int overlap = label->geometry().right() + 1 + gap - label->buddy()->x();
         if (overlap > 0)
             label->move(qMax(0, label->x() - overlap), label->y());
+        QWidget *box = label->buddy();
+        const int stillOver = label->geometry().right() + 1 + gap - box->x();
+        if (stillOver > 0)
+            box->setGeometry(box->geometry().adjusted(stillOver, 0, 0, 0));
     }
 }
 
