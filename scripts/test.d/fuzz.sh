@@ -71,6 +71,9 @@ for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
     run "fuzz_extract_$plugin" "$plugin" "$short"
 done
 run fuzz_command_line command_line "$short"
+mkdir -p "$seeds/command_line_round_trip"
+printf '/d/a" /x/ "x.zip\0/t/Temp\0say "hi", now' >"$seeds/command_line_round_trip/quotes"
+run fuzz_command_line_round_trip command_line_round_trip "$short"
 
 # The result filter's fuzzers come with their own runner; run it here unless
 # a step of its own does.

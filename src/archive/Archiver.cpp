@@ -81,19 +81,6 @@ bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
 
 } // namespace
 
-const ProcedureRow &procedureRow(Procedure procedure)
-{
-    static const ProcedureRow rows[] = {
-        {ArchiverDlls::Unlha, "-a1 -c0 -jc1"},
-        {ArchiverDlls::UnZip, "-s -V -i -C"},
-        {ArchiverDlls::Cab, ""},
-        {ArchiverDlls::Unarj, ""},
-        {ArchiverDlls::Tar, nullptr},
-        {ArchiverDlls::Unrar, "-u"},
-    };
-    return rows[static_cast<int>(procedure)];
-}
-
 void setMessageBox(MessageFunction function)
 {
     messageBox() = std::move(function);

@@ -23,6 +23,10 @@ QString AddBackslash(const QString &path)
 
 QString QuoteIfNeeded(const QString &text)
 {
+    // Linux names may hold quotes: one inside is doubled, and a text holding
+    // one is quoted too, so that no name can end its part or start another.
+    if (text.contains(u'"'))
+        return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     if (text.contains(u' ') || text.contains(u','))
         return u'"' + text + u'"';
     return text;
