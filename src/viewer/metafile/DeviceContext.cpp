@@ -100,6 +100,30 @@ void DeviceContext::setWorld(const QTransform &world)
     m_state.world = world;
 }
 
+void DeviceContext::scaleWindowExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom != 0 && yDenom != 0)
+        setWindowExt(QPointF(m_state.windowExt.x() * xNum / xDenom, m_state.windowExt.y() * yNum / yDenom));
+}
+
+void DeviceContext::scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom)
+{
+    if (xDenom != 0 && yDenom != 0)
+        setViewportExt(QPointF(m_state.viewportExt.x() * xNum / xDenom, m_state.viewportExt.y() * yNum / yDenom));
+}
+
+void DeviceContext::select(const GdiObject &object)
+{
+    if (const auto *pen = std::get_if<LogPen>(&object))
+        m_state.pen = *pen;
+    else if (const auto *brush = std::get_if<LogBrush>(&object))
+        m_state.brush = *brush;
+    else if (const auto *font = std::get_if<LogFont>(&object))
+        m_state.font = *font;
+    else if (const auto *palette = std::get_if<Palette>(&object))
+        m_state.palette = *palette;
+}
+
 QTransform DeviceContext::logicalToDevice() const
 {
     const DcState &s = m_state;

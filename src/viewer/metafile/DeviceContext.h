@@ -63,6 +63,11 @@ public:
     void setViewportOrg(QPointF org);
     void setViewportExt(QPointF ext);
     void setWorld(const QTransform &world);
+    // Multiplies an extent by num / denom in each direction; a zero denominator changes nothing.
+    void scaleWindowExt(double xNum, double xDenom, double yNum, double yDenom);
+    void scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
+    // Makes a pen, brush, font or palette current; other objects change nothing.
+    void select(const GdiObject &object);
 
     QTransform logicalToDevice() const;
     QTransform logicalToImage() const { return logicalToDevice() * m_deviceToImage; }

@@ -188,16 +188,12 @@ bool EmfPlayback::playRecord(quint32 type, RecordReader &r)
     case EmrSetWindowOrgEx: m_dc.setWindowOrg(pointAt(r, P)); return true;
     case EmrSetViewportExtEx: m_dc.setViewportExt(pointAt(r, P)); return true;
     case EmrSetViewportOrgEx: m_dc.setViewportOrg(pointAt(r, P)); return true;
-    case EmrScaleViewportExtEx: case EmrScaleWindowExtEx: {
-        const double xNum = r.i32(P), xDenom = r.i32(P + 4), yNum = r.i32(P + 8), yDenom = r.i32(P + 12);
-        if (xDenom == 0 || yDenom == 0)
-            return true;
-        if (type == EmrScaleWindowExtEx)
-            m_dc.setWindowExt(QPointF(s.windowExt.x() * xNum / xDenom, s.windowExt.y() * yNum / yDenom));
-        else
-            m_dc.setViewportExt(QPointF(s.viewportExt.x() * xNum / xDenom, s.viewportExt.y() * yNum / yDenom));
+    case EmrScaleViewportExtEx:
+        m_dc.scaleViewportExt(r.i32(P), r.i32(P + 4), r.i32(P + 8), r.i32(P + 12));
         return true;
-    }
+    case EmrScaleWindowExtEx:
+        m_dc.scaleWindowExt(r.i32(P), r.i32(P + 4), r.i32(P + 8), r.i32(P + 12));
+        return true;
     case EmrSetWorldTransform: {
         if (const auto world = transformAt(r, P))
             m_dc.setWorld(*world);
@@ -282,15 +278,7 @@ bool EmfPlayback::selectObject(quint32 index)
         if (!object)
             return true;
     }
-    DcState &s = m_dc.state();
-    if (const auto *pen = std::get_if<LogPen>(object))
-        s.pen = *pen;
-    else if (const auto *brush = std::get_if<LogBrush>(object))
-        s.brush = *brush;
-    else if (const auto *font = std::get_if<LogFont>(object))
-        s.font = *font;
-    else if (const auto *palette = std::get_if<Palette>(object))
-        s.palette = *palette;
+    m_dc.select(*object);
     return true;
 }
 

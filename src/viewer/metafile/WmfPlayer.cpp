@@ -151,8 +151,7 @@ private:
     bool extTextOut(RecordReader &r);
     void text(QByteArrayView bytes, QPointF at, const QList<double> &byteAdvances, quint32 options, QRectF rect);
     bool stretchDib(RecordReader &r);
-    bool dibStretchBlt(RecordReader &r, bool stretch);
-    bool bitBlt16(RecordReader &r, bool stretch);
+    bool blit(RecordReader &r, bool stretch, bool dib);
     bool setDibToDevice(RecordReader &r);
     bool drawDib(QByteArrayView dib, quint32 usage, QRectF source, QRectF dest, quint32 rop);
 
@@ -199,16 +198,12 @@ bool WmfPlayback::playRecord(quint16 function, RecordReader &r)
     case MetaSetViewportExt: m_dc.setViewportExt(pointYX(r, 0)); return true;
     case MetaOffsetWindowOrg: m_dc.setWindowOrg(s.windowOrg + pointYX(r, 0)); return true;
     case MetaOffsetViewportOrg: m_dc.setViewportOrg(s.viewportOrg + pointYX(r, 0)); return true;
-    case MetaScaleWindowExt: case MetaScaleViewportExt: {
-        const double yDenom = r.i16(0), yNum = r.i16(2), xDenom = r.i16(4), xNum = r.i16(6);
-        if (xDenom == 0 || yDenom == 0)
-            return true;
-        if (function == MetaScaleWindowExt)
-            m_dc.setWindowExt(QPointF(s.windowExt.x() * xNum / xDenom, s.windowExt.y() * yNum / yDenom));
-        else
-            m_dc.setViewportExt(QPointF(s.viewportExt.x() * xNum / xDenom, s.viewportExt.y() * yNum / yDenom));
+    case MetaScaleWindowExt:
+        m_dc.scaleWindowExt(r.i16(6), r.i16(4), r.i16(2), r.i16(0));
         return true;
-    }
+    case MetaScaleViewportExt:
+        m_dc.scaleViewportExt(r.i16(6), r.i16(4), r.i16(2), r.i16(0));
+        return true;
     case MetaSelectObject: return selectObject(r.u16(0));
     case MetaDeleteObject: return deleteObject(r.u16(0));
     case MetaSelectPalette: return selectObject(r.u16(0));
@@ -254,10 +249,10 @@ bool WmfPlayback::playRecord(quint16 function, RecordReader &r)
         return true;
     }
     case MetaStretchDib: return stretchDib(r);
-    case MetaDibStretchBlt: return dibStretchBlt(r, true);
-    case MetaDibBitBlt: return dibStretchBlt(r, false);
-    case MetaStretchBlt: return bitBlt16(r, true);
-    case MetaBitBlt: return bitBlt16(r, false);
+    case MetaDibStretchBlt: return blit(r, true, true);
+    case MetaDibBitBlt: return blit(r, false, true);
+    case MetaStretchBlt: return blit(r, true, false);
+    case MetaBitBlt: return blit(r, false, false);
     case MetaSetDibToDev: return setDibToDevice(r);
     default: return true; // a record we do not draw
     }
@@ -274,18 +269,8 @@ bool WmfPlayback::selectObject(quint16 index)
 {
     if (!m_objects.inRange(index))
         return false;
-    const GdiObject *object = m_objects.find(index);
-    if (!object)
-        return true;
-    DcState &s = m_dc.state();
-    if (const auto *pen = std::get_if<LogPen>(object))
-        s.pen = *pen;
-    else if (const auto *brush = std::get_if<LogBrush>(object))
-        s.brush = *brush;
-    else if (const auto *font = std::get_if<LogFont>(object))
-        s.font = *font;
-    else if (const auto *palette = std::get_if<Palette>(object))
-        s.palette = *palette;
+    if (const GdiObject *object = m_objects.find(index))
+        m_dc.select(*object);
     return true;
 }
 
@@ -484,61 +469,53 @@ bool WmfPlayback::setDibToDevice(RecordReader &r)
     return drawDib(r.bytes(18, r.size() - 18), usage, source, dest, 0x00CC0020);
 }
 
-// DIBSTRETCHBLT and DIBBITBLT; without a bitmap they fill by the raster operation.
-bool WmfPlayback::dibStretchBlt(RecordReader &r, bool stretch)
+// The fields of the four blit records: BITBLT and DIBBITBLT give one size,
+// the STRETCH ones two; without a bitmap a reserved field comes before the
+// destination.
+struct BlitFields {
+    quint32 rop = 0;
+    QRectF source;
+    QRectF dest;
+    bool noBitmap = false;
+    qint64 bitmapAt = 0;
+};
+
+BlitFields readBlitFields(RecordReader &r, bool stretch)
 {
-    const quint32 rop = r.u32(0);
+    BlitFields f;
+    f.rop = r.u32(0);
     const qint64 fields = stretch ? 8 : 6; // 16-bit fields after the operation
-    const bool noBitmap = r.size() == 4 + (fields + 1) * 2;
-    QRectF source, dest;
-    if (stretch) {
-        source = QRectF(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
-        const qint64 d = noBitmap ? 14 : 12;
-        dest = QRectF(r.i16(d + 6), r.i16(d + 4), r.i16(d + 2), r.i16(d));
-    } else {
-        const qint64 d = noBitmap ? 10 : 8;
-        dest = QRectF(r.i16(d + 6), r.i16(d + 4), r.i16(d + 2), r.i16(d));
-        source = QRectF(r.i16(6), r.i16(4), dest.width(), dest.height());
-    }
-    if (!r.ok())
-        return false;
-    if (noBitmap) {
-        m_canvas.fillRect(dest, rop);
-        return true;
-    }
-    const qint64 dibAt = 4 + fields * 2;
-    return drawDib(r.bytes(dibAt, r.size() - dibAt), DibRgbColors, source, dest, rop);
+    f.noBitmap = r.size() == 4 + (fields + 1) * 2;
+    f.bitmapAt = 4 + fields * 2;
+    const qint64 d = (stretch ? 12 : 8) + (f.noBitmap ? 2 : 0);
+    f.dest = QRectF(r.i16(d + 6), r.i16(d + 4), r.i16(d + 2), r.i16(d));
+    if (stretch)
+        f.source = QRectF(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
+    else
+        f.source = QRectF(r.i16(6), r.i16(4), f.dest.width(), f.dest.height());
+    return f;
 }
 
-// STRETCHBLT and BITBLT with a device-dependent Bitmap16, rows top-down.
-bool WmfPlayback::bitBlt16(RecordReader &r, bool stretch)
+// The DIB records carry a packed DIB; the others a device-dependent
+// Bitmap16, rows top-down.
+bool WmfPlayback::blit(RecordReader &r, bool stretch, bool dib)
 {
-    const quint32 rop = r.u32(0);
-    const qint64 fields = stretch ? 8 : 6;
-    const bool noBitmap = r.size() == 4 + (fields + 1) * 2;
-    QRectF source, dest;
-    if (stretch) {
-        source = QRectF(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
-        const qint64 d = noBitmap ? 14 : 12;
-        dest = QRectF(r.i16(d + 6), r.i16(d + 4), r.i16(d + 2), r.i16(d));
-    } else {
-        const qint64 d = noBitmap ? 10 : 8;
-        dest = QRectF(r.i16(d + 6), r.i16(d + 4), r.i16(d + 2), r.i16(d));
-        source = QRectF(r.i16(6), r.i16(4), dest.width(), dest.height());
-    }
+    const BlitFields f = readBlitFields(r, stretch);
     if (!r.ok())
         return false;
-    if (noBitmap) {
-        m_canvas.fillRect(dest, rop);
+    if (f.noBitmap) {
+        m_canvas.fillRect(f.dest, f.rop);
         return true;
     }
-    const qint64 at = 4 + fields * 2;
+    const qint64 at = f.bitmapAt;
+    if (dib)
+        return drawDib(r.bytes(at, r.size() - at), DibRgbColors, f.source, f.dest, f.rop);
     const DcState &s = m_dc.state();
     const auto bitmap = decodeBitmap16(r.bytes(at, 10), r.bytes(at + 10, r.size() - at - 10), s.textColor,
                                        s.backgroundColor);
     if (!r.ok() || !bitmap)
         return false;
-    m_canvas.drawBitmap(*bitmap, source, dest, rop);
+    m_canvas.drawBitmap(*bitmap, f.source, f.dest, f.rop);
     return m_budget.inTime();
 }
 
