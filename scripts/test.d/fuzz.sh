@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A short libFuzzer run of every fuzz target (each plugin's listing and
-# extraction, the command-line parser), built with clang in build-fuzz/.
+# extraction, the command-line parser, the metafile player), built with
+# clang in build-fuzz/.
 # VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
 # The seed is fixed so that a test run explores the same inputs on every
@@ -52,6 +53,7 @@ mkdir -p "$seeds/command_line"
 printf 'x -a1 -c0 -jc1 "/My Files/a.lzh" /tmp/Temp/ doc/b.txt ' >"$seeds/command_line/lzh"
 printf 'x  a.cab /tmp/ "say "hi" now" ' >"$seeds/command_line/quoted"
 printf '*a*?b\naxxxbyyyb' >"$seeds/command_line/wildcard"
+seed metafile tests/viewer/metafile/data/*.wmf tests/viewer/metafile/data/*.emf
 
 status=0
 run() { # target binary, seed folder, seconds
@@ -74,6 +76,7 @@ run fuzz_command_line command_line "$short"
 mkdir -p "$seeds/command_line_round_trip"
 printf '/d/a" /x/ "x.zip\0/t/Temp\0say "hi", now' >"$seeds/command_line_round_trip/quotes"
 run fuzz_command_line_round_trip command_line_round_trip "$short"
+run fuzz_metafile metafile "$short"
 
 # The result filter's fuzzers come with their own runner; run it here unless
 # a step of its own does.
