@@ -495,24 +495,33 @@ void frmSearchParty::FindListClick()
 {
     if (m_findListModel->itemCount() == 0)
         return;
-    QModelIndexList selected = FindList->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     const QString &workFolder = MainModule::WorkFolder();
-    for (const QModelIndex &index : selected) {
+    for (const QModelIndex &index : selectedRowsInListOrder()) {
         const ResultItem &item = m_findListModel->itemAt(index.row());
         if (item.text[2] == QStringLiteral("<Dir>"))
             continue;
         QString previewPath;
         if (!item.tag.isEmpty()) {
             Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder);
-            previewPath = workFolder + FileOperation::SwapSeparators(item.text[0], true);
+            // Only what the extraction could have written inside the work folder.
+            const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]);
+            if (!extracted)
+                continue;
+            previewPath = *extracted;
         } else {
             previewPath = item.text[1] + item.text[0];
         }
         m_viewer.ImageTextPrint(previewPath);
     }
     FindList->setFocus();
+}
+
+QModelIndexList frmSearchParty::selectedRowsInListOrder() const
+{
+    QModelIndexList selected = FindList->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    return selected;
 }
 
 void frmSearchParty::FindList_ColumnClick(int logicalIndex)

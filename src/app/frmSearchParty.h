@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QModelIndexList>
 #include <QWidget>
 
 #include "SearchCriteria.h"
@@ -68,6 +69,7 @@ private:
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override;
     void RepaintFindList();
     void FindListClick();
+    QModelIndexList selectedRowsInListOrder() const;
     void SelectFirstItem();
     void FindList_ColumnClick(int logicalIndex);
     void txtKenStr_Change();
