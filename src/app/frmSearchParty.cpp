@@ -24,6 +24,7 @@
 #include "FindListView.h"
 #include "MainModule.h"
 #include "ResultFilter.h"
+#include "ResultOpening.h"
 #include "VemoModule.h"
 #include "WindowAppearance.h"
 #include "cAnimate.h"
@@ -261,6 +262,7 @@ void frmSearchParty::connectHandlers()
     connect(cmdShowFrm, &QPushButton::clicked, this, &frmSearchParty::cmdShowFrm_Click);
     connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
     connect(FindList, &FindListView::itemClick, this, &frmSearchParty::FindListClick);
+    connect(FindList, &QAbstractItemView::doubleClicked, this, &frmSearchParty::FindList_DblClick);
     connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
     connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
 }
@@ -514,6 +516,12 @@ void frmSearchParty::FindListClick()
         m_viewer.ImageTextPrint(previewPath);
     }
     FindList->setFocus();
+}
+
+void frmSearchParty::FindList_DblClick()
+{
+    for (const QModelIndex &index : selectedRowsInListOrder())
+        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()));
 }
 
 QModelIndexList frmSearchParty::selectedRowsInListOrder() const

@@ -69,6 +69,7 @@ private:
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override;
     void RepaintFindList();
     void FindListClick();
+    void FindList_DblClick();
     QModelIndexList selectedRowsInListOrder() const;
     void SelectFirstItem();
     void FindList_ColumnClick(int logicalIndex);
