@@ -17,6 +17,7 @@
 
 #include "FontSubstitutions.h"
 #include "MainModule.h"
+#include "QtTranslations.h"
 #include "StartOptions.h"
 #include "frmImgTxt.h"
 #include "frmSearchParty.h"
@@ -125,6 +126,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    InstallQtTranslations();
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QStringLiteral("search-and-stay") && args.size() == 4)
         return searchAndStay(args[2], args[3]);
