@@ -419,6 +419,12 @@ void frmSearchParty::LayoutFindList()
 
 void frmSearchParty::closeEvent(QCloseEvent *event)
 {
+    // A second close (a signal while a message of the first one shows) waits for the first.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
     ClosingSequence();
     event->accept();
     MainModule::EndProgram();

@@ -116,6 +116,7 @@ private:
     qint32 RepaintCounter = 0;
     std::unique_ptr<ResultFilter> m_filter;
     bool m_searching = false;
+    bool m_closing = false;
     QElapsedTimer m_sinceEvents;
     int m_yieldsSinceClockRead = 0;
 };

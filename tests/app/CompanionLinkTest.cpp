@@ -329,4 +329,39 @@ TEST_F(ProgramEndingTest, SendingWithoutACompanionStartsLanthoFromTheProgramsFol
     EXPECT_TRUE(QFile::exists(lanthoRecord()));
 }
 
+TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
+{
+    QTemporaryDir tree;
+    for (int f = 0; f < 20; ++f) {
+        for (int i = 0; i < 100; ++i)
+            apptest::writeFile(tree.path(), QStringLiteral("d%1/file%2.txt").arg(f).arg(i));
+    }
+    struct Case {
+        const char *label;
+        QStringList arguments;
+        QString output;
+    };
+    const Case cases[] = {
+        {"SIGTERM during a search", {QStringLiteral("signal-during-search"), tree.path()}, QStringLiteral("searching\n")},
+        {"SIGTERM while idle", {QStringLiteral("stay")}, QStringLiteral("ready\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
+        CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Acknowledge);
+        QProcess process;
+        start(process, c.arguments);
+        if (c.arguments[0] == QStringLiteral("stay")) {
+            while (!process.canReadLine() && process.waitForReadyRead(120000)) {
+            }
+            process.terminate();
+        }
+        int exitCode = -1;
+        EXPECT_EQ(finish(process, exitCode), c.output);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(peer.requests().value(3), quitPoke);
+        EXPECT_FALSE(QDir(workFolder()).exists());
+    }
+}
+
 } // namespace
