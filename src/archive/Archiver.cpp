@@ -3,6 +3,7 @@
 #include "ArchiverLibrary.h"
 #include "ArchiverMessages.h"
 #include "ArchiverProcedures.h"
+#include "BelowFolder.h"
 #include "DllSearch.h"
 #include "ExtensionList.h"
 #include "FileOperation.h"
@@ -93,6 +94,11 @@ bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &en
     if (!row)
         return false;
     return extractWith(row->procedure, hwnd, archivePath, folder, entryName);
+}
+
+std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &entryName)
+{
+    return platform::resolveBelowFolder(folder, FileOperation::SwapSeparators(entryName, true));
 }
 
 bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,
