@@ -111,6 +111,7 @@ void CriteriaPanel::setupControls()
         TabFrame[i] = PlaceControl<QGroupBox>(this, "TabFrame", 0, 0, 6975, 1575);
         TabFrame[i]->setObjectName(QStringLiteral("TabFrame(%1)").arg(i));
         TabFrame[i]->setTitle(QString::fromUtf8(captions[i]));
+        TabFrame[i]->setAccessibleName(TabFrame[i]->title());
     }
     setupSizeFrame(TabFrame[1]);
     setupDateFrame(TabFrame[2]);
@@ -133,9 +134,11 @@ void CriteriaPanel::setupSizeFrame(QGroupBox *frame)
     TxtSearchFSMin = placeSizeBox(FrmFS, "TxtSearchFSMin", QStringLiteral("最小値"), 240);
     cmbSearchFSMinUnit = placeUnitBox(FrmFS, "cmbSearchFSMinUnit", QStringLiteral("最小値の単位"), 1440);
     LblSearchFSMin = placeLabel(FrmFS, "LblSearchFSMin", QStringLiteral("以上"), 2280, 360, 600);
+    LblSearchFSMin->setBuddy(TxtSearchFSMin);
     TxtSearchFSMax = placeSizeBox(FrmFS, "TxtSearchFSMax", QStringLiteral("最大値"), 3000);
     cmbSearchFSMaxUnit = placeUnitBox(FrmFS, "cmbSearchFSMaxUnit", QStringLiteral("最大値の単位"), 4200);
     LblSearchFSMax = placeLabel(FrmFS, "LblSearchFSMax", QStringLiteral("以下"), 5040, 360, 600);
+    LblSearchFSMax->setBuddy(TxtSearchFSMax);
 }
 
 void CriteriaPanel::setupDateFrame(QGroupBox *frame)
@@ -156,9 +159,11 @@ void CriteriaPanel::setupDateFrame(QGroupBox *frame)
     PicDateFrom = PlaceControl<QWidget>(FrmDate, "PicDateFrom", 240, 360, 2415, 300);
     DescribeControl(PicDateFrom, QStringLiteral("最小値"), QStringLiteral("最小値"));
     LblDateFrom = placeLabel(FrmDate, "LblDateFrom", QString(), 2760, 380, 600);
+    LblDateFrom->setBuddy(PicDateFrom);
     PicDateTo = PlaceControl<QWidget>(FrmDate, "PicDateTo", 3480, 360, 2415, 300);
     DescribeControl(PicDateTo, QStringLiteral("最大値"), QStringLiteral("最大値"));
     LblDateTo = placeLabel(FrmDate, "LblDateTo", QString(), 6000, 380, 600);
+    LblDateTo->setBuddy(PicDateTo);
 }
 
 void CriteriaPanel::setupAttributeFrame(QGroupBox *frame)
@@ -198,6 +203,25 @@ void CriteriaPanel::setupArchiveFrame(QGroupBox *frame)
         box->setAccessibleName(box->text());
         box->hide();
     }
+}
+
+QString CriteriaPanel::pageCaption(int index) const
+{
+    return TabFrame[size_t(index)]->accessibleName();
+}
+
+void CriteriaPanel::setPageShown(int index, bool shown)
+{
+    QGroupBox *frame = TabFrame[size_t(index)];
+    frame->setTitle(QString());
+    frame->setFlat(true);
+    frame->setVisible(shown);
+}
+
+void CriteriaPanel::showArchiveBoxes()
+{
+    for (QCheckBox *box : {ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR})
+        box->show();
 }
 
 void CriteriaPanel::connectHandlers()

@@ -21,7 +21,17 @@ class CriteriaPanel : public QWidget {
 public:
     explicit CriteriaPanel(QWidget *parent);
 
+    static constexpr int PageCount = 5;
+
     QWidget *dateFromHost() const { return PicDateFrom; }
+    // The page frames TabFrame(0) to TabFrame(4), for a tab strip to switch.
+    QGroupBox *page(int index) const { return TabFrame[size_t(index)]; }
+    // The page's caption, also once its border is gone.
+    QString pageCaption(int index) const;
+    // A shown page goes without its border and caption, as a tab's page does.
+    void setPageShown(int index, bool shown);
+    // The archive kind boxes, hidden until the panel is in reach.
+    void showArchiveBoxes();
     QWidget *dateToHost() const { return PicDateTo; }
 
     // Entry 0 in each combo box, in the load's order; each runs its handler.
@@ -46,7 +56,7 @@ private:
     void CmbUseDateMode_Click();
     void CmbUseAttribute_Click();
 
-    std::array<QGroupBox *, 5> TabFrame{};
+    std::array<QGroupBox *, PageCount> TabFrame{};
 
     QLabel *LblFS = nullptr;
     QComboBox *CmbUseFS = nullptr;

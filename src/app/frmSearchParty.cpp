@@ -25,9 +25,11 @@
 #include "MainModule.h"
 #include "ResultFilter.h"
 #include "VemoModule.h"
+#include "WindowAccessibility.h"
 #include "WindowAppearance.h"
 #include "cAnimate.h"
 #include "cDateTimePicker.h"
+#include "cTabStrip.h"
 #include "frmImgTxt.h"
 
 namespace {
@@ -127,6 +129,7 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
     , m_viewer(viewer)
     , m_startOptions(options)
 {
+    InstallWindowAccessibility();
     setupControls();
     connectHandlers();
     Form_Load();
@@ -160,7 +163,7 @@ void frmSearchParty::setupControls()
 void frmSearchParty::setupCriteriaFields()
 {
     Picture2 = PlaceControl<QWidget>(this, "Picture2", 0, 120, 5895, 1815);
-    Picture2->setAutoFillBackground(true);
+    SetSystemBackground(*Picture2, SystemColor::InactiveCaptionText);
 
     LblSearchName = placeLabel(Picture2, "LblSearchName", QStringLiteral("名前：(&N)"), 960, 120);
     LblSearchName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -206,7 +209,7 @@ void frmSearchParty::setupSearchButtons()
     cmdCancel->setEnabled(false);
 
     picAni = PlaceControl<QWidget>(this, "picAni", 6240, 1080, 1215, 855);
-    picAni->setAutoFillBackground(true);
+    SetSystemBackground(*picAni, SystemColor::ActiveBorder);
     picAni->setAccessibleName(QStringLiteral("検索中のアニメーション"));
 }
 
@@ -215,7 +218,7 @@ void frmSearchParty::setupFindList()
     FindList = PlaceControl<FindListView>(this, "FindList", 0, FindListTop, 0, 0);
     FindList->setAccessibleName(QStringLiteral("検索結果"));
     m_findListModel = new FindListModel(FindList);
-    FindList->setModel(m_findListModel);
+    FindList->setListModel(m_findListModel);
     FindList->setRootIsDecorated(false);
     FindList->setItemsExpandable(false);
     FindList->setUniformRowHeights(true);
@@ -236,7 +239,8 @@ void frmSearchParty::setupStatusBar()
     for (int i = 0; i < 2; ++i) {
         m_panels[i] = new StatusPanel(StatusBar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        m_panels[i]->setAccessibleName(QStringLiteral("ステータス %1").arg(i + 1));
+        // No accessible name of its own: a screen reader then reads, and is
+        // told of, the text the panel shows.
     }
     m_panels[0]->setFixedWidth(ScreenTwips::toPixelsX(StatusPanel1Width));
     m_panels[1]->setMinimumWidth(ScreenTwips::toPixelsX(StatusPanel2MinWidth));
@@ -291,6 +295,8 @@ void frmSearchParty::Form_Load()
     ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
     if (!m_startOptions.folder.isEmpty())
         SearchPathBox->setText(m_startOptions.folder);
+    if (m_startOptions.criteria)
+        ShowCriteriaPanel();
 }
 
 // Labels sized to their text keep their left edge when the font changes,
@@ -318,7 +324,7 @@ void frmSearchParty::GoSearch_Click()
     setPanelText(1, QString());
     FoundCount = 0;
     m_findListModel->clear();
-    m_findListModel->followColumnWidths(FindList->font());
+    FindList->followColumnWidths();
     RunSearch();
     FinishSearch();
 }
@@ -409,7 +415,7 @@ void frmSearchParty::LayoutFindList()
 {
     if (isMinimized())
         return;
-    const int top = ScreenTwips::toPixelsY(FindListTop);
+    const int top = ScreenTwips::toPixelsY(FindListTop) + m_criteriaHeight;
     // A client area lower than the list's top leaves the list no height.
     const int listHeight = qMax(0, height() - top - StatusBar->sizeHint().height());
     FindList->setGeometry(0, top, width(), listHeight);

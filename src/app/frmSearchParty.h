@@ -21,6 +21,7 @@ class FindListView;
 class ResultFilter;
 class cAnimate;
 class cDateTimePicker;
+class cTabStrip;
 class frmImgTxt;
 
 // The search window: runs one search at a time on the spot, inside the start
@@ -51,6 +52,11 @@ private:
     void connectHandlers();
     void Form_Load();
     void sizeLabelsToText();
+    void ShowCriteriaPanel();
+    void placeCriteriaPages();
+    void setCriteriaTabOrder();
+    void clsTabStrip_Click();
+    void switchCriteriaPage(int step);
 
     void GoSearch_Click();
     void GatherCriteria();
@@ -106,6 +112,9 @@ private:
     std::unique_ptr<cDateTimePicker> DateFromPicker;
     std::unique_ptr<cDateTimePicker> DateToPicker;
     std::unique_ptr<cAnimate> SearchAnimation;
+    // Made only when the criteria panel is asked for at start.
+    std::unique_ptr<cTabStrip> clsTabStrip;
+    int m_criteriaHeight = 0;
 
     SearchCriteria m_searchCriteria;
     qint32 ArchiveKinds = 0;

@@ -28,6 +28,8 @@ int main(int argc, char *argv[])
         return command.exitStatus;
     }
     QApplication app(argc, argv);
+    // Ties the windows to the desktop entry (Wayland app id, task bar icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VEMO_APP_ID));
     // The search window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();

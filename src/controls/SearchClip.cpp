@@ -5,12 +5,36 @@
 
 SearchClip::SearchClip(QWidget *parent) : QWidget(parent)
 {
-    m_timer.setInterval(100);
+    m_timer.setInterval(FrameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &SearchClip::advance);
+}
+
+void SearchClip::open()
+{
+    m_timer.stop();
+    m_open = true;
+    m_frame = 0;
+    update();
+}
+
+void SearchClip::close()
+{
+    m_timer.stop();
+    m_open = false;
+    m_frame = 0;
+    update();
+}
+
+void SearchClip::setCentered(bool centered)
+{
+    m_centered = centered;
+    update();
 }
 
 void SearchClip::play(int repeat, int first, int last)
 {
+    if (!m_open)
+        return;
     m_first = qBound(0, first, FrameCount - 1);
     m_last = last < 0 ? FrameCount - 1 : qBound(m_first, last, FrameCount - 1);
     m_repeatsLeft = repeat;
@@ -39,9 +63,14 @@ void SearchClip::advance()
 
 void SearchClip::paintEvent(QPaintEvent *)
 {
+    if (!m_open)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QRect clip(QPoint(0, 0), ClipSize);
+    if (m_centered)
+        clip.moveCenter(rect().center());
+    const QRectF area = QRectF(clip).adjusted(4, 4, -4, -4);
     const QRectF sheet(area.center().x() - area.height() * 0.3, area.top(), area.height() * 0.6, area.height());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setBrush(palette().color(QPalette::Base));

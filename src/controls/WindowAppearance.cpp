@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QTreeView>
 
+#include "ScreenTwips.h"
+
 namespace {
 
 bool takesSystemFont(const QWidget &control)
@@ -37,19 +39,26 @@ bool isPartOfCompoundControl(const QWidget &control, const QWidget &window)
     return false;
 }
 
-// Only the six properties a font description carries are taken over.
-QFont describedFont(const QFont &start, const QFont &system)
+} // namespace
+
+// Only the six properties a font description carries are taken over. A
+// size in pixels becomes points at the screen's twips per pixel (20 a point).
+QFont DescribedSystemFont(const QFont &start, const QFont &system)
 {
     QFont font = start;
     font.setFamily(system.family());
     if (system.pointSizeF() > 0)
         font.setPointSizeF(system.pointSizeF());
+    else if (system.pixelSize() > 0)
+        font.setPointSizeF(system.pixelSize() * ScreenTwips::perPixelY() / 20.0);
     font.setBold(system.weight() >= QFont::Medium);
     font.setItalic(system.italic());
     font.setUnderline(system.underline());
     font.setStrikeOut(system.strikeOut());
     return font;
 }
+
+namespace {
 
 // A font set on the window flows into every child that has none of its
 // own, so the controls that keep theirs get it pinned first.
@@ -64,7 +73,7 @@ void pinFont(QWidget &control)
 
 void ApplySystemFonts(QWidget &window)
 {
-    const QFont font = describedFont(window.font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    const QFont font = DescribedSystemFont(window.font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     const QList<QWidget *> controls = window.findChildren<QWidget *>();
     QList<QWidget *> listed;
     for (QWidget *control : controls) {
@@ -85,4 +94,19 @@ void SetListViewStyle(QTreeView &list)
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.setAllColumnsShowFocus(true);
     list.header()->setSectionsMovable(true);
+    list.header()->setFirstSectionMovable(true);
+}
+
+// Windows' colours for these have no place in a Qt palette; the nearest
+// roles of the same greys stand in.
+void SetSystemBackground(QWidget &control, SystemColor color)
+{
+    const QPalette &system = control.palette();
+    const QColor background = color == SystemColor::InactiveCaptionText
+        ? system.color(QPalette::Disabled, QPalette::WindowText)
+        : system.color(QPalette::Active, QPalette::Button);
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Window, background);
+    control.setPalette(palette);
+    control.setAutoFillBackground(true);
 }

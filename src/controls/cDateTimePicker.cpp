@@ -1,8 +1,14 @@
 #include "cDateTimePicker.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QWidget>
+
+#include <cmath>
+
+#include "ScreenTwips.h"
 
 namespace {
 
@@ -24,6 +30,30 @@ bool hasDropDownCalendar(int style)
     return style == 0 || style == 1;
 }
 
+QDateTime toTheSecond(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    const QTime time = value.time();
+    return QDateTime(value.date(), QTime(time.hour(), time.minute(), time.second()));
+}
+
+cDateTimePicker::COLORREF colorRef(const QColor &color)
+{
+    return quint32(color.red()) | quint32(color.green()) << 8 | quint32(color.blue()) << 16;
+}
+
+QColor colorOf(cDateTimePicker::COLORREF color)
+{
+    return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
+}
+
+// Twips read back as whole numbers, a half going to the even neighbour.
+qint32 wholeTwips(double twips)
+{
+    return qint32(std::nearbyint(twips));
+}
+
 } // namespace
 
 cDateTimePicker::~cDateTimePicker()
@@ -36,25 +66,40 @@ void cDateTimePicker::setPictureBox(QWidget *host)
     m_host = host;
     if (!host)
         return;
-    // One line of the field, as tall as the text plus its frame.
-    const int lineHeight = QFontMetrics(host->font()).height() + 8;
-    host->resize(host->width(), qMax(lineHeight, host->height()));
+    if (auto *frame = qobject_cast<QFrame *>(host))
+        frame->setFrameShape(QFrame::NoFrame);
+    host->resize(host->width(), QFontMetrics(host->font()).height() + 8);
 }
 
 void cDateTimePicker::Create()
 {
     delete m_control.data();
-    if (!m_host)
+    m_minSet = m_maxSet = false;
+    if (!m_host || m_style < 0 || m_style > 4)
         return;
-    auto *control = new QDateTimeEdit(QDateTime::currentDateTime(), m_host);
+    auto *control = new QDateTimeEdit(m_host);
     control->setDisplayFormat(displayFormatOfStyle(m_style));
     control->setCalendarPopup(hasDropDownCalendar(m_style));
-    control->setGeometry(0, 0, m_host->width(), m_host->height());
+    // After the format: a format without a time would drop it.
+    control->setDateTime(toTheSecond(QDateTime::currentDateTime()));
     control->setAccessibleName(m_host->accessibleName());
     control->setToolTip(m_host->toolTip());
+    m_control = control;
+    fitControlToHost();
+    const QPalette palette = control->palette();
+    m_colors[MCSC_TEXT] = colorRef(palette.color(QPalette::Text));
+    m_colors[MCSC_TITLEBK] = colorRef(palette.color(QPalette::Highlight));
+    m_colors[MCSC_TITLETEXT] = colorRef(palette.color(QPalette::HighlightedText));
+    m_colors[MCSC_MONTHBK] = colorRef(palette.color(QPalette::Base));
+    m_colors[MCSC_TRAILINGTEXT] = colorRef(palette.color(QPalette::Disabled, QPalette::Text));
     control->show();
     m_host->setFocusProxy(control);
-    m_control = control;
+}
+
+void cDateTimePicker::fitControlToHost()
+{
+    if (m_control && m_host)
+        m_control->setGeometry(0, 0, m_host->width(), m_host->height());
 }
 
 void cDateTimePicker::GotFocus()
@@ -65,15 +110,114 @@ void cDateTimePicker::GotFocus()
 
 QDateTime cDateTimePicker::Value() const
 {
-    if (!m_control)
-        return {};
-    QDateTime value = m_control->dateTime();
-    value.setTime(QTime(value.time().hour(), value.time().minute(), value.time().second()));
-    return value;
+    return m_control ? toTheSecond(m_control->dateTime()) : QDateTime();
 }
 
 void cDateTimePicker::setValue(const QDateTime &value)
 {
-    if (m_control)
-        m_control->setDateTime(value);
+    if (m_control && value.isValid())
+        m_control->setDateTime(toTheSecond(value));
+}
+
+QDateTime cDateTimePicker::Min() const
+{
+    return m_control && m_minSet ? toTheSecond(m_control->minimumDateTime()) : QDateTime();
+}
+
+// Setting one limit keeps the other one that is set.
+void cDateTimePicker::setMin(const QDateTime &value)
+{
+    if (!m_control || !value.isValid())
+        return;
+    m_control->setMinimumDateTime(toTheSecond(value));
+    m_minSet = true;
+}
+
+QDateTime cDateTimePicker::Max() const
+{
+    return m_control && m_maxSet ? toTheSecond(m_control->maximumDateTime()) : QDateTime();
+}
+
+void cDateTimePicker::setMax(const QDateTime &value)
+{
+    if (!m_control || !value.isValid())
+        return;
+    m_control->setMaximumDateTime(toTheSecond(value));
+    m_maxSet = true;
+}
+
+cDateTimePicker::COLORREF cDateTimePicker::calendarColor(int index) const
+{
+    return m_control ? m_colors[size_t(index)] : 0;
+}
+
+void cDateTimePicker::setCalendarColor(int index, COLORREF color)
+{
+    if (!m_control)
+        return;
+    m_colors[size_t(index)] = color & 0xFFFFFF;
+    applyCalendarColors();
+}
+
+// The styles without a drop-down keep the colours for none to show.
+void cDateTimePicker::applyCalendarColors()
+{
+    QCalendarWidget *calendar = m_control->calendarPopup() ? m_control->calendarWidget() : nullptr;
+    if (!calendar)
+        return;
+    QPalette palette = calendar->palette();
+    palette.setColor(QPalette::Text, colorOf(m_colors[MCSC_TEXT]));
+    palette.setColor(QPalette::Highlight, colorOf(m_colors[MCSC_TITLEBK]));
+    palette.setColor(QPalette::HighlightedText, colorOf(m_colors[MCSC_TITLETEXT]));
+    palette.setColor(QPalette::Base, colorOf(m_colors[MCSC_MONTHBK]));
+    palette.setColor(QPalette::Disabled, QPalette::Text, colorOf(m_colors[MCSC_TRAILINGTEXT]));
+    calendar->setPalette(palette);
+}
+
+qint32 cDateTimePicker::Left() const
+{
+    return m_host ? wholeTwips(double(m_host->x()) * ScreenTwips::perPixelX()) : 0;
+}
+
+void cDateTimePicker::setLeft(qint32 twips)
+{
+    if (m_host)
+        m_host->move(ScreenTwips::toPixelsX(twips), m_host->y());
+}
+
+qint32 cDateTimePicker::Top() const
+{
+    return m_host ? wholeTwips(double(m_host->y()) * ScreenTwips::perPixelY()) : 0;
+}
+
+void cDateTimePicker::setTop(qint32 twips)
+{
+    if (m_host)
+        m_host->move(m_host->x(), ScreenTwips::toPixelsY(twips));
+}
+
+qint32 cDateTimePicker::Width() const
+{
+    return m_host ? wholeTwips(double(m_host->width()) * ScreenTwips::perPixelX()) : 0;
+}
+
+void cDateTimePicker::setWidth(qint32 twips)
+{
+    if (!m_host)
+        return;
+    m_host->resize(ScreenTwips::toPixelsX(twips), m_host->height());
+    fitControlToHost();
+}
+
+qint32 cDateTimePicker::Height() const
+{
+    return m_host ? wholeTwips(double(m_host->height()) * ScreenTwips::perPixelY()) : 0;
+}
+
+void cDateTimePicker::setHeight(qint32 twips)
+{
+    if (!m_host)
+        return;
+    m_host->resize(m_host->width(), ScreenTwips::toPixelsY(twips));
+    fitControlToHost();
 }

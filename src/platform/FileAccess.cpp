@@ -58,12 +58,13 @@ qint64 RegularFile::read(char *buffer, qint64 maxBytes)
     }
 }
 
-std::optional<QByteArray> RegularFile::readAll()
+std::optional<QByteArray> RegularFile::readUpTo(qint64 maxBytes)
 {
-    QByteArray bytes(m_size, Qt::Uninitialized);
+    const qint64 wanted = qBound<qint64>(0, maxBytes, m_size);
+    QByteArray bytes(wanted, Qt::Uninitialized);
     qint64 done = 0;
-    while (done < m_size) {
-        const qint64 got = read(bytes.data() + done, m_size - done);
+    while (done < wanted) {
+        const qint64 got = read(bytes.data() + done, wanted - done);
         if (got < 0)
             return std::nullopt;
         if (got == 0)

@@ -39,7 +39,9 @@ public:
     // Up to maxBytes more bytes; 0 at the end, -1 on a read error.
     qint64 read(char *buffer, qint64 maxBytes);
     // The rest of the file, at most size() bytes; nothing on a read error.
-    std::optional<QByteArray> readAll();
+    std::optional<QByteArray> readAll() { return readUpTo(m_size); }
+    // The same, but at most maxBytes.
+    std::optional<QByteArray> readUpTo(qint64 maxBytes);
 
 private:
     friend std::optional<RegularFile> openRegularFile(const QString &path);

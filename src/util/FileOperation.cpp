@@ -51,6 +51,16 @@ QString GetExtension(const QString &path)
     return QString();
 }
 
+QString GetFileName(const QString &path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == u'/' || c == u'\\')
+            return path.mid(i + 1);
+    }
+    return path;
+}
+
 int ShellOpen(const QString &file, const QString &parameters)
 {
     // xdg-open takes the one path only; every caller passes empty parameters.

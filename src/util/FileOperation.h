@@ -10,6 +10,8 @@ QString AddBackslash(const QString &path);
 QString QuoteIfNeeded(const QString &text);
 QString SwapSeparators(const QString &text, bool toBackslash);
 QString GetExtension(const QString &path);
+// The last component of a path: the text after its last "/" or "\\".
+QString GetFileName(const QString &path);
 
 QString FormatSize(const QString &size);
 QString FormatAttributes(qint32 bits);

@@ -5,6 +5,7 @@
 #include "FileAccess.h"
 #include "FolderRemoval.h"
 #include "TextDecode.h"
+#include "TextHead.h"
 
 namespace VemoModule {
 
@@ -28,6 +29,28 @@ QString ReadWholeFile(const QString &path)
         // A file larger than memory reads like one that cannot be read.
         return QString();
     }
+}
+
+QString ReadWholeFileHead(const QString &path, qint64 maxBytes)
+{
+    if (platform::isHiddenName(path))
+        return QString();
+    auto file = platform::openRegularFile(path);
+    if (!file)
+        return QString();
+    const bool cut = file->size() > maxBytes;
+    const std::optional<QByteArray> bytes = file->readUpTo(maxBytes);
+    if (!bytes)
+        return QString();
+    return cut ? decodeFileTextHead(*bytes) : decodeFileText(*bytes);
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString &path, qint64 maxBytes)
+{
+    auto file = platform::openRegularFile(path);
+    if (!file || file->size() > maxBytes)
+        return std::nullopt;
+    return file->readUpTo(maxBytes);
 }
 
 } // namespace VemoModule

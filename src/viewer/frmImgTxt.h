@@ -1,21 +1,35 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QTimer;
 
-// The viewer window. For now it names the file it was asked to show.
+// The viewer window: previews one file at a time in one of five panels
+// (picture, text, wave, video, file information), chosen by the extension.
 class frmImgTxt : public QWidget {
     Q_OBJECT
 public:
-    explicit frmImgTxt(QWidget *parent = nullptr);
+    // Shows a modal message with an OK button (text, caption).
+    using MessageFunction = std::function<void(const QString &text, const QString &caption)>;
 
-    // Shows the file at path; works while the window is closed, without
-    // showing it.
+    explicit frmImgTxt(QWidget *parent = nullptr);
+    ~frmImgTxt() override;
+
+    // Shows the file at path; works while the window is closed, loading it
+    // again without showing it.
     void ImageTextPrint(const QString &path);
     // The path last given to ImageTextPrint.
     const QString &Tag() const { return m_tag; }
+
+    // Replaces the message box; an empty function restores it.
+    void setMessageBox(MessageFunction messageBox);
 
 signals:
     // The user closed the window.
@@ -23,10 +37,87 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void HScroll1_Change(int value);
+    void VScroll1_Change(int value);
+
+    // Media panels; their work is the media playback module's.
+    void cmdWav_Click();
+    void cmdLoop_Click();
+    void cmdWavStop_Click();
+    void Command13_Click();
+    void Command14_Click();
+    void Command15_Click();
+    void Command16_Click();
+    void Timer1_Timer();
 
 private:
     void setupControls();
+    void setupPicturePanel();
+    void setupTextPanel();
+    void setupWavePanel();
+    void setupVideoPanel();
+    void setupInfoPanel();
+    void connectHandlers();
+    void destroyControls();
+    void ensureLoaded();
 
-    QLabel *lblPath = nullptr;
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+
+    void showPicture(const QString &path);
+    void showVideo(const QString &path);
+    void ShowFileInfo(const QString &path);
+    QString ReadRegistryDefault(const QString &keyName) const;
+    void showMessage(const QString &text, const QString &caption);
+
+    // Media device calls, kept apart for the media playback module.
+    void closeAnimation();
+    void openAnimation();
+    qint32 animationLength();
+
+    bool m_loaded = false;
     QString m_tag;
+    MessageFunction m_messageBox;
+
+    // Panels and their controls; made at load, gone at unload.
+    QWidget *picCntBmp = nullptr;
+    QLabel *picBmp = nullptr;
+    QScrollBar *HScroll1 = nullptr;
+    QScrollBar *VScroll1 = nullptr;
+    QPlainTextEdit *Text1 = nullptr;
+
+    QWidget *picCntWav = nullptr;
+    QLabel *Picture2 = nullptr;
+    QLabel *Label22 = nullptr;
+    QLabel *Label21 = nullptr;
+    QPushButton *cmdWav = nullptr;
+    QPushButton *cmdLoop = nullptr;
+    QPushButton *cmdWavStop = nullptr;
+
+    QWidget *picCntAvi = nullptr;
+    QLabel *Picture4 = nullptr;
+    QLabel *Label23 = nullptr;
+    QLabel *Label28 = nullptr;
+    QLabel *Label25 = nullptr;
+    QLabel *Label26 = nullptr;
+    QLabel *Label27 = nullptr;
+    QWidget *picAvi = nullptr;
+    QPushButton *Command15 = nullptr;
+    QPushButton *Command13 = nullptr;
+    QPushButton *Command14 = nullptr;
+    QPushButton *Command16 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    QWidget *picInfo = nullptr;
+    QLabel *picIcon = nullptr;
+    QLabel *Label20 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label18 = nullptr;
+    QLabel *Label19 = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "ColumnFit.h"
 
 #include "FindListModel.h"
+#include "FindListView.h"
+#include "ModelConsistency.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +25,16 @@ ResultItem makeRow(const QStringList &texts)
 }
 
 // Qt's own per-item width of a column, which leaves the header out.
-struct ProbeView : QTreeView {
-    using QTreeView::sizeHintForColumn;
+template <typename View>
+struct Probe : View {
+    Probe() : View(nullptr) {}
+    using View::sizeHintForColumn;
 };
+using ProbeView = Probe<FindListView>;
 
 // The header never lets a section go below its minimum.
-int qtItemWidth(ProbeView &view, int column)
+template <typename View>
+int qtItemWidth(Probe<View> &view, int column)
 {
     view.header()->setResizeContentsPrecision(-1);
     return std::max(view.sizeHintForColumn(column), view.header()->minimumSectionSize());
@@ -38,7 +44,7 @@ class AutoSizeColumnsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view.setModel(&model);
+        view.setListModel(&model);
         view.header()->setStretchLastSection(false);
         view.setFont(QFont(QStringLiteral("IPAPGothic"), 9));
         view.resize(400, 200);
@@ -52,6 +58,7 @@ protected:
     }
 
     FindListModel model;
+    const ConsistencyWatch watch{model};
     ProbeView view;
 };
 
@@ -107,13 +114,16 @@ TEST_F(AutoSizeColumnsTest, WorksOnAnyItemModel)
     QStandardItemModel other(0, 2);
     other.setHorizontalHeaderLabels({QStringLiteral("a very long header text"), QStringLiteral("h")});
     other.appendRow({new QStandardItem(QStringLiteral("short")), new QStandardItem(QStringLiteral("much wider text"))});
-    view.setModel(&other);
-    AutoSizeColumns(&view);
-    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
-    EXPECT_EQ(view.columnWidth(1), qtItemWidth(view, 1));
+    Probe<QTreeView> plain;
+    plain.setFont(view.font());
+    plain.header()->setStretchLastSection(false);
+    plain.setModel(&other);
+    AutoSizeColumns(&plain);
+    EXPECT_EQ(plain.columnWidth(0), qtItemWidth(plain, 0));
+    EXPECT_EQ(plain.columnWidth(1), qtItemWidth(plain, 1));
 }
 
-// Rows that arrive while a helper thread follows their widths, over several
+// Rows that arrive while the view follows their widths, over several
 // blocks of rows, with the widest texts late and in every column; the fit at
 // the end must equal the one that reads every row. The dates are measured
 // once where the digits share one width, else one by one; a date of another
@@ -147,7 +157,7 @@ TEST_F(AutoSizeColumnsTest, WidthsFollowedWhileRowsArriveFitAsAFullPass)
             model.clear();
             view.setFont(QFont(QString::fromUtf8(font.family), 9));
             ASSERT_EQ(TextWidths(view.font()).digitsAreTabular(), font.tabularDigits);
-            model.followColumnWidths(view.font());
+            view.followColumnWidths();
             for (int i = 0; i < 20000; ++i) {
                 model.addItem(makeRow(rowAt(i)));
                 if (i == 4000 || (i == 19400 && !c.leaveRowsPending))
@@ -171,18 +181,22 @@ TEST_F(AutoSizeColumnsTest, WidthsFollowedWhileRowsArriveFitAsAFullPass)
 TEST_F(AutoSizeColumnsTest, FollowingEndsWithTheRows)
 {
     for (int round = 0; round < 3; ++round) {
-        model.followColumnWidths(view.font());
+        view.followColumnWidths();
         for (int i = 0; i < 5000; ++i)
             model.addItem(makeRow({QStringLiteral("name%1").arg(i), QStringLiteral("/")}));
+        model.flushPending();
         model.clear();
     }
-    model.followColumnWidths(view.font());
+    view.followColumnWidths();
     AutoSizeColumns(&view);
     {
         FindListModel leaving;
-        leaving.followColumnWidths(view.font());
+        view.setListModel(&leaving);
+        view.followColumnWidths();
         for (int i = 0; i < 5000; ++i)
             leaving.addItem(makeRow({QStringLiteral("name%1").arg(i)}));
+        leaving.flushPending();
+        view.setListModel(&model);
     }
     addRows({{"after", "/"}});
     AutoSizeColumns(&view);

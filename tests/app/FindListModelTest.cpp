@@ -1,5 +1,7 @@
 #include "FindListModel.h"
 
+#include "ModelConsistency.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -75,6 +77,7 @@ protected:
 TEST_F(FindListModelTest, HeadersWidthsAlignmentAndTag)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     const char *headers[] = {"ファイル名", "フォルダ", "サイズ", "属性", "作成日時", "更新日時", "アクセス日時"};
     const int widths[] = {1440, 1440, 700, 500, 1440, 1440, 1440};
     ASSERT_EQ(model.columnCount(), 7);
@@ -107,6 +110,7 @@ TEST_F(FindListModelTest, HeadersWidthsAlignmentAndTag)
 TEST_F(FindListModelTest, RowsBecomeVisibleOnlyWhenFlushed)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     model.setFlushInterval(60000);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
@@ -142,6 +146,7 @@ TEST_F(FindListModelTest, RowsBecomeVisibleOnlyWhenFlushed)
 TEST_F(FindListModelTest, MoreDistinctCodedTextsThanNumbersReadBackExactly)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     constexpr int rows = 70000;
     for (int i = 0; i < rows; ++i) {
         ResultItem item = makeItem(QStringLiteral("f%1").arg(i), QStringLiteral("/d/"), QStringLiteral("s%1").arg(i),
@@ -189,6 +194,7 @@ TEST_F(FindListModelTest, DateTextsOfAnyFormReadBackAndSortAsTexts)
     for (int d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
         FindListModel model;
+        const ConsistencyWatch watch(model);
         for (int i = 0; i < dates.size(); ++i) {
             ResultItem item = makeItem(QStringLiteral("f%1").arg(i));
             // Each date column gets the texts in another order.
@@ -220,6 +226,7 @@ TEST_F(FindListModelTest, DateTextsOfAnyFormReadBackAndSortAsTexts)
 TEST_F(FindListModelTest, LingeringRowsAreShownByTheTimer)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     model.setFlushInterval(10);
     model.addItem(makeItem(QStringLiteral("late")));
     EXPECT_EQ(model.rowCount(), 0);
@@ -231,6 +238,7 @@ TEST_F(FindListModelTest, FirstClickOnEachHeaderAndSecondClickReverses)
     for (int n = 1; n <= FindListModel::ColumnCount; ++n) {
         SCOPED_TRACE(n);
         FindListModel model;
+        const ConsistencyWatch watch(model);
         addVariedRows(model);
         const QStringList unsorted = columnTexts(model, n - 1);
         EXPECT_FALSE(model.isSorted());
@@ -252,6 +260,7 @@ TEST_F(FindListModelTest, FirstClickOnEachHeaderAndSecondClickReverses)
 TEST_F(FindListModelTest, SortComparesCodeUnitsAndKeepsRowsTogether)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     addVariedRows(model);
     model.SortListByColumn(3);
     EXPECT_EQ(columnTexts(model, 2), (QStringList{"10", "2KB", "9", "<Dir>"}));
@@ -265,6 +274,7 @@ TEST_F(FindListModelTest, SortComparesCodeUnitsAndKeepsRowsTogether)
 TEST_F(FindListModelTest, SortIsStableAndTheOldKeyOrdersTies)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     const char *rows[][2] = {{"b", "/x/"}, {"a", "/y/"}, {"c", "/x/"}, {"a", "/x/"}};
     for (const auto &r : rows)
         model.addItem(makeItem(QString::fromUtf8(r[0]), QString::fromUtf8(r[1])));
@@ -284,6 +294,7 @@ TEST_F(FindListModelTest, SortIsStableAndTheOldKeyOrdersTies)
 TEST_F(FindListModelTest, ClearKeepsSortStateAndNewRowsGoToTheirSortedPlace)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     addVariedRows(model);
     model.SortListByColumn(1);
     model.SortListByColumn(1);
@@ -314,6 +325,7 @@ TEST_F(FindListModelTest, ClearKeepsSortStateAndNewRowsGoToTheirSortedPlace)
 TEST_F(FindListModelTest, ResortWhileRowsArriveKeepsSelectionAndPersistentIndexes)
 {
     FindListModel model;
+    const ConsistencyWatch watch(model);
     model.setFlushInterval(0);
     // Checks every signal and count the model gives against what it reports.
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -387,6 +399,7 @@ TEST_F(FindListModelTest, EverySizeTextReadsBackExactly)
             sizes.append(QString::number(n) + QLatin1String(unit));
     }
     FindListModel model;
+    const ConsistencyWatch watch(model);
     for (int round = 0; round < 2; ++round) {
         for (const QString &size : sizes)
             model.addItem(makeItem(QStringLiteral("f"), QStringLiteral("/d/"), size));

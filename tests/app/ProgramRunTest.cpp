@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -113,6 +114,38 @@ TEST(ProgramRun, StartUpShowsTheViewerThenTheSearchWindowInFront)
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_FALSE(showViewer->isEnabled());
     MainModule::ReleaseWindows();
+    qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+TEST(ProgramRun, StartsWithTheFolderItIsGivenOrAsBefore)
+{
+    QTemporaryDir cache;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    struct Case {
+        QStringList arguments;
+        QString location;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("/")},
+        {{QStringLiteral("/some/folder")}, QStringLiteral("/some/folder/")},
+        {{QStringLiteral("/it's a \"folder\"/")}, QStringLiteral("/it's a \"folder\"/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const StartCommand command = ReadStartOptions(c.arguments);
+        ASSERT_TRUE(command.options);
+        MainModule::Main(*command.options);
+        QWidget *searchWindow = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle() == QStringLiteral("Vemo Search "))
+                searchWindow = window;
+        }
+        ASSERT_TRUE(searchWindow);
+        EXPECT_EQ(searchWindow->findChild<QLineEdit *>(QStringLiteral("SearchPath"))->text(), c.location);
+        EXPECT_EQ(searchWindow->findChild<QLineEdit *>(QStringLiteral("SearchName"))->text(), QStringLiteral("*"));
+        MainModule::ReleaseWindows();
+    }
     qputenv("XDG_CACHE_HOME", oldCache);
 }
 

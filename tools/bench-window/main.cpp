@@ -23,6 +23,7 @@
 
 #include "AutoSizeColumns.h"
 #include "FindListModel.h"
+#include "FindListView.h"
 #include "FontSubstitutions.h"
 #include "MainModule.h"
 #include "StartOptions.h"
@@ -112,7 +113,7 @@ struct Window {
     QCheckBox *searchSub = nullptr;
     QPushButton *goSearch = nullptr;
     QPushButton *cancel = nullptr;
-    QTreeView *list = nullptr;
+    FindListView *list = nullptr;
     FindListModel *model = nullptr;
 };
 
@@ -130,7 +131,7 @@ std::optional<Window> findWindow()
     w.searchSub = w.form->findChild<QCheckBox *>(QStringLiteral("ChkSearchSub"));
     w.goSearch = w.form->findChild<QPushButton *>(QStringLiteral("GoSearch"));
     w.cancel = w.form->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
-    w.list = w.form->findChild<QTreeView *>(QStringLiteral("FindList"));
+    w.list = w.form->findChild<FindListView *>(QStringLiteral("FindList"));
     w.model = w.list ? qobject_cast<FindListModel *>(w.list->model()) : nullptr;
     if (!w.searchName || !w.searchPath || !w.searchSub || !w.goSearch || !w.cancel || !w.model)
         return std::nullopt;

@@ -1,31 +1,23 @@
 #include "FindListModel.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
 constexpr int DefaultFlushDelayMs = 100;
 constexpr int RowsPerFlushDelayMs = 1000;
-// Rows handed to the column width follower at a time: each hand-over wakes
-// its thread, and frequent wake-ups slowed the walk more than the follower
-// saved; the rest of a batch is read at the end of the search (a few ms).
-constexpr ResultRows::RowId FollowBatch = 16384;
 
 } // namespace
 
 FindListModel::FindListModel(QObject *parent)
-    : QAbstractItemModel(parent)
+    : QAbstractTableModel(parent)
     , m_minFlushDelay(DefaultFlushDelayMs)
 {
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &FindListModel::flushPending);
 }
 
-FindListModel::~FindListModel()
-{
-    m_follower.reset();
-}
+FindListModel::~FindListModel() = default;
 
 const std::array<QString, FindListModel::ColumnCount> &FindListModel::headerTexts()
 {
@@ -46,8 +38,6 @@ const std::array<int, FindListModel::ColumnCount> &FindListModel::firstColumnWid
 void FindListModel::addItem(ResultItem item)
 {
     m_rows.append(std::move(item));
-    if (m_follower && m_rows.size() % FollowBatch == 0)
-        m_follower->rowsReady(m_rows.size());
     if (!m_flushTimer.isActive())
         m_flushTimer.start(flushDelay());
 }
@@ -85,37 +75,9 @@ void FindListModel::clear()
     m_flushTimer.stop();
     m_sinceFlush.invalidate();
     beginResetModel();
-    m_follower.reset();
     m_rows.clear();
     m_order = decltype(m_order)();
     endResetModel();
-}
-
-void FindListModel::followColumnWidths(const QFont &font)
-{
-    m_follower.reset();
-    try {
-        m_follower = std::make_unique<ColumnWidthFollower>(m_rows, font);
-    } catch (const std::system_error &) {
-        // No thread to be had: the columns are fitted by a full pass instead.
-        return;
-    }
-    m_follower->rowsReady(m_rows.size());
-}
-
-std::optional<ColumnWidthFollower::Fits> FindListModel::takeFollowedFits(TextWidths &widths)
-{
-    if (!m_follower)
-        return std::nullopt;
-    const std::unique_ptr<ColumnWidthFollower> follower = std::move(m_follower);
-    if (pendingCount() != 0 || !(follower->font() == widths.font()))
-        return std::nullopt;
-    ColumnWidthFollower::Fits fits = follower->finish(m_rows.size());
-    for (std::optional<ColumnFit> &fit : fits) {
-        if (fit)
-            fit->useWidths(widths);
-    }
-    return fits;
 }
 
 int FindListModel::pendingCount() const
@@ -199,6 +161,27 @@ int FindListModel::sortOrder() const
     return m_sortOrder;
 }
 
+bool FindListModel::isConsistent() const
+{
+    if (m_order.size() > m_rows.size())
+        return false;
+    std::vector<bool> seen(m_order.size(), false);
+    for (RowId id : m_order) {
+        if (id >= m_order.size() || seen[id])
+            return false;
+        seen[id] = true;
+    }
+    if (!m_sorted)
+        return true;
+    for (size_t row = 1; row < m_order.size(); ++row) {
+        const int c = ResultRows::compare(m_rows.sortCell(m_order[row - 1], m_sortColumn),
+                                          m_rows.sortCell(m_order[row], m_sortColumn));
+        if (m_sortOrder == 0 ? c > 0 : c < 0)
+            return false;
+    }
+    return true;
+}
+
 void FindListModel::setFlushInterval(int msec)
 {
     m_minFlushDelay = msec;
@@ -280,18 +263,6 @@ void FindListModel::reorderKeepingPersistentIndexes(const std::function<void()> 
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-QModelIndex FindListModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (parent.isValid() || row < 0 || row >= itemCount() || column < 0 || column >= ColumnCount)
-        return {};
-    return createIndex(row, column);
-}
-
-QModelIndex FindListModel::parent(const QModelIndex &) const
-{
-    return {};
-}
-
 int FindListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : itemCount();
@@ -300,11 +271,6 @@ int FindListModel::rowCount(const QModelIndex &parent) const
 int FindListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
-}
-
-bool FindListModel::hasChildren(const QModelIndex &parent) const
-{
-    return !parent.isValid() && itemCount() > 0;
 }
 
 Qt::ItemFlags FindListModel::flags(const QModelIndex &index) const

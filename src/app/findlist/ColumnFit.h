@@ -102,10 +102,6 @@ public:
     {
     }
 
-    // Estimates fed on another thread carry on with this thread's widths of
-    // the same font, which estimate alike.
-    void useWidths(TextWidths &widths) { m_widths = &widths; }
-
     void considerEstimate(const QString &text)
     {
         if (repeatsPrevious(text) || (!m_bestText.isNull() && m_widths->sameWidth(text, m_bestText)))
@@ -170,3 +166,24 @@ private:
     std::vector<std::pair<double, QString>> m_candidates;
     bool m_candidatesOverflowed = false;
 };
+
+// The exact widths: candidates first, then a pass over the rows only for the
+// columns whose candidates did not settle the widest text. considerRow(row,
+// columns, member) feeds the cells of those columns to that member.
+template <typename ConsiderRow>
+std::vector<double> settleExactWidths(std::vector<ColumnFit> &fits, int rows, const ConsiderRow &considerRow)
+{
+    std::vector<int> unsettled;
+    for (size_t column = 0; column < fits.size(); ++column) {
+        if (fits[column].startExactPass())
+            unsettled.push_back(int(column));
+    }
+    if (!unsettled.empty()) {
+        for (int row = 0; row < rows; ++row)
+            considerRow(row, unsettled, &ColumnFit::considerExact);
+    }
+    std::vector<double> widest;
+    for (const ColumnFit &fit : fits)
+        widest.push_back(fit.widest());
+    return widest;
+}

@@ -153,7 +153,6 @@ void ResultRows::TextTable::growIndex()
 ResultRows::ResultRows()
     : m_sizeNumbers(SizeUnits * SizeCounts, 0)
 {
-    m_blocks.reserve(MaxBlocks);
 }
 
 ResultRows::~ResultRows() = default;

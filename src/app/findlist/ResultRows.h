@@ -6,7 +6,6 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -171,11 +170,8 @@ private:
     PackedDate::Value packDate(RowId id, int date, const QString &text);
 
     // Fixed blocks, so growth never moves rows: a single vector's
-    // reallocation would briefly hold every row twice. The table of blocks
-    // has room for all of them from the start (address space only), so it
-    // never moves either: a helper thread reads rows while the list grows.
+    // reallocation would briefly hold every row twice.
     static constexpr RowId BlockSize = 4096;
-    static constexpr size_t MaxBlocks = (size_t(std::numeric_limits<RowId>::max()) + 1) / BlockSize;
     std::vector<std::unique_ptr<Row[]>> m_blocks;
     RowId m_size = 0;
     TextTable m_tables[3];

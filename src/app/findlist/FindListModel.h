@@ -1,23 +1,20 @@
 #pragma once
 
-#include "ColumnWidthFollower.h"
 #include "ResultRows.h"
 
-#include <QAbstractItemModel>
+#include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
 #include <array>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <vector>
 
 // The result list's model: rows kept in arrival order plus a display
 // permutation that sorting rearranges. Rows arrive through addItem and become
 // visible in batches (flushPending, or the flush timer when a batch lingers).
-class FindListModel : public QAbstractItemModel {
+class FindListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 7;
@@ -52,13 +49,6 @@ public:
     // the order it was filled.
     const ResultRows &storedRows() const { return m_rows; }
 
-    // Gathers the column widths' estimates on a helper thread from now on,
-    // as rows arrive (ColumnWidthFollower); clear() ends it.
-    void followColumnWidths(const QFont &font);
-    // The followed fits, bound to widths, when they cover every row and were
-    // made with the same font; following ends either way.
-    std::optional<ColumnWidthFollower::Fits> takeFollowedFits(TextWidths &widths);
-
     // Sorts by column n (1-based) the way a header click does: the same
     // column again reverses the order, another column sorts ascending.
     void SortListByColumn(int n);
@@ -66,15 +56,17 @@ public:
     int sortColumn() const; // 0-based
     int sortOrder() const;  // 0 ascending, 1 descending
 
+    // The display order is a permutation of the visible rows, which are the
+    // first stored ones, and a sorted list is in order. Tests assert it after
+    // every change.
+    bool isConsistent() const;
+
     // Shortest flush delay; it grows with the rows listed (1 ms per 1000).
     void setFlushInterval(int msec);
     int flushDelay() const;
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
-    bool hasChildren(const QModelIndex &parent = {}) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -92,8 +84,6 @@ private:
     void reorderKeepingPersistentIndexes(const std::function<void()> &reorder);
 
     ResultRows m_rows;
-    // Reads m_rows, so it goes before them.
-    std::unique_ptr<ColumnWidthFollower> m_follower;
     std::vector<RowId> m_order; // display row -> stored row, visible rows only
 
     bool m_sorted = false;

@@ -1,0 +1,60 @@
+#include "FindListView.h"
+
+#include "ColumnWidthFollower.h"
+#include "FindListModel.h"
+
+#include <QKeyEvent>
+
+FindListView::FindListView(QWidget *parent) : QTreeView(parent)
+{
+    connect(this, &QTreeView::clicked, this, &FindListView::itemClick);
+}
+
+FindListView::~FindListView() = default;
+
+void FindListView::setListModel(FindListModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_follower.reset();
+    m_model = model;
+    setModel(model);
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &FindListView::followVisibleRows);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_follower.reset(); });
+}
+
+void FindListView::followColumnWidths()
+{
+    if (!m_model)
+        return;
+    m_follower = std::make_unique<ColumnWidthFollower>(font());
+    followVisibleRows();
+}
+
+std::unique_ptr<ColumnWidthFollower> FindListView::takeFollower()
+{
+    std::unique_ptr<ColumnWidthFollower> follower = std::move(m_follower);
+    // The coded columns are fitted from every stored row's texts, so no row
+    // may be pending.
+    if (follower && m_model && m_model->pendingCount() == 0
+        && follower->followed() == ResultRows::RowId(m_model->itemCount()) && follower->widths().font() == font())
+        return follower;
+    return nullptr;
+}
+
+// Visible rows are the first stored ones, whatever the display order.
+void FindListView::followVisibleRows()
+{
+    if (m_follower)
+        m_follower->follow(m_model->storedRows(), ResultRows::RowId(m_model->itemCount()));
+}
+
+void FindListView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex().isValid() && currentIndex().row() != before.row())
+        emit itemClick();
+}

@@ -1,0 +1,69 @@
+#include "PictureLoader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "GetFile.h"
+#include "MetafilePlayer.h"
+#include "VemoModule.h"
+
+namespace PictureLoader {
+namespace {
+
+// Only the decoders of the listed kinds see the bytes, whatever the
+// content looks like to the others.
+bool isListedFormat(const QByteArray &format)
+{
+    static const QByteArrayList listed{"bmp", "dib", "ico", "cur", "jpeg", "jpg", "gif"};
+    return listed.contains(format.toLower());
+}
+
+bool fitsLimit(const QSize &size)
+{
+    if (!size.isValid())
+        return true; // the reader's own allocation limit still holds
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    return bytes <= qint64(MaxPictureMegabytes) * 1024 * 1024;
+}
+
+std::optional<QImage> readWith(const QByteArray &bytes, const QByteArray &format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(MaxPictureMegabytes);
+    if (!reader.canRead() || !isListedFormat(reader.format()) || !fitsLimit(reader.size()))
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+bool isMetafileExtension(const QString &extension)
+{
+    return extension == QStringLiteral("WMF") || extension == QStringLiteral("EMF");
+}
+
+} // namespace
+
+std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile)
+{
+    if (isMetafile)
+        return metafile::render(bytes);
+    // A DIB without its file header is read only when named as such.
+    if (std::optional<QImage> image = readWith(bytes, QByteArray()))
+        return image;
+    return readWith(bytes, QByteArrayLiteral("dib"));
+}
+
+std::optional<QImage> LoadPicture(const QString &path)
+{
+    const std::optional<QByteArray> bytes = VemoModule::ReadFileBytes(path, MaxFileBytes);
+    if (!bytes)
+        return std::nullopt;
+    return DecodePicture(*bytes, isMetafileExtension(GetFile::GetFileExtension(path)));
+}
+
+} // namespace PictureLoader

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Decodes the viewer's picture files: BMP and DIB, ICO and CUR, JPEG, GIF
+// (their first image) and Windows metafiles. The bytes come from any file
+// the user selects, so the decoders are bounded in what they may allocate.
+namespace PictureLoader {
+
+// The largest picture file read, and the largest decoded picture.
+constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+constexpr int MaxPictureMegabytes = 256;
+
+// The file's picture; nothing when it cannot be read or decoded, or is too large.
+std::optional<QImage> LoadPicture(const QString &path);
+// The picture that bytes hold, read as a metafile or as a raster picture.
+std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile);
+
+} // namespace PictureLoader

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ScreenTwips.h"
+#include "ViewerTestSupport.h"
+
+using viewertest::ViewerHarness;
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void resizeClient(frmImgTxt &viewer, int width, int height)
+{
+    viewer.resize(width, height);
+    QTRY_COMPARE(viewer.size(), QSize(width, height));
+}
+
+TEST(ViewerWindow, PanelByExtension)
+{
+    ViewerHarness ui;
+    const QByteArray bmp = encoded(viewertest::patternImage(4, 3), "BMP");
+    struct Case {
+        const char *path;
+        const char *panel;
+    };
+    const Case cases[] = {
+        {"photo.jpg", "picCntBmp"}, {"PHOTO.JPG", "picCntBmp"}, {"photo.Jpg", "picCntBmp"},
+        {"photo.jpeg", "picInfo"},  {"page.htm", "picInfo"},    {"song.mid", "picInfo"},
+        {"README", "picInfo"},      {"a.b/readme", "picInfo"},  {"page.html", "Text1"},
+        {"notes.TXT", "Text1"},     {"setup.ini", "Text1"},     {"sound.wav", "picCntWav"},
+        {"clip.AVI", "picCntAvi"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = ui.write(QString::fromLatin1(c.path), bmp);
+        ui.viewer().ImageTextPrint(path);
+        EXPECT_EQ(ui.visiblePanel(), QString::fromLatin1(c.panel));
+        EXPECT_EQ(ui.viewer().Tag(), path);
+        EXPECT_EQ(ui.labelText("Label21"), path);
+    }
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(u',').toStdString();
+
+    ui.viewer().ImageTextPrint(QString());
+    EXPECT_EQ(ui.visiblePanel(), QString());
+    EXPECT_EQ(ui.viewer().Tag(), QString());
+}
+
+TEST(ViewerWindow, VideoPanelShowsItsFileAndFrameCount)
+{
+    ViewerHarness ui;
+    const QString path = ui.write(QStringLiteral("clip.avi"), "not a video");
+    ui.viewer().ImageTextPrint(path);
+    EXPECT_EQ(ui.labelText("Label28"), path);
+    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/0"));
+    EXPECT_EQ(ui.labelText("Label26"), QStringLiteral("Label6"));
+    for (const char *name : {"Command13", "Command14", "Command15", "Command16"})
+        EXPECT_TRUE(ui.control<QPushButton>(name)->isEnabled()) << name;
+}
+
+TEST(ViewerWindow, ResizeSetsTheScrollRangesAndPullsValuesBack)
+{
+    ASSERT_EQ(ScreenTwips::perPixelX(), 15);
+    ASSERT_EQ(ScreenTwips::perPixelY(), 15);
+    ViewerHarness ui;
+    auto *hScroll = ui.control<QScrollBar>("HScroll1");
+    auto *vScroll = ui.control<QScrollBar>("VScroll1");
+    auto *picture = ui.control<QLabel>("picBmp");
+
+    // 300 × 200 pixels are 4500 × 3000 twips.
+    resizeClient(ui.viewer(), 300, 200);
+    EXPECT_EQ(ui.control<QWidget>("picCntBmp")->size(), QSize(300, 200));
+    EXPECT_EQ(hScroll->geometry(), QRect(0, 180, 280, 15)); // top 3000-225-65, width 4500-290
+    EXPECT_EQ(vScroll->geometry(), QRect(280, 0, 15, 196)); // left 4500-225-65, height 3000-50
+    EXPECT_EQ(picture->size(), QSize(1200, 800));
+    EXPECT_EQ(hScroll->maximum(), 1800);
+    EXPECT_EQ(vScroll->maximum(), 1200);
+    EXPECT_EQ(picture->pos(), QPoint(-8, 0)); // the design place until a scroll
+
+    hScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(hScroll->value(), 10);
+    EXPECT_EQ(picture->x(), -6); // 100 twips
+    hScroll->setValue(1800);
+    vScroll->setValue(900);
+    EXPECT_EQ(picture->pos(), QPoint(-1200, -600));
+
+    // 200 × 150 pixels: the maxima fall to 1200 and 900; the value above is pulled back.
+    resizeClient(ui.viewer(), 200, 150);
+    EXPECT_EQ(hScroll->maximum(), 1200);
+    EXPECT_EQ(vScroll->maximum(), 900);
+    EXPECT_EQ(hScroll->value(), 1200);
+    EXPECT_EQ(vScroll->value(), 900);
+    EXPECT_EQ(picture->pos(), QPoint(-800, -600));
+    EXPECT_EQ(picture->size(), QSize(800, 600));
+
+    // Smaller than the scroll bars' margins: they shrink to nothing, nothing breaks.
+    resizeClient(ui.viewer(), 10, 2);
+    EXPECT_EQ(hScroll->width(), 0);
+    EXPECT_EQ(vScroll->height(), 0);
+}
+
+TEST(ViewerWindow, BrokenPictureKeepsTheOldOneAndAGoodOneShowsAfter)
+{
+    ViewerHarness ui;
+    const QImage first = viewertest::patternImage(5, 4);
+    const QImage second = viewertest::patternImage(7, 2, 200);
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("first.bmp"), encoded(first, "BMP")));
+    EXPECT_EQ(viewertest::largestDifference(first, ui.picture()), 0);
+
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("broken.jpg"), "\xFF\xD8\xFF garbage"));
+    EXPECT_EQ(ui.messages(), QStringList{QCoreApplication::applicationName() + QStringLiteral("|読み込みに失敗しました")});
+    EXPECT_EQ(ui.visiblePanel(), QStringLiteral("picCntBmp"));
+    EXPECT_EQ(viewertest::largestDifference(first, ui.picture()), 0);
+
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("second.dib"), encoded(second, "BMP")));
+    EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(viewertest::largestDifference(second, ui.picture()), 0);
+}
+
+TEST(ViewerWindow, ClosedViewerLoadsHiddenAndReopensWithTheContent)
+{
+    ViewerHarness ui;
+    QSignalSpy unloaded(&ui.viewer(), &frmImgTxt::unloaded);
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("a.txt"), "first"));
+    ui.control<QScrollBar>("HScroll1")->setValue(50);
+
+    ui.viewer().close();
+    EXPECT_EQ(unloaded.count(), 1);
+    EXPECT_FALSE(ui.viewer().isVisible());
+    EXPECT_EQ(ui.viewer().Tag(), QString());
+
+    const QString second = ui.write(QStringLiteral("b.txt"), "二番目");
+    ui.viewer().ImageTextPrint(second);
+    EXPECT_FALSE(ui.viewer().isVisible());
+    EXPECT_EQ(ui.viewer().Tag(), second);
+    EXPECT_EQ(ui.control<QPlainTextEdit>("Text1")->toPlainText(), QStringLiteral("二番目"));
+    // Unloading lost the controls' state.
+    EXPECT_EQ(ui.control<QScrollBar>("HScroll1")->value(), 0);
+
+    ui.viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.viewer()));
+    EXPECT_EQ(ui.visiblePanel(), QStringLiteral("Text1"));
+    EXPECT_EQ(ui.control<QPlainTextEdit>("Text1")->toPlainText(), QStringLiteral("二番目"));
+    EXPECT_EQ(unloaded.count(), 1);
+}
+
+TEST(ViewerWindow, ControlsOfTheTable)
+{
+    ViewerHarness ui;
+    EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ"));
+    EXPECT_FALSE(ui.viewer().windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    struct Label {
+        const char *name;
+        const char *text;
+        qreal points;
+    };
+    const Label labels[] = {
+        {"Label20", "ファイルの情報", 15.75}, {"Label1", "ファイル名", 12}, {"Label18", "ファイルの種類", 12},
+        {"Label22", "Waveﾌｧｲﾙ", 20.25},       {"Label23", "AVIﾌｧｲﾙ", 20.25}, {"Label25", "ﾌﾚｰﾑ:", 9},
+        {"Label28", "filename", 9},           {"Label27", "Label5", 9},
+    };
+    for (const Label &l : labels) {
+        SCOPED_TRACE(l.name);
+        const auto *label = ui.control<QLabel>(l.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(l.text));
+        EXPECT_EQ(label->font().pointSizeF(), l.points);
+    }
+    EXPECT_TRUE(ui.control<QLabel>("Label1")->alignment() & Qt::AlignRight);
+    EXPECT_EQ(ui.control<QLabel>("Label22")->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
+    EXPECT_TRUE(ui.control<QLabel>("Label20")->font().italic());
+    // 1800,2280 and 1215 × 495 twips.
+    EXPECT_EQ(ui.control<QPushButton>("cmdLoop")->geometry(), QRect(120, 152, 81, 33));
+    for (const char *name : {"cmdWav", "cmdLoop", "cmdWavStop", "Command13", "Command14", "Command15", "Command16"}) {
+        const auto *button = ui.control<QPushButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
+    }
+    EXPECT_EQ(ui.control<QPushButton>("cmdWav")->text(), QStringLiteral("Play"));
+    EXPECT_TRUE(ui.control<QPushButton>("Command13")->text().isEmpty());
+}
+
+} // namespace
