@@ -19,7 +19,11 @@ AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *paren
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
             m_heldFrame = m_info.frames;
+        else if (status == QMediaPlayer::InvalidMedia)
+            fail();
     });
+    // The player stays "playing" after a decoding error; the device stops.
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { fail(); });
     // The descriptor's own path names the file whatever bytes its name holds.
     m_player->setSource(QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_file.descriptor())));
     // Paused at the start shows the first frame.
@@ -47,12 +51,21 @@ qint64 AviDevice::millisecondsOf(qint64 frame) const
     return qint64(std::llround(double(frame) * 1000.0 / m_info.framesPerSecond));
 }
 
+void AviDevice::fail()
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    holdCurrentFrame();
+    m_player->stop();
+}
+
 void AviDevice::holdCurrentFrame() { m_heldFrame = frameAt(m_player->position()); }
 
 void AviDevice::play()
 {
     // At the end there is nothing left to play until a seek.
-    if (isPlaying() || m_heldFrame >= m_info.frames)
+    if (m_failed || isPlaying() || m_heldFrame >= m_info.frames)
         return;
     if (frameAt(m_player->position()) != m_heldFrame)
         m_player->setPosition(millisecondsOf(m_heldFrame));
@@ -84,7 +97,7 @@ void AviDevice::placeWindow(const QRect &rect)
         m_video->setGeometry(rect);
 }
 
-bool AviDevice::isPlaying() const { return m_player->playbackState() == QMediaPlayer::PlayingState; }
+bool AviDevice::isPlaying() const { return !m_failed && m_player->playbackState() == QMediaPlayer::PlayingState; }
 
 qint64 AviDevice::position() const { return isPlaying() ? frameAt(m_player->position()) : m_heldFrame; }
 
