@@ -104,8 +104,12 @@ void Command16_Click() { SeekAnimation(QStringLiteral("END")); }
 
 void Timer1_Timer(QLabel *Label26)
 {
-    if (GetAnimationMode() == 1)
-        Label26->setText(QString::number(GetAnimationPosition()));
+    if (GetAnimationMode() != 1)
+        return;
+    // A label that shows a value is read out by its value.
+    const QString position = QString::number(GetAnimationPosition());
+    Label26->setText(position);
+    Label26->setAccessibleName(position);
 }
 
 } // namespace Multimedia32

@@ -44,12 +44,12 @@ bool makeTone(const QString &path, int hz, double seconds, const QStringList &so
     return runTool(QStringLiteral("sox"), arguments);
 }
 
-bool makeAvi(const QString &path, const QString &codec)
+bool makeAvi(const QString &path, const QString &codec, int frames)
 {
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                           QStringLiteral("testsrc=size=64x48:rate=10"), QStringLiteral("-frames:v"),
-                          QStringLiteral("30"), QStringLiteral("-c:v"), codec};
+                          QString::number(frames), QStringLiteral("-c:v"), codec};
     if (codec == QLatin1String("msvideo1"))
         arguments << QStringLiteral("-pix_fmt") << QStringLiteral("rgb555le");
     arguments << path;

@@ -14,8 +14,8 @@ namespace MediaFixtures {
 // (for example {"-e", "u-law"}). Fails the test when sox fails.
 bool makeTone(const QString &path, int hz, double seconds,
               const QStringList &soxFormat = {QStringLiteral("-b"), QStringLiteral("16")});
-// 30 frames at 10 frames a second of ffmpeg's test picture in codec.
-bool makeAvi(const QString &path, const QString &codec);
+// frames at 10 frames a second of ffmpeg's test picture in codec.
+bool makeAvi(const QString &path, const QString &codec = QStringLiteral("mjpeg"), int frames = 30);
 // Runs a tool to its end with a time limit; true when it exited with 0.
 bool runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
 
