@@ -13,7 +13,9 @@ AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *paren
     : m_file(std::move(file)), m_info(info)
 {
     m_video = new QVideoWidget(parent);
-    m_video->setAccessibleName(QStringLiteral("video"));
+    // Read out as the area it fills.
+    if (parent)
+        m_video->setAccessibleName(parent->accessibleName());
     m_player = new QMediaPlayer(this);
     m_player->setVideoOutput(m_video.data());
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
