@@ -78,6 +78,14 @@ printf '/d/a" /x/ "x.zip\0/t/Temp\0say "hi", now' >"$seeds/command_line_round_tr
 run fuzz_command_line_round_trip command_line_round_trip "$short"
 run fuzz_metafile metafile "$short"
 
+mkdir -p "$seeds/wave_reader"
+for encoding in "-b 16" "-b 8 -e unsigned-integer" "-b 24" "-e floating-point -b 32" "-e u-law" "-e a-law" \
+    "-e ima-adpcm" "-e ms-adpcm"; do
+    # shellcheck disable=SC2086
+    sox -n -r 8000 -c 2 $encoding "$seeds/wave_reader/${encoding// /_}.wav" synth 0.02 sine 440 2>/dev/null || true
+done
+run fuzz_wave_reader wave_reader "$short"
+
 # The result filter's fuzzers come with their own runner; run it here unless
 # a step of its own does.
 if [ -f tools/fuzz/filter/run.sh ] && ! ls scripts/test.d | grep -q filter; then
