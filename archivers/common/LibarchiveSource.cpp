@@ -105,6 +105,14 @@ std::string entryName(archive_entry *e, ArchiveFormat format)
     return withSlashes(nameToUtf8(format == ArchiveFormat::Rar ? restoreCp932Backslashes(raw) : std::string(raw)));
 }
 
+// libarchive's ZIP and RAR readers mark the access time as set even where
+// the archive keeps none, and give 1970-01-01 00:00:00 UTC for it.
+bool accessTimeIsFiller(archive_entry *e, ArchiveFormat format)
+{
+    return (format == ArchiveFormat::Zip || format == ArchiveFormat::Rar) && archive_entry_atime(e) == 0 &&
+           archive_entry_atime_nsec(e) == 0;
+}
+
 EntryInfo entryInfo(archive_entry *e, ArchiveFormat format)
 {
     EntryInfo info;
@@ -114,7 +122,7 @@ EntryInfo entryInfo(archive_entry *e, ArchiveFormat format)
         info.writeTime = archive_entry_mtime(e);
     if (archive_entry_birthtime_is_set(e))
         info.createTime = archive_entry_birthtime(e);
-    if (archive_entry_atime_is_set(e))
+    if (archive_entry_atime_is_set(e) && !accessTimeIsFiller(e, format))
         info.accessTime = archive_entry_atime(e);
     const auto type = archive_entry_filetype(e);
     info.isFolder = type == AE_IFDIR;

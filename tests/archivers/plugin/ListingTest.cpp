@@ -79,6 +79,32 @@ TEST(PluginListing, EveryFormatGivesNamesSizesTimesAndAttributes)
     }
 }
 
+// None of these writers stores an access time; the listing then gives the
+// write time, as it does for a missing creation time.
+TEST(PluginListing, AnEntryWithoutAnAccessTimeShowsItsWriteTime)
+{
+    struct Case { const char *label; const char *kind; std::function<std::string(const std::string &)> make; };
+    const Case cases[] = {
+        {"rar 4 store", "rar", [](const std::string &d) { return makeRar4Store(d, "a.rar", sampleMembers()); }},
+        {"rar 5 store", "rar", [](const std::string &d) { return makeRar5Store(d, "b.rar", sampleMembers()); }},
+        {"stored zip", "zip", [](const std::string &d) { return makeZip(d, "a.zip", sampleMembers()); }},
+        {"cab", "cab", [](const std::string &d) { return makeCab(d, "a.cab"); }},
+        {"stored arj", "arj", [](const std::string &d) { return makeArjStore(d, "a.arj", sampleMembers()); }},
+        {"ustar", "tar", [](const std::string &d) { return makeTar(d, "a.tar", sampleMembers()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        auto entries = pluginFor(c.kind).list(c.make(folder.path()));
+        ASSERT_TRUE(entries.has_value());
+        ASSERT_FALSE(entries->empty());
+        for (const auto &e : *entries) {
+            EXPECT_EQ(e.accessTime, e.writeTime) << e.name;
+            EXPECT_EQ(e.accessTimeEx, e.writeTimeEx) << e.name;
+        }
+    }
+}
+
 TEST(PluginListing, SingleCompressedFileIsOneEntryNamedWithoutItsSuffix)
 {
     TestFolder folder;
