@@ -144,6 +144,43 @@ std::string runToolOnMembers(const std::string &folder, const std::string &name,
     return finish(ok, target);
 }
 
+// Level 2, as Windows archivers write it: the name and the attributes in
+// extended headers, the time in seconds since 1970.
+std::string lzhLevel2Header(const std::string &rawName, const std::string &data, int64_t mtime, bool folder,
+                            uint8_t attributes)
+{
+    std::string extensions;
+    const auto extension = [&](char type, const std::string &content) {
+        put16(extensions, uint16_t(3 + content.size())); // size of this one, written before it
+        extensions += type;
+        extensions += content;
+    };
+    std::string attributeBytes;
+    put16(attributeBytes, attributes);
+    extension(0x00, std::string(2, '\0')); // the header's CRC, filled in below
+    extension(0x01, rawName);
+    extension(0x40, attributeBytes);
+    put16(extensions, 0); // no further extended header
+    std::string h;
+    h += folder ? "-lhd-" : "-lh0-";
+    put32(h, uint32_t(data.size()));
+    put32(h, uint32_t(data.size()));
+    put32(h, uint32_t(mtime));
+    h += char(0x20);
+    h += char(2);
+    put16(h, crc16Of(data));
+    h += 'w'; // Windows
+    // Each extended header's size stands before it: the first in the base header.
+    std::string out;
+    put16(out, uint16_t(2 + h.size() + extensions.size()));
+    out += h + extensions;
+    const size_t crcAt = 2 + h.size() + 2 + 1;
+    const uint16_t crc = crc16Of(out);
+    out[crcAt] = char(crc & 0xFF);
+    out[crcAt + 1] = char(crc >> 8);
+    return out;
+}
+
 // Level 0 keeps the attributes in its header; level 1 (MS-DOS OS id) in an
 // extended header of type 0x40, which its packed size counts.
 std::string lzhHeader(const std::string &rawName, const std::string &data, uint32_t when, bool folder,
@@ -488,7 +525,10 @@ std::string makeLzhShiftJis(const std::string &folder, const std::string &name,
         std::string raw = toCp932(m.name);
         std::replace(raw.begin(), raw.end(), '/', '\\');
         const std::string data = folderEntry ? std::string() : m.data;
-        out += lzhHeader(raw, data, dosDateTime(m.mtime), folderEntry, uint8_t(dosAttributesOf(m)), level) + data;
+        if (level == 2)
+            out += lzhLevel2Header(raw, data, m.mtime, folderEntry, uint8_t(dosAttributesOf(m))) + data;
+        else
+            out += lzhHeader(raw, data, dosDateTime(m.mtime), folderEntry, uint8_t(dosAttributesOf(m)), level) + data;
     }
     out += '\0';
     std::string target = joinPath(folder, name);

@@ -51,7 +51,7 @@ std::string makeSingleCompressed(const std::string &folder, const std::string &n
                                  const std::string &content, const std::string &tool);
 
 // Writers of our own (no tool writes these).
-// LZH header level 0 (or 1), method -lh0-, names in Shift_JIS with "\" separators.
+// LZH header level 0, 1 or 2, method -lh0-, names in Shift_JIS with "\" separators.
 std::string makeLzhShiftJis(const std::string &folder, const std::string &name,
                             const std::vector<ArchiveMember> &members, int level = 0);
 enum class ZipNames { Utf8Flagged, Cp932, Raw };

@@ -130,6 +130,7 @@ TEST(PluginListing, DosAttributesComeThroughWhole)
         {"zip made on DOS", "zip", [&](const std::string &d) { return makeZip(d, "a.zip", members); }},
         {"lzh level 0", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "a.lzh", members, 0); }},
         {"lzh level 1", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "b.lzh", members, 1); }},
+        {"lzh level 2", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "c.lzh", members, 2); }},
         {"cab", "cab", [&](const std::string &d) { return makeCabStore(d, "a.cab", members); }},
         {"rar 4", "rar", [&](const std::string &d) { return makeRar4Store(d, "a.rar", members); }},
         {"rar 5", "rar", [&](const std::string &d) { return makeRar5Store(d, "b.rar", members); }},
