@@ -132,7 +132,8 @@ public:
     {
         m_path = path;
         m_raw = false;
-        if (!openReader() || readHeader(m_pending, true) < 0)
+        const int first = openReader() ? readHeader(m_pending, true) : -1;
+        if (first < 0 || (first == 1 && !namesATar()))
             return tryRawFile();
         m_hasPending = true;
         return true;
@@ -166,6 +167,16 @@ public:
     }
 
 private:
+    // libarchive takes a zero block for the end of an empty tar, so a file
+    // compressed alone whose content starts with one (a disk image) would
+    // list nothing; only "x.tar.gz" and the like are taken for an empty tar.
+    bool namesATar() const
+    {
+        const std::string suffix = singleCompressionSuffix(m_path);
+        const std::string inner = lowered(m_path.substr(0, m_path.size() - suffix.size()));
+        return suffix.empty() || (inner.size() > 4 && inner.compare(inner.size() - 4, 4, ".tar") == 0);
+    }
+
     bool tryRawFile()
     {
         if (m_format != ArchiveFormat::Tar || singleCompressionSuffix(m_path).empty())
