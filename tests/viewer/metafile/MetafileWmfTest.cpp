@@ -108,6 +108,17 @@ TEST(MetafileWmfTest, PlaceableHeaderScalesAndPlainFilesTakeTheirWindow)
     EXPECT_FALSE(filledAt(*small, 40, 40));
 }
 
+TEST(MetafileWmfTest, RecordsItDoesNotKnowAreSkipped)
+{
+    WmfWriter w = filling(Red);
+    w.record(0x0626, {15, 4, 0x4D46, 0x4743}); // an escape holding a comment
+    w.record(0x0777, {1, 2, 3});
+    rect(w, 0, 0, 50, 50);
+    const auto picture = metafile::render(w.finish());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixel(25, 25), Red);
+}
+
 TEST(MetafileWmfTest, RestoreDcBringsBackTheSavedBrush)
 {
     struct Case {
