@@ -6,6 +6,7 @@
 #include <QPainterPathStroker>
 
 #include "FontFaces.h"
+#include "PlaybackLimits.h"
 
 namespace metafile {
 namespace {
@@ -90,6 +91,15 @@ QRegion regionFromPath(const QPainterPath &path, QSize size)
 }
 
 } // namespace
+
+QRegion regionFromRects(const QList<QRectF> &rects, QSize size)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF &rect : rects)
+        path.addRect(rect);
+    return regionFromPath(path, size);
+}
 
 Canvas::Canvas(QImage &image, DeviceContext &dc) : m_image(image), m_dc(dc), m_painter(&image)
 {
@@ -234,6 +244,7 @@ void Canvas::drawText(const TextRun &run)
         m_painter.setClipRect(rect.boundingRect(), Qt::IntersectClip);
     if (run.text.isEmpty() || (run.options & TextGlyphIndex))
         return;
+    const QString text = run.text.left(MaxTextCharacters);
 
     const double sx = std::hypot(toImage.m11(), toImage.m12());
     const double sy = std::hypot(toImage.m21(), toImage.m22());
@@ -249,7 +260,7 @@ void Canvas::drawText(const TextRun &run)
     for (double advance : run.advances)
         total += advance * sx;
     if (run.advances.isEmpty())
-        total = metrics.horizontalAdvance(run.text);
+        total = metrics.horizontalAdvance(text);
 
     const bool updatePosition = s.textAlign & 1;
     const QPointF reference = updatePosition ? s.position : run.reference;
@@ -277,7 +288,7 @@ void Canvas::drawText(const TextRun &run)
 
     if (m_bracketOpen) {
         QPainterPath glyphs;
-        glyphs.addText(QPointF(x, y), font, run.text);
+        glyphs.addText(QPointF(x, y), font, text);
         m_path.addPath(local.map(glyphs));
         return;
     }
@@ -288,13 +299,13 @@ void Canvas::drawText(const TextRun &run)
     m_painter.setFont(font);
     m_painter.setPen(s.textColor);
     if (run.advances.isEmpty()) {
-        m_painter.drawText(QPointF(x, y), run.text);
+        m_painter.drawText(QPointF(x, y), text);
         return;
     }
     double offset = 0;
-    for (qsizetype i = 0; i < run.text.size(); ++i) {
-        const qsizetype length = run.text[i].isHighSurrogate() && i + 1 < run.text.size() ? 2 : 1;
-        m_painter.drawText(QPointF(x + offset, y), run.text.mid(i, length));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        m_painter.drawText(QPointF(x + offset, y), text.mid(i, length));
         for (qsizetype k = i; k < i + length && k < run.advances.size(); ++k)
             offset += run.advances[k] * sx;
         i += length - 1;

@@ -22,6 +22,10 @@ struct TextRun {
     QRectF rect; // for TextOpaque and TextClipped
 };
 
+// The picture's pixels that rectangles in picture pixels cover, in time
+// linear in their count and the picture's area.
+QRegion regionFromRects(const QList<QRectF> &rects, QSize size);
+
 // Draws GDI operations given in logical units with the device context's
 // objects onto the picture. While a path bracket is open, outlines go into
 // the path instead of onto the picture.

@@ -520,14 +520,14 @@ bool EmfPlayback::selectClipRegion(RecordReader &r)
     if (!r.ok() || !data.ok() || headerSize < 32 || !data.need(headerSize, count * 16))
         return false;
     // Region rectangles are in device pixels.
-    QRegion region;
     const QRectF picture(QPointF(0, 0), QSizeF(m_dc.imageSize()));
+    QList<QRectF> rects;
     for (qint64 i = 0; i < count; ++i) {
-        const QRectF device = rectAt(data, headerSize + 16 * i);
-        const QRectF image = m_dc.deviceToImage().mapRect(device).intersected(picture);
+        const QRectF image = m_dc.deviceToImage().mapRect(rectAt(data, headerSize + 16 * i)).intersected(picture);
         if (!image.isEmpty())
-            region += image.toAlignedRect();
+            rects.append(image);
     }
+    const QRegion region = regionFromRects(rects, m_dc.imageSize());
     m_dc.combineClip(region, mode);
     return true;
 }

@@ -16,6 +16,8 @@ constexpr qint64 MaxBitmapPixels = 16 * 1024 * 1024;
 constexpr qint64 MaxRecords = 1000000;
 constexpr qint64 MaxPlaybackMilliseconds = 3000;
 constexpr qint64 MaxPointsPerRecord = 1000000;
+// More characters than a picture's width holds pixels is no text to read.
+constexpr qint64 MaxTextCharacters = 8192;
 
 // The picture size for a natural size in pixels: scaled down to fit the
 // caps, nothing when the size is empty or not a number.
