@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include "RegistryBuffer.h"
 #include "ViewerTestSupport.h"
@@ -24,7 +25,10 @@ std::pair<int, int> drawnPixels(const QLabel *box)
 
 TEST(InfoPanel, NameTypeAndIconOfTheFile)
 {
-    ASSERT_EQ(QLocale().name(), QStringLiteral("ja_JP")) << "run with LANG=ja_JP.UTF-8";
+    // As with LANG=ja_JP.UTF-8: file types read in the user's language.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
     ViewerHarness ui;
     struct Case {
         const char *path;

@@ -238,3 +238,23 @@ TEST(ViewerText, LongTextArrivesWholeAndTheNextPreviewReplacesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ViewerText, LinesTooLongToLayOutShowBroken)
+{
+    ViewerHarness ui;
+    // One line of 10 000 characters, a pair of surrogates across the first break.
+    QString line = QString(4095, u'a') + QStringLiteral("😀") + QString(5903, u'b');
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("one-line.txt"), (line + u"\nend"_qs).toUtf8()));
+    QTRY_VERIFY(!ui.control<QPlainTextEdit>("Text1")->document()->isEmpty());
+    const QStringList lines = ui.control<QPlainTextEdit>("Text1")->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QString(4095, u'a'));
+    EXPECT_EQ(lines[1].size(), 4096);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("😀")));
+    EXPECT_EQ(lines[0] + lines[1] + lines[2], line);
+    EXPECT_EQ(lines[3], QStringLiteral("end"));
+}
+
+} // namespace
