@@ -25,7 +25,7 @@ std::pair<int, int> drawnPixels(const QLabel *box)
 
 TEST(InfoPanel, NameTypeAndIconOfTheFile)
 {
-    // As with LANG=ja_JP.UTF-8: file types read in the user's language.
+    // A Japanese user's locale, whatever the test run's own.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
