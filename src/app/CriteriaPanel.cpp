@@ -27,6 +27,8 @@ const AttributeBox attributeBoxes[7] = {
     {"テンポラリ", 256, "左に同じ（爆）"},
 };
 
+constexpr int AttributeColumnStep = 1320;
+
 const QStringList sizeUnits{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
                             QStringLiteral("GB")};
 
@@ -182,7 +184,7 @@ void CriteriaPanel::setupAttributeFrame(QGroupBox *frame)
     FrmAttribute->setTitle(QStringLiteral("検索対象の属性"));
     DescribeControl(FrmAttribute, FrmAttribute->title(), QStringLiteral("検索するファイルの属性を指定"));
     // Filled down each column: 0 and 1, 2 and 3, 4 and 5, then 6.
-    const int columns[4] = {240, 1560, 2880, 4200};
+    const int columns[4] = {240, 240 + AttributeColumnStep, 240 + 2 * AttributeColumnStep, 240 + 3 * AttributeColumnStep};
     for (int i = 0; i < 7; ++i) {
         const AttributeBox &box = attributeBoxes[i];
         ChkAttribute[i] = placeCheckBox(FrmAttribute, "ChkAttribute", QString::fromUtf8(box.caption),
@@ -218,10 +220,14 @@ void CriteriaPanel::setPageShown(int index, bool shown)
     frame->setVisible(shown);
 }
 
-void CriteriaPanel::showArchiveBoxes()
+void CriteriaPanel::prepareToShow()
 {
     for (QCheckBox *box : {ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR})
         box->show();
+    // Up to the next column, no further.
+    const int room = ScreenTwips::toPixelsX(AttributeColumnStep);
+    for (QCheckBox *box : ChkAttribute)
+        box->resize(qBound(box->width(), box->sizeHint().width(), room), box->height());
 }
 
 void CriteriaPanel::connectHandlers()

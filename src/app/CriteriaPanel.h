@@ -30,8 +30,9 @@ public:
     QString pageCaption(int index) const;
     // A shown page goes without its border and caption, as a tab's page does.
     void setPageShown(int index, bool shown);
-    // The archive kind boxes, hidden until the panel is in reach.
-    void showArchiveBoxes();
+    // Shows the archive kind boxes, hidden until the panel is in reach, and
+    // widens the attribute boxes to their captions in the fonts applied.
+    void prepareToShow();
     QWidget *dateToHost() const { return PicDateTo; }
 
     // Entry 0 in each combo box, in the load's order; each runs its handler.

@@ -24,6 +24,7 @@
 #include "FindListView.h"
 #include "MainModule.h"
 #include "ResultFilter.h"
+#include "ResultOpening.h"
 #include "VemoModule.h"
 #include "WindowAccessibility.h"
 #include "WindowAppearance.h"
@@ -265,6 +266,7 @@ void frmSearchParty::connectHandlers()
     connect(cmdShowFrm, &QPushButton::clicked, this, &frmSearchParty::cmdShowFrm_Click);
     connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
     connect(FindList, &FindListView::itemClick, this, &frmSearchParty::FindListClick);
+    connect(FindList, &QAbstractItemView::doubleClicked, this, &frmSearchParty::FindList_DblClick);
     connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
     connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
 }
@@ -301,7 +303,8 @@ void frmSearchParty::Form_Load()
 
 // Labels sized to their text keep their left edge when the font changes,
 // unless the platform's font is wider than the layout's: then they end just
-// before their text box instead of running under it.
+// before their text box instead of running under it, and a label that does
+// not fit even at the window's edge narrows its box from the left.
 void frmSearchParty::sizeLabelsToText()
 {
     const int gap = ScreenTwips::toPixelsX(60);
@@ -311,6 +314,10 @@ void frmSearchParty::sizeLabelsToText()
         const int overlap = label->geometry().right() + 1 + gap - label->buddy()->x();
         if (overlap > 0)
             label->move(qMax(0, label->x() - overlap), label->y());
+        QWidget *box = label->buddy();
+        const int stillOver = label->geometry().right() + 1 + gap - box->x();
+        if (stillOver > 0)
+            box->setGeometry(box->geometry().adjusted(stillOver, 0, 0, 0));
     }
 }
 
@@ -423,6 +430,12 @@ void frmSearchParty::LayoutFindList()
 
 void frmSearchParty::closeEvent(QCloseEvent *event)
 {
+    // A second close (a signal while a message of the first one shows) waits for the first.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
     ClosingSequence();
     event->accept();
     MainModule::EndProgram();
@@ -501,24 +514,39 @@ void frmSearchParty::FindListClick()
 {
     if (m_findListModel->itemCount() == 0)
         return;
-    QModelIndexList selected = FindList->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     const QString &workFolder = MainModule::WorkFolder();
-    for (const QModelIndex &index : selected) {
+    for (const QModelIndex &index : selectedRowsInListOrder()) {
         const ResultItem &item = m_findListModel->itemAt(index.row());
         if (item.text[2] == QStringLiteral("<Dir>"))
             continue;
         QString previewPath;
         if (!item.tag.isEmpty()) {
             Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder);
-            previewPath = workFolder + FileOperation::SwapSeparators(item.text[0], true);
+            // Only what the extraction could have written inside the work folder.
+            const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]);
+            if (!extracted)
+                continue;
+            previewPath = *extracted;
         } else {
             previewPath = item.text[1] + item.text[0];
         }
         m_viewer.ImageTextPrint(previewPath);
     }
     FindList->setFocus();
+}
+
+void frmSearchParty::FindList_DblClick()
+{
+    for (const QModelIndex &index : selectedRowsInListOrder())
+        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()));
+}
+
+QModelIndexList frmSearchParty::selectedRowsInListOrder() const
+{
+    QModelIndexList selected = FindList->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    return selected;
 }
 
 void frmSearchParty::FindList_ColumnClick(int logicalIndex)

@@ -52,7 +52,7 @@ void frmSearchParty::ShowCriteriaPanel()
 
     TabBase->setGeometry(ScreenTwips::toPixelsX(PanelLeft), FindList->y(), ScreenTwips::toPixelsX(PanelWidth),
                          host->height());
-    TabBase->showArchiveBoxes();
+    TabBase->prepareToShow();
     TabBase->show();
     m_criteriaHeight = host->height() + ScreenTwips::toPixelsY(GapBelowPanel);
     resize(width(), height() + m_criteriaHeight);

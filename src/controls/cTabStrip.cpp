@@ -123,6 +123,8 @@ void cTabStrip::createControl()
     bar->setObjectName(QStringLiteral("TabStrip"));
     bar->setFont(m_host->font());
     bar->setAccessibleName(m_host->accessibleName());
+    // Tabs as wide as their text unless all are made equal.
+    bar->setExpanding(false);
     bar->setMovable(false);
     bar->setTabsClosable(false);
     m_bar = bar;

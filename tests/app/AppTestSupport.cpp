@@ -32,12 +32,13 @@ void makeFolder(const QString &root, const QString &relativePath)
     ASSERT_TRUE(QDir().mkpath(root + u'/' + relativePath));
 }
 
-SearchWindowHarness::SearchWindowHarness(bool firstLayout) : m_oldCache(qgetenv("XDG_CACHE_HOME"))
+SearchWindowHarness::SearchWindowHarness(bool firstLayout, const StartOptions &options)
+    : m_oldCache(qgetenv("XDG_CACHE_HOME"))
 {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
     m_viewer = std::make_unique<frmImgTxt>();
     m_viewer->show();
-    m_window = std::make_unique<frmSearchParty>(*m_viewer);
+    m_window = std::make_unique<frmSearchParty>(*m_viewer, options);
     QObject::connect(m_window.get(), &frmSearchParty::statusTextChanged, m_window.get(),
                      [this](int panel, const QString &text) { m_statusHistory << QString::number(panel) + u':' + text; });
     if (!firstLayout)

@@ -40,7 +40,7 @@ void makeFolder(const QString &root, const QString &relativePath);
 class SearchWindowHarness {
 public:
     // A roomy window unless asked for the first layout.
-    explicit SearchWindowHarness(bool firstLayout = false);
+    explicit SearchWindowHarness(bool firstLayout = false, const StartOptions &options = {});
     ~SearchWindowHarness();
 
     frmSearchParty &window() { return *m_window; }

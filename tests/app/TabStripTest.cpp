@@ -158,6 +158,21 @@ TEST_F(TabStrip, StyleBitsAndPlacementReadBack)
     EXPECT_EQ(strip.WindowStyle(), Base | 0x100);
 }
 
+TEST_F(TabStrip, TabsAsWideAsTheirTextUnlessEqual)
+{
+    for (qint16 widthStyle : {0, 2}) {
+        SCOPED_TRACE(widthStyle);
+        cTabStrip made;
+        made.setTabWidthStyle(widthStyle);
+        made.setPictureBox(host);
+        made.TabsAdd(0, QStringLiteral("名前と場所"));
+        made.TabsAdd(1, QStringLiteral("日時"));
+        const QTabBar *bar = made.hwnd();
+        EXPECT_EQ(bar->tabRect(0).width() == bar->tabRect(1).width(), widthStyle == 2);
+        EXPECT_LT(bar->tabRect(1).right(), host->width() - 1); // not stretched over the host
+    }
+}
+
 TEST_F(TabStrip, PageAreaBesideTheTabs)
 {
     strip.setPictureBox(host);

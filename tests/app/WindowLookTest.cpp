@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include "AppTestSupport.h"
+#include "WindowAppearance.h"
 
 using apptest::SearchWindowHarness;
 
@@ -40,7 +41,6 @@ TEST(WindowLook, ControlsOfTheTableAtStart)
         {"SearchName", {112, 8, 273, 18}, "検索するファイル名を入力", true},
         {"SearchPath", {112, 32, 249, 18}, "検索する場所を指定", true},
         {"cmdSearchPathBrowse", {368, 32, 17, 17}, "参照", true},
-        {"txtKenStr", {112, 56, 121, 18}, "", true},
         {"ChkSearchSub", {264, 56, 113, 17}, "サブフォルダも検索対象に含める", true},
         {"GoSearch", {408, 8, 97, 25}, "検索開始", true},
         {"cmdCancel", {408, 40, 97, 25}, "検索終了", false},
@@ -55,6 +55,30 @@ TEST(WindowLook, ControlsOfTheTableAtStart)
         EXPECT_EQ(control->toolTip(), QString::fromUtf8(c.toolTip));
         EXPECT_EQ(control->isEnabled(), c.enabled);
         EXPECT_FALSE(control->accessibleName().isEmpty());
+    }
+    // The contained-text box gives up its left edge to a label too wide for the room.
+    const QRect contained = ui.textBox("txtKenStr")->geometry();
+    EXPECT_EQ(contained.right(), 112 + 121 - 1);
+    EXPECT_EQ(contained.top(), 56);
+    EXPECT_EQ(contained.height(), 18);
+    EXPECT_GE(contained.left(), 112);
+    for (const char *name : {"LblSearchName", "LblSearchPath", "lblKenStr"}) {
+        SCOPED_TRACE(name);
+        const auto *label = ui.control<QLabel>(name);
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_LT(label->geometry().right(), label->buddy()->x());
+    }
+    // Painted in the stand-ins of the system colours the table gives.
+    const struct {
+        const char *name;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    } backgrounds[] = {{"Picture2", QPalette::Disabled, QPalette::WindowText},
+                       {"picAni", QPalette::Active, QPalette::Button}};
+    for (const auto &b : backgrounds) {
+        SCOPED_TRACE(b.name);
+        QWidget *box = ui.control<QWidget>(b.name);
+        EXPECT_EQ(box->grab().toImage().pixelColor(1, 1), ui.window().palette().color(b.group, b.role));
     }
     EXPECT_EQ(ui.textBox("SearchName")->text(), QStringLiteral("*"));
     EXPECT_EQ(ui.textBox("SearchPath")->text(), QStringLiteral("/"));
@@ -108,6 +132,29 @@ TEST(WindowLook, SystemFontOnTheListedKindsTextBoxesKeepTheirs)
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("MS Gothic"))).family(), QStringLiteral("IPAGothic"));
 }
 
+TEST(WindowLook, SystemFontInPixelsBecomesPoints)
+{
+    struct Case {
+        int pixels;
+        qreal points; // given in points when pixels is 0
+        qreal expected;
+    };
+    const Case cases[] = {{12, 0, 9}, {16, 0, 12}, {0, 10.5, 10.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pixels);
+        QFont system(QStringLiteral("IPAGothic"));
+        if (c.pixels > 0)
+            system.setPixelSize(c.pixels);
+        else
+            system.setPointSizeF(c.points);
+        system.setBold(true);
+        const QFont font = DescribedSystemFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9), system);
+        EXPECT_EQ(font.family(), QStringLiteral("IPAGothic"));
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.expected); // at 15 twips a pixel
+        EXPECT_TRUE(font.bold());
+    }
+}
+
 TEST(WindowLook, EveryControlThatTakesFocusHasAName)
 {
     SearchWindowHarness ui;
@@ -133,6 +180,17 @@ TEST(WindowLook, ListSelectsWholeRowsAndHeadersMove)
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_TRUE(list->header()->sectionsMovable());
+    EXPECT_TRUE(list->header()->isFirstSectionMovable());
+    // The first header drags like the others.
+    QHeaderView *header = list->header();
+    QWidget *viewport = header->viewport();
+    const int y = header->height() / 2;
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 10, y));
+    const int target = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
+    for (int x = 20; x <= target; x += 10)
+        QTest::mouseMove(viewport, QPoint(x, y));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(target, y));
+    EXPECT_NE(header->visualIndex(0), 0);
     EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
               int(Qt::AlignRight));
 }

@@ -3,7 +3,7 @@ would: finds its windows, reads the location box, presses the start button and
 follows the status bar. Prints one line per finding; exit status 0 when every
 expectation held.
 
-atspi-search.py PID FOLDER FOUND
+atspi-search.py PID FOLDER FOUND (PID: the program or its parent)
 """
 import sys
 import time
@@ -37,11 +37,20 @@ def pump(seconds, until=lambda: False):
     return until()
 
 
+def parent_of(process):
+    try:
+        with open(f"/proc/{process}/stat") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
 def application():
+    """The program: the process started, or its child (it runs under timeout)."""
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
+        if app is not None and pid in (app.get_process_id(), parent_of(app.get_process_id())):
             return app
     return None
 
@@ -68,7 +77,11 @@ def on_name_change(event):
     # Qt's event names the object, not the text: the text is read back, by
     # which time a quick search has moved on. So what counts is which panel
     # spoke and how often.
-    if event.source.get_role() == Atspi.Role.LABEL:
+    # Only the status bar's panels: the viewer's labels speak too when the
+    # first result is previewed.
+    parent = event.source.get_parent()
+    if (event.source.get_role() == Atspi.Role.LABEL and parent is not None
+            and parent.get_role() == Atspi.Role.STATUS_BAR):
         name_changes.append(event.source.get_index_in_parent())
 
 

@@ -197,3 +197,44 @@ TEST(ViewerWindow, ControlsOfTheTable)
 }
 
 } // namespace
+
+namespace {
+
+QString plainText(const ViewerHarness &ui)
+{
+    return ui.control<QPlainTextEdit>("Text1")->toPlainText();
+}
+
+TEST(ViewerText, JapaneseTextInEitherEncoding)
+{
+    ViewerHarness ui;
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("utf8.txt"), "日本語のテキスト\r\n二行目"));
+    EXPECT_EQ(plainText(ui), QStringLiteral("日本語のテキスト\n二行目"));
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("sjis.ini"), "[\x83\x5c\x83\x74\x83\x67]\nkey=\x94\x5c"));
+    EXPECT_EQ(plainText(ui), QStringLiteral("[ソフト]\nkey=能"));
+    ui.viewer().ImageTextPrint(ui.folder() + QStringLiteral("/missing.txt"));
+    EXPECT_EQ(ui.visiblePanel(), QStringLiteral("Text1"));
+    EXPECT_EQ(plainText(ui), QString());
+}
+
+TEST(ViewerText, LongTextArrivesWholeAndTheNextPreviewReplacesIt)
+{
+    ViewerHarness ui;
+    QByteArray log;
+    for (int line = 0; log.size() < 400'000; ++line)
+        log += "line " + QByteArray::number(line) + " 日本語 \xf0\x9f\x98\x80\n";
+    const QString expected = QString::fromUtf8(log);
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long.log.txt"), log));
+    // The start shows at once, the rest follows from the event loop.
+    EXPECT_TRUE(expected.startsWith(plainText(ui)));
+    QTRY_COMPARE(plainText(ui).size(), expected.size());
+    EXPECT_EQ(plainText(ui), expected);
+
+    // A text still arriving gives way to the next one.
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long2.txt"), log));
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("short.txt"), "short"));
+    QTest::qWait(50);
+    EXPECT_EQ(plainText(ui), QStringLiteral("short"));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include <QElapsedTimer>
+#include <QSize>
+#include <QSizeF>
+
+// Bounds that keep a hostile file from costing more than a picture may.
+namespace metafile {
+
+constexpr int MaxPictureSide = 4096;
+constexpr qint64 MaxPicturePixels = 8 * 1024 * 1024;
+constexpr qint64 MaxBitmapSide = 32768;
+constexpr qint64 MaxBitmapPixels = 16 * 1024 * 1024;
+constexpr qint64 MaxRecords = 1000000;
+constexpr qint64 MaxPlaybackMilliseconds = 3000;
+constexpr qint64 MaxPointsPerRecord = 1000000;
+
+// The picture size for a natural size in pixels: scaled down to fit the
+// caps, nothing when the size is empty or not a number.
+std::optional<QSize> pictureSize(QSizeF natural);
+
+// Counts records and time; a playback that runs out of either has failed.
+class PlaybackBudget {
+public:
+    PlaybackBudget() { m_timer.start(); }
+    bool spend()
+    {
+        ++m_records;
+        if (m_records > MaxRecords)
+            return false;
+        return (m_records & 63) != 0 || m_timer.elapsed() <= MaxPlaybackMilliseconds;
+    }
+    // For a record whose drawing may take long (many points, a bitmap).
+    bool inTime() const { return m_timer.elapsed() <= MaxPlaybackMilliseconds; }
+
+private:
+    QElapsedTimer m_timer;
+    qint64 m_records = 0;
+};
+
+} // namespace metafile

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeView>
+
+#include "AppTestSupport.h"
+#include "ArchiveFixtures.h"
+#include "DllSearch.h"
+
+using apptest::SearchWindowHarness;
+
+namespace {
+
+StartOptions withCriteria()
+{
+    StartOptions options;
+    options.criteria = true;
+    return options;
+}
+
+class CriteriaWindow : public ::testing::Test {
+protected:
+    QWidget *panel() const { return ui.control<QWidget>("TabBase"); }
+    QTabBar *tabs() const { return panel()->findChild<QTabBar *>(); }
+    QGroupBox *page(int index) const { return panel()->findChild<QGroupBox *>(QStringLiteral("TabFrame(%1)").arg(index)); }
+    void clickTab(int index) const { QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(index).center()); }
+    int shownPage() const
+    {
+        int shown = -1;
+        for (int i = 0; i < 5; ++i) {
+            if (page(i)->isVisible()) {
+                EXPECT_EQ(shown, -1) << "two pages shown";
+                shown = i;
+            }
+        }
+        return shown;
+    }
+    SearchWindowHarness ui{true, withCriteria()};
+};
+
+TEST(CriteriaWindowDefault, NoTabStripAndTheFirstLayout)
+{
+    SearchWindowHarness ui(true);
+    EXPECT_TRUE(ui.window().findChildren<QTabBar *>().isEmpty());
+    EXPECT_FALSE(ui.control<QWidget>("TabBase")->isVisible());
+    EXPECT_TRUE(ui.control<QCheckBox>("ChkZIP")->isHidden());
+    EXPECT_EQ(ui.window().size(), QSize((7815 - 120) / 15, (3510 - 450) / 15));
+    EXPECT_EQ(ui.findList()->y(), 2040 / 15);
+}
+
+TEST_F(CriteriaWindow, PanelBetweenTheFieldsAndTheListWithATabPerPage)
+{
+    ASSERT_TRUE(tabs());
+    EXPECT_TRUE(panel()->isVisible());
+    QStringList captions;
+    for (int i = 0; i < tabs()->count(); ++i)
+        captions << tabs()->tabText(i);
+    EXPECT_EQ(captions, (QStringList{"名前と場所", "サイズ", "日時", "属性", "アーカイブ"}));
+
+    const QRect fields = ui.control<QWidget>("Picture2")->geometry();
+    const QRect place = panel()->geometry();
+    EXPECT_GT(place.top(), fields.bottom());
+    EXPECT_GT(ui.findList()->y(), place.bottom());
+    // Grown by what the panel takes, so the list keeps its first height.
+    EXPECT_EQ(ui.window().height(), (3510 - 450) / 15 + ui.findList()->y() - 2040 / 15);
+    EXPECT_GT(ui.findList()->height(), 0);
+
+    EXPECT_EQ(shownPage(), 0);
+    for (int i : {1, 2, 3, 4, 0}) {
+        SCOPED_TRACE(i);
+        clickTab(i);
+        EXPECT_EQ(shownPage(), i);
+        EXPECT_TRUE(page(i)->title().isEmpty()); // a page has no border of its own
+        EXPECT_GE(page(i)->y(), tabs()->geometry().bottom());
+        EXPECT_LE(page(i)->geometry().bottom(), place.height() - 1);
+    }
+}
+
+TEST_F(CriteriaWindow, CtrlTabSwitchesPagesAndTabReachesThePage)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window()));
+    ui.textBox("SearchName")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(shownPage(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shownPage(), 4); // round from the first to the last
+    EXPECT_EQ(ui.textBox("SearchName"), QApplication::focusWidget());
+
+    clickTab(1);
+    tabs()->setFocus();
+    QTest::keyClick(tabs(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel()->findChild<QComboBox *>("CmbUseFS"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tabs());
+}
+
+TEST_F(CriteriaWindow, EveryPanelControlIsNamedAndLabelled)
+{
+    for (QWidget *control : panel()->findChildren<QWidget *>()) {
+        if (control->objectName().isEmpty() || control->objectName().startsWith(QStringLiteral("qt_")))
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
+    for (const char *label : {"LblFS", "LblSearchFSMin", "LblSearchFSMax", "LblDate", "LblDateFrom", "LblDateTo",
+                              "LblAttribute"}) {
+        SCOPED_TRACE(label);
+        EXPECT_TRUE(panel()->findChild<QLabel *>(label)->buddy());
+    }
+}
+
+TEST_F(CriteriaWindow, SizeConditionAndZipContentsSetThroughThePanel)
+{
+    if (!DllExists(QStringLiteral("UNZIP32.DLL")))
+        GTEST_SKIP() << "the ZIP plugin is not built";
+    QTemporaryDir tree;
+    apptest::writeFile(tree.path(), QStringLiteral("small.txt"), QByteArray(10, 's'));
+    apptest::writeFile(tree.path(), QStringLiteral("big.txt"), QByteArray(3000, 'b'));
+    const std::string zip = testsupport::makeZip(tree.path().toStdString(), "data.zip",
+                                                 {{"large.txt", std::string(4000, 'l')}, {"tiny.txt", "tiny"}});
+    ASSERT_FALSE(zip.empty());
+    ui.setLocation(tree.path());
+
+    clickTab(1);
+    panel()->findChild<QComboBox *>("CmbUseFS")->setCurrentIndex(3); // at least SizeMin
+    ui.typeInto("TxtSearchFSMin", QStringLiteral("2"));
+    panel()->findChild<QComboBox *>("cmbSearchFSMinUnit")->setCurrentIndex(1); // KB
+    clickTab(4);
+    auto *zipBox = ui.control<QCheckBox>("ChkZIP");
+    ASSERT_TRUE(zipBox->isVisible());
+    QTest::mouseClick(zipBox, Qt::LeftButton, {}, QPoint(5, zipBox->height() / 2));
+    ASSERT_TRUE(zipBox->isChecked());
+    ui.startSearch();
+
+    QStringList names = ui.column(0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"big.txt", "data.zip", "large.txt"}));
+    const int entry = int(ui.column(0).indexOf(QStringLiteral("large.txt")));
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(ui.rowTexts(entry)[1], QString::fromStdString(zip));
+    EXPECT_EQ(ui.rowTexts(entry)[7], QStringLiteral("ZIP"));
+}
+
+} // namespace
