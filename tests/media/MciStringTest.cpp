@@ -189,4 +189,26 @@ TEST_F(MciStringTest, PlayToTheEndStopsThere)
     EXPECT_TRUE(QTest::qWaitFor([&] { const qint64 p = position(); return p >= 2 && p < 30; }, 5000));
 }
 
+// The viewer may go while its video plays; the device outlives its area and
+// the handle goes stale.
+TEST_F(MciStringTest, ParentGoneWhilePlaying)
+{
+    const QString path = avi(QStringLiteral("a.avi"));
+    auto *area = new QWidget(&host);
+    area->show();
+    const QString areaHandle = QString::number(windowHandleOf(area));
+    const QString open = QStringLiteral("open %1 type AVIVideo alias Animation parent %2 style 1073741824")
+                             .arg(mciQuotedPath(path), areaHandle);
+    ASSERT_EQ(send(open).code, 0u);
+    ASSERT_EQ(send(QStringLiteral("play Animation")).code, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() >= 2; }, 5000));
+    delete area;
+    QTest::qWait(200);
+    EXPECT_EQ(send(QStringLiteral("put Animation window at 0 0 10 10")).code, 0u);
+    EXPECT_EQ(send(QStringLiteral("stop Animation")).code, 0u);
+    EXPECT_EQ(send(QStringLiteral("status Animation mode")).reply, QStringLiteral("stopped"));
+    EXPECT_EQ(send(QStringLiteral("close Animation")).code, 0u);
+    EXPECT_EQ(send(open).code, MCIERR_CREATEWINDOW);
+}
+
 } // namespace

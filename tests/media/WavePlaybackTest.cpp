@@ -67,8 +67,12 @@ TEST_F(WavePlaybackTest, PlayPlaysTheToneOnceAndASecondPlayWaits)
 
 TEST_F(WavePlaybackTest, LoopPlaysPastTheEndUntilStop)
 {
+    // Stop ends a single playing, after which Loop Play starts.
+    press("cmdWav");
+    ASSERT_TRUE(recorder.waitForSound(100, 3000));
+    press("cmdWavStop");
     press("cmdLoop");
-    ASSERT_TRUE(recorder.waitForSound(2 * toneMs + 100, 5000));
+    ASSERT_TRUE(recorder.waitForSound(2 * toneMs + 250, 5000));
     EXPECT_TRUE(recorder.soundsNow());
     press("cmdWavStop");
     EXPECT_FALSE(platform::isSoundPlaying());
@@ -76,7 +80,7 @@ TEST_F(WavePlaybackTest, LoopPlaysPastTheEndUntilStop)
     // Stop with nothing playing changes nothing; Play works after it.
     press("cmdWavStop");
     press("cmdWav");
-    EXPECT_TRUE(recorder.waitForSound(3 * toneMs, 3000));
+    EXPECT_TRUE(recorder.waitForSound(3 * toneMs + 150, 3000));
 }
 
 TEST_F(WavePlaybackTest, OtherCodecsPlay)

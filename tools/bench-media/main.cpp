@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,26 @@ std::vector<double> timePlayToSound(frmImgTxt &viewer, const QString &tone, int 
         if (QTest::qWaitFor([&] { return recorder.soundsNow(); }, 3000))
             times.push_back(double(clock.nsecsElapsed()) / 1e6);
         static_cast<void>(QTest::qWaitFor([] { return !platform::isSoundPlaying(); }, 3000));
+    }
+    return times;
+}
+
+// The same measure for the sound server's own player, as a floor.
+std::vector<double> timePaplayToSound(const QString &tone, int runs)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        MediaFixtures::SinkRecorder recorder;
+        if (!recorder.start())
+            break;
+        QTest::qWait(100);
+        QProcess paplay;
+        QElapsedTimer clock;
+        clock.start();
+        paplay.start(QStringLiteral("paplay"), {tone});
+        if (QTest::qWaitFor([&] { return recorder.soundsNow(); }, 3000))
+            times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        paplay.waitForFinished(3000);
     }
     return times;
 }
@@ -88,9 +109,10 @@ int main(int argc, char **argv)
     viewer.show();
     static_cast<void>(QTest::qWaitForWindowExposed(&viewer));
 
-    if (MediaFixtures::soundServerAnswers())
+    if (MediaFixtures::soundServerAnswers()) {
         report("play_to_sound_ms", timePlayToSound(viewer, tone, runs));
-    else
+        report("paplay_to_sound_ms", timePaplayToSound(tone, runs));
+    } else
         std::printf("play_to_sound_ms=skipped (no sound server)\n");
     std::vector<double> closes;
     report("preview_to_frame_count_ms", timePreviewToCount(viewer, avi, other, runs, closes));
