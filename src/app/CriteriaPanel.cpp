@@ -8,6 +8,7 @@
 
 #include "ControlPlacement.h"
 #include "cDateTimePicker.h"
+#include "platform/FileAttributes.h"
 
 namespace {
 
@@ -18,19 +19,16 @@ struct AttributeBox {
 };
 
 const AttributeBox attributeBoxes[7] = {
-    {"アーカイブ", 32, "ファイルが変更されたかどうか"},
-    {"読取専用", 1, "書き込みが禁止されているかどうか"},
-    {"不可視", 2, "ファイルが隠されているかどうか"},
-    {"システム", 4, "システムに関するかどうか"},
-    {"圧縮", 2048, "書いてあるとおり（笑）"},
-    {"ディレクトリ", 16, "読んで字の如く（笑）"},
-    {"テンポラリ", 256, "左に同じ（爆）"},
+    {"アーカイブ", FileAttribute::Archive, "ファイルが変更されたかどうか"},
+    {"読取専用", FileAttribute::ReadOnly, "書き込みが禁止されているかどうか"},
+    {"不可視", FileAttribute::Hidden, "ファイルが隠されているかどうか"},
+    {"システム", FileAttribute::System, "システムに関するかどうか"},
+    {"圧縮", FileAttribute::Compressed, "書いてあるとおり（笑）"},
+    {"ディレクトリ", FileAttribute::Directory, "読んで字の如く（笑）"},
+    {"テンポラリ", FileAttribute::Temporary, "左に同じ（爆）"},
 };
 
 constexpr int AttributeColumnStep = 1320;
-
-const QStringList sizeUnits{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
-                            QStringLiteral("GB")};
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
                    Qt::Alignment alignment = Qt::AlignLeft)
@@ -54,7 +52,7 @@ QComboBox *placeList(QWidget *parent, const char *name, const QStringList &entri
 
 QComboBox *placeUnitBox(QWidget *parent, const char *name, const QString &toolTip, int left)
 {
-    QComboBox *combo = placeList(parent, name, sizeUnits, toolTip, left, 360, 735);
+    QComboBox *combo = placeList(parent, name, SizeUnits(), toolTip, left, 360, 735);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -22,6 +23,8 @@ struct SearchCriteria {
 // Entry-kind bits of a search.
 namespace ArchiveKind {
 enum : qint32 { Plain = 1, Lzh = 2, Zip = 4, Cab = 8, Arj = 16, Tar = 32, Rar = 64 };
+// Every archive kind, plain entries left out.
+inline constexpr qint32 AllArchives = Lzh | Zip | Cab | Arj | Tar | Rar;
 }
 
 // The kind boxes (ChkNormal, ChkLZH, ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR).
@@ -35,8 +38,10 @@ struct KindTicks {
     bool Rar = false;
 };
 
+// The size units, each 1024 times the one before: "B", "KB", "MB", "GB".
+const QStringList &SizeUnits();
 // A size box's text times 1024^unitIndex, rounded half to even; no number
-// reads as 0, and a unit index outside 0..3 counts as bytes.
+// reads as 0, and a unit index that names no unit counts as bytes.
 qint64 SizeBoundFromText(const QString &number, int unitIndex);
 qint32 DateBoundFromDate(int year, int month, int day);
 qint32 ArchiveKindsFromTicks(const KindTicks &ticks);

@@ -8,9 +8,6 @@ namespace {
 
 struct Range { int low; int high; };
 
-const QStringList sizeUnits = {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
-                               QStringLiteral("GB")};
-
 // A misspelt value is a usage error: nothing is searched for it.
 struct OptionReader {
     const QCommandLineParser &parser;
@@ -42,7 +39,7 @@ struct OptionReader {
         const QString value = parser.value(option);
         const QRegularExpressionMatch match = form.match(value);
         const qsizetype unit = match.hasMatch()
-            ? (match.captured(2).isEmpty() ? 0 : sizeUnits.indexOf(match.captured(2).toUpper()))
+            ? (match.captured(2).isEmpty() ? 0 : SizeUnits().indexOf(match.captured(2).toUpper()))
             : -1;
         if (unit < 0) {
             fail(option, value);
@@ -77,7 +74,7 @@ struct OptionReader {
         for (const QString &word : list.split(u',', Qt::SkipEmptyParts)) {
             const QString name = word.trimmed().toLower();
             if (name == u"all") {
-                kinds |= 0x7E;
+                kinds |= ArchiveKind::AllArchives;
                 continue;
             }
             const auto known = std::find_if(names.begin(), names.end(), [&](const auto &n) { return n.first == name; });
