@@ -8,24 +8,23 @@
 
 #include "ControlPlacement.h"
 #include "cDateTimePicker.h"
-#include "platform/FileAttributes.h"
 
 namespace {
 
 struct AttributeBox {
     const char *caption;
-    qint32 bit;
     const char *toolTip;
 };
 
+// In the order AttributeMaskFromTicks reads the boxes.
 const AttributeBox attributeBoxes[7] = {
-    {"アーカイブ", FileAttribute::Archive, "ファイルが変更されたかどうか"},
-    {"読取専用", FileAttribute::ReadOnly, "書き込みが禁止されているかどうか"},
-    {"不可視", FileAttribute::Hidden, "ファイルが隠されているかどうか"},
-    {"システム", FileAttribute::System, "システムに関するかどうか"},
-    {"圧縮", FileAttribute::Compressed, "書いてあるとおり（笑）"},
-    {"ディレクトリ", FileAttribute::Directory, "読んで字の如く（笑）"},
-    {"テンポラリ", FileAttribute::Temporary, "左に同じ（爆）"},
+    {"アーカイブ", "ファイルが変更されたかどうか"},
+    {"読取専用", "書き込みが禁止されているかどうか"},
+    {"不可視", "ファイルが隠されているかどうか"},
+    {"システム", "システムに関するかどうか"},
+    {"圧縮", "書いてあるとおり（笑）"},
+    {"ディレクトリ", "読んで字の如く（笑）"},
+    {"テンポラリ", "左に同じ（爆）"},
 };
 
 constexpr int AttributeColumnStep = 1320;
@@ -285,24 +284,17 @@ void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &
     criteria.DateFrom = dateBoundOf(dateFrom);
     criteria.DateTo = dateBoundOf(dateTo);
     criteria.AttributeMode = CmbUseAttribute->currentIndex();
-    criteria.AttributeMask = 0;
-    for (int i = 0; i < 7; ++i) {
-        if (ChkAttribute[i]->isChecked())
-            criteria.AttributeMask |= attributeBoxes[i].bit;
-    }
+    std::array<bool, 7> ticks{};
+    for (size_t i = 0; i < ticks.size(); ++i)
+        ticks[i] = ChkAttribute[i]->isChecked();
+    criteria.AttributeMask = AttributeMaskFromTicks(ticks);
 }
 
 qint32 CriteriaPanel::ArchiveKindBits() const
 {
-    qint32 bits = 0;
-    const std::pair<QCheckBox *, qint32> boxes[] = {{ChkZIP, ArchiveKind::Zip},
-                                                    {ChkCAB, ArchiveKind::Cab},
-                                                    {ChkARJ, ArchiveKind::Arj},
-                                                    {ChkTAR, ArchiveKind::Tar},
-                                                    {ChkRAR, ArchiveKind::Rar}};
-    for (const auto &[box, bit] : boxes) {
-        if (box->isChecked())
-            bits |= bit;
-    }
-    return bits;
+    return ArchiveKindsFromTicks({.Zip = ChkZIP->isChecked(),
+                                  .Cab = ChkCAB->isChecked(),
+                                  .Arj = ChkARJ->isChecked(),
+                                  .Tar = ChkTAR->isChecked(),
+                                  .Rar = ChkRAR->isChecked()});
 }
