@@ -244,30 +244,34 @@ void CriteriaPanel::SelectFirstEntries()
 
 void CriteriaPanel::CmbUseFS_Click()
 {
-    const int index = CmbUseFS->currentIndex();
-    FrmFS->setEnabled(index != 0);
-    setEnabledAll({TxtSearchFSMin, cmbSearchFSMinUnit, LblSearchFSMin}, index == 1 || index == 3);
-    setEnabledAll({TxtSearchFSMax, cmbSearchFSMaxUnit, LblSearchFSMax}, index == 1 || index == 2);
+    const auto mode = static_cast<SizeCondition>(CmbUseFS->currentIndex());
+    FrmFS->setEnabled(mode != SizeCondition::None);
+    setEnabledAll({TxtSearchFSMin, cmbSearchFSMinUnit, LblSearchFSMin},
+                  mode == SizeCondition::Between || mode == SizeCondition::AtLeast);
+    setEnabledAll({TxtSearchFSMax, cmbSearchFSMaxUnit, LblSearchFSMax},
+                  mode == SizeCondition::Between || mode == SizeCondition::AtMost);
 }
 
 void CriteriaPanel::CmbUseDate_Click()
 {
-    const bool enabled = CmbUseDate->currentIndex() != 0;
+    const bool enabled = static_cast<DateField>(CmbUseDate->currentIndex()) != DateField::None;
     setEnabledAll({FrmDate, PicDateFrom, PicDateTo, LblDateFrom, LblDateTo, CmbUseDateMode}, enabled);
 }
 
 void CriteriaPanel::CmbUseDateMode_Click()
 {
-    const int index = CmbUseDateMode->currentIndex();
-    setEnabledAll({PicDateFrom, LblDateFrom}, index != 2);
-    setEnabledAll({PicDateTo, LblDateTo}, index != 1);
-    LblDateFrom->setText(index == 0 ? QStringLiteral("から") : QStringLiteral("以降"));
-    LblDateTo->setText(index == 0 ? QStringLiteral("の間") : QStringLiteral("以前"));
+    const auto mode = static_cast<DateCondition>(CmbUseDateMode->currentIndex());
+    setEnabledAll({PicDateFrom, LblDateFrom}, mode != DateCondition::OnOrBefore);
+    setEnabledAll({PicDateTo, LblDateTo}, mode != DateCondition::OnOrAfter);
+    const bool between = mode == DateCondition::Between;
+    LblDateFrom->setText(between ? QStringLiteral("から") : QStringLiteral("以降"));
+    LblDateTo->setText(between ? QStringLiteral("の間") : QStringLiteral("以前"));
 }
 
 void CriteriaPanel::CmbUseAttribute_Click()
 {
-    const bool enabled = CmbUseAttribute->currentIndex() != 0;
+    const auto mode = static_cast<AttributeCondition>(CmbUseAttribute->currentIndex());
+    const bool enabled = mode != AttributeCondition::None;
     FrmAttribute->setEnabled(enabled);
     for (QCheckBox *box : ChkAttribute)
         box->setEnabled(enabled);
@@ -276,14 +280,14 @@ void CriteriaPanel::CmbUseAttribute_Click()
 void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &dateFrom,
                                const cDateTimePicker &dateTo) const
 {
-    criteria.SizeMode = CmbUseFS->currentIndex();
+    criteria.SizeMode = static_cast<SizeCondition>(CmbUseFS->currentIndex());
     criteria.SizeMin = SizeBoundFromText(TxtSearchFSMin->text(), unitIndexOf(*cmbSearchFSMinUnit));
     criteria.SizeMax = SizeBoundFromText(TxtSearchFSMax->text(), unitIndexOf(*cmbSearchFSMaxUnit));
-    criteria.DateKind = CmbUseDate->currentIndex();
-    criteria.DateMode = CmbUseDateMode->currentIndex();
+    criteria.DateKind = static_cast<DateField>(CmbUseDate->currentIndex());
+    criteria.DateMode = static_cast<DateCondition>(CmbUseDateMode->currentIndex());
     criteria.DateFrom = dateBoundOf(dateFrom);
     criteria.DateTo = dateBoundOf(dateTo);
-    criteria.AttributeMode = CmbUseAttribute->currentIndex();
+    criteria.AttributeMode = static_cast<AttributeCondition>(CmbUseAttribute->currentIndex());
     std::array<bool, 7> ticks{};
     for (size_t i = 0; i < ticks.size(); ++i)
         ticks[i] = ChkAttribute[i]->isChecked();
