@@ -68,7 +68,7 @@ TEST(SearchCriteria, startsWithNoCondition)
 {
     const SearchCriteria criteria;
     EXPECT_EQ(criteria.NamePattern, "*");
-    EXPECT_EQ(criteria.SizeMode, 0);
-    EXPECT_EQ(criteria.DateKind, 0);
-    EXPECT_EQ(criteria.AttributeMode, 0);
+    EXPECT_EQ(criteria.SizeMode, SizeCondition::None);
+    EXPECT_EQ(criteria.DateKind, DateField::None);
+    EXPECT_EQ(criteria.AttributeMode, AttributeCondition::None);
 }
