@@ -19,8 +19,7 @@ cleanup() {
 trap cleanup EXIT
 
 convert logo: -resize 40% "$samples/写真.jpg"
-cp ../shared/fixtures/metafiles/ja_sjis.wmf "$samples/図面.wmf" 2>/dev/null ||
-    cp tests/viewer/metafile/data/ja_sjis.wmf "$samples/図面.wmf" 2>/dev/null || true
+cp tests/viewer/metafile/data/ja_sjis.wmf "$samples/図面.wmf"
 printf '%s\n' '検索結果の一覧から選んだファイルを、' 'このビューワで表示します。' '' \
     '  テキスト: UTF-8 と Shift_JIS' '  画像: BMP, ICO, JPG, GIF, WMF, EMF' '  音声と動画: WAV, AVI' |
     iconv -f UTF-8 -t CP932 >"$samples/はじめに.txt"
@@ -35,8 +34,6 @@ fi
 
 export QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
 mkdir -p docs
-shots=(docs/viewer-picture.png "$samples/写真.jpg" docs/viewer-text.png "$samples/はじめに.txt"
-       docs/viewer-info.png "$samples/報告書.pdf")
-[ -f "$samples/図面.wmf" ] && shots+=(docs/viewer-metafile.png "$samples/図面.wmf")
-# A metafile the player cannot draw yet is reported and left out.
-timeout 60 "$build/bin/vemo-viewer-probe" 400 280 "${shots[@]}" || true
+shots=(docs/viewer-picture.png "$samples/写真.jpg" docs/viewer-metafile.png "$samples/図面.wmf"
+       docs/viewer-text.png "$samples/はじめに.txt" docs/viewer-info.png "$samples/報告書.pdf")
+timeout 60 "$build/bin/vemo-viewer-probe" 400 280 "${shots[@]}"

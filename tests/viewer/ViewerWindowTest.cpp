@@ -197,6 +197,12 @@ TEST(ViewerWindow, ControlsOfTheTable)
     }
     EXPECT_EQ(ui.control<QPushButton>("cmdWav")->text(), QStringLiteral("Play"));
     EXPECT_TRUE(ui.control<QPushButton>("Command13")->text().isEmpty());
+    // Whatever takes the focus has a name for screen readers.
+    for (const QWidget *control : ui.viewer().findChildren<QWidget *>()) {
+        if (control->focusPolicy() & Qt::TabFocus && !control->objectName().startsWith(u"qt_")) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace
