@@ -164,7 +164,7 @@ bool EmfPlayback::play(RecordReader &file, qint64 offset)
         if (type == EmrEof)
             return true;
         RecordReader record = file.sub(offset, size);
-        if (!playRecord(type, record) || !record.ok())
+        if (!playRecord(type, record) || !record.ok() || m_canvas.exhausted())
             return false;
         offset += size;
     }
