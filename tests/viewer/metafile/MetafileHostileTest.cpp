@@ -109,6 +109,25 @@ TEST(MetafileHostileTest, DamagedEmfGivesNoPicture)
     }
 }
 
+// Qt's filler costs about edges times rows when every edge crosses every
+// row; such an outline fails the picture instead of freezing it.
+TEST(MetafileHostileTest, OutlineTooComplexToFillGivesNoPicture)
+{
+    const auto zigzag = [](int points) {
+        Fields f;
+        f.u32(0).u32(0).u32(999).u32(999).u32(quint32(points));
+        for (int i = 0; i < points; ++i)
+            f.u32(quint32(i * 7919 % 1000)).u32(i % 2 ? 999 : 0);
+        EmfWriter w;
+        w.width = 1000;
+        w.height = 1000;
+        w.record(3, f);
+        return w.finish();
+    };
+    EXPECT_TRUE(metafile::render(zigzag(1000)));
+    EXPECT_FALSE(metafile::render(zigzag(40000)));
+}
+
 TEST(MetafileHostileTest, EverySampleCutShortGivesNoPicture)
 {
     for (const char *name : {"ja_sjis.wmf", "src_ja.wmf", "src_ja.emf", "ja_utf16.emf"}) {
