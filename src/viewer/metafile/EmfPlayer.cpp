@@ -261,7 +261,7 @@ bool EmfPlayback::playRecord(quint32 type, RecordReader &r)
 
 bool EmfPlayback::putObject(quint32 index, GdiObject object)
 {
-    return index != 0 && m_objects.put(index, std::move(object));
+    return index != 0 && m_objects.put(index, std::move(object)) && m_objects.patternPixels() <= MaxPatternPixels;
 }
 
 bool EmfPlayback::selectObject(quint32 index)

@@ -15,6 +15,8 @@ constexpr qint64 MaxBitmapSide = 32768;
 constexpr qint64 MaxBitmapPixels = 16 * 1024 * 1024;
 constexpr qint64 MaxRecords = 1000000;
 constexpr qint64 MaxPlaybackMilliseconds = 3000;
+// The pixels of the pattern brushes the object table holds at a time.
+constexpr qint64 MaxPatternPixels = 16 * 1024 * 1024;
 constexpr qint64 MaxPointsPerRecord = 1000000;
 // Outline elements times the picture rows they span: what filling or
 // stroking a path costs Qt at worst (every edge crossing every row), about

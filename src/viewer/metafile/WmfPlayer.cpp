@@ -262,7 +262,7 @@ bool WmfPlayback::createObject(GdiObject object)
 {
     // A full table makes GDI fail the creation; the file plays on.
     m_objects.addToFreeSlot(std::move(object));
-    return true;
+    return m_objects.patternPixels() <= MaxPatternPixels;
 }
 
 bool WmfPlayback::selectObject(quint16 index)
