@@ -11,6 +11,8 @@
 namespace metafile {
 namespace {
 
+constexpr double MaxDashes = 10000;
+
 enum RasterOp : quint32 {
     SrcCopy = 0x00CC0020, SrcPaint = 0x00EE0086, SrcAnd = 0x008800C6, SrcInvert = 0x00660046,
     NotSrcCopy = 0x00330008, PatCopy = 0x00F00021, PatInvert = 0x005A0049, DstInvert = 0x00550009,
@@ -111,7 +113,9 @@ void Canvas::prepare(QPainter::CompositionMode mode)
     // The clip is in picture pixels, and Qt reads it through the transform.
     m_painter.resetTransform();
     m_painter.setCompositionMode(mode);
-    m_painter.setRenderHint(QPainter::Antialiasing, mode == QPainter::CompositionMode_SourceOver);
+    // GDI draws shapes without anti-aliasing; Qt's anti-aliased filler is
+    // also far slower on outlines whose edges cross many times.
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setBackgroundMode(s.opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(s.backgroundColor);
     if (s.clip)
@@ -193,9 +197,17 @@ QBrush Canvas::brush() const
     }
 }
 
+bool Canvas::affordable(const QPainterPath &image)
+{
+    const QRectF rows = image.controlPointRect().intersected(QRectF(0, 0, m_image.width(), m_image.height()));
+    if (double(image.elementCount()) * std::max(1.0, rows.height()) > MaxPathWork)
+        m_exhausted = true;
+    return !m_exhausted;
+}
+
 void Canvas::drawImagePath(const QPainterPath &image, bool fill, bool stroke)
 {
-    if (!prepareRop2())
+    if (!affordable(image) || !prepareRop2())
         return;
     m_painter.resetTransform();
     if (fill) {
@@ -204,9 +216,17 @@ void Canvas::drawImagePath(const QPainterPath &image, bool fill, bool stroke)
         m_painter.fillPath(filled, brush());
     }
     if (stroke) {
-        const QPen qt = pen(m_dc.logicalToImage());
-        if (qt.style() != Qt::NoPen)
-            m_painter.strokePath(image, qt);
+        QPen qt = pen(m_dc.logicalToImage());
+        if (qt.style() == Qt::NoPen)
+            return;
+        // Qt cuts a dashed outline into pieces it then fills; beyond some
+        // thousands of dashes a solid line costs far less and looks the same.
+        const double dash = std::max(1.0, qt.widthF()) * 6;
+        if (qt.style() != Qt::SolidLine && image.length() / dash > MaxDashes)
+            qt.setStyle(Qt::SolidLine);
+        m_painter.setPen(qt);
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawPath(image);
     }
 }
 
@@ -407,7 +427,8 @@ void Canvas::selectClipPath(int mode)
         return;
     QPainterPath path = m_path;
     path.setFillRule(m_dc.state().windingFill ? Qt::WindingFill : Qt::OddEvenFill);
-    m_dc.combineClip(regionFromPath(path, m_image.size()), mode);
+    if (affordable(path))
+        m_dc.combineClip(regionFromPath(path, m_image.size()), mode);
     m_path = QPainterPath();
 }
 

@@ -55,6 +55,8 @@ public:
     void widenPath();
     void selectClipPath(int mode);
     bool bracketOpen() const { return m_bracketOpen; }
+    // Whether a shape was too complex to draw in the time a picture may take.
+    bool exhausted() const { return m_exhausted; }
 
 private:
     void prepare(QPainter::CompositionMode mode);
@@ -63,12 +65,14 @@ private:
     QBrush brush() const;
     void drawImagePath(const QPainterPath &image, bool fill, bool stroke);
     void drawBracket(bool fill, bool stroke);
+    bool affordable(const QPainterPath &image);
 
     QImage &m_image;
     DeviceContext &m_dc;
     QPainter m_painter;
     QPainterPath m_path; // in picture pixels
     bool m_bracketOpen = false;
+    bool m_exhausted = false;
 };
 
 } // namespace metafile
