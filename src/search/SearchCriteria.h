@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "archive/ArchiveKinds.h"
+
 // How each criterion applies. The values are the entries of the criteria
 // lists and of vemo-find's numeric options, in their order; a value outside
 // an enum's range applies no condition.
@@ -28,13 +30,6 @@ struct SearchCriteria {
     AttributeCondition AttributeMode = AttributeCondition::None;
     qint32 AttributeMask = 0;
 };
-
-// Entry-kind bits of a search.
-namespace ArchiveKind {
-enum : qint32 { Plain = 1, Lzh = 2, Zip = 4, Cab = 8, Arj = 16, Tar = 32, Rar = 64 };
-// Every archive kind, plain entries left out.
-inline constexpr qint32 AllArchives = Lzh | Zip | Cab | Arj | Tar | Rar;
-}
 
 // The kind boxes (ChkNormal, ChkLZH, ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR).
 struct KindTicks {
