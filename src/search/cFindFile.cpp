@@ -1,13 +1,15 @@
 #include "cFindFile.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "DirListing.h"
-#include "FileOperation.h"
 #include "PathCodec.h"
-#include "SearchCriteria.h"
+#include "ReadAhead.h"
+#include "ReportedEntry.h"
+#include "WalkedFolder.h"
 
 namespace {
-
-const QString folderSizeText = QStringLiteral("<Dir>");
 
 QString trimmedOfSpaces(const QString &text)
 {
@@ -20,41 +22,48 @@ QString trimmedOfSpaces(const QString &text)
     return text.sliced(first, last - first);
 }
 
-bool isDotEntry(QByteArrayView name)
+// Folders this deep and deeper give up their descriptor while their
+// subfolders are walked and open it again when it is needed, so that a
+// deep tree stays within the open-file limit.
+int keepOpenDepth()
 {
-    return name == "." || name == "..";
-}
-
-// "yyyy/mm/dd hh:nn:ss" of a local file time, to the nearest second.
-QString dateText(qint64 localFileTime)
-{
-    constexpr qint64 half = platform::fileTimeTicksPerSecond / 2;
-    qint64 seconds = (localFileTime + half) / platform::fileTimeTicksPerSecond;
-    if ((localFileTime + half) % platform::fileTimeTicksPerSecond < 0)
-        --seconds;
-    return FileOperation::FormatDateText(seconds - platform::fileTimeSecondsBefore1970);
+    return int(std::clamp<long>(platform::openFileLimit() / 8, 8, 256));
 }
 
 } // namespace
 
-struct cFindFile::FolderEntry {
-    platform::DirEntryRecord record;
-    QString name;
-    QByteArray rawName; // kept for folders only, to open them relative to their parent
-};
-
 // Where a folder about to be walked lies, so that it can be opened through its
 // parent's descriptor rather than by a path that may pass PATH_MAX.
 struct cFindFile::FolderLocation {
-    QString path;
+    QString announced; // the P its SearchPath gets
+    QString path;      // the folder that rawPath, parent and node stand for
     QByteArray rawPath;
-    int parentFd = -1;
+    std::optional<size_t> parent; // the frame of the folder holding it
     QByteArray rawName;
+    std::shared_ptr<ReadAhead::Node> node; // when it is being read ahead
+};
+
+// One folder of the walk, from its SearchPath to its last archive.
+struct cFindFile::Frame {
+    QString P; // the engine's folder text, which handlers may assign to
+    QString readPath;
+    QByteArray rawP;
+    WalkedFolder folder;
+    std::vector<std::shared_ptr<ReadAhead::Node>> children;
+    const QString *decidedFor = nullptr;
+    // How to open it again: through the parent frame by name, or by path.
+    std::optional<size_t> parent;
+    QByteArray rawName;
+    size_t nextSubfolder = 0;
+    size_t nextFile = 0;
+    bool subfoldersDone = false;
 };
 
 cFindFile::cFindFile(Events &events) : m_events(events)
 {
 }
+
+cFindFile::~cFindFile() = default;
 
 void cFindFile::setPath(const QString &strNewPath)
 {
@@ -62,123 +71,200 @@ void cFindFile::setPath(const QString &strNewPath)
     m_path = t.endsWith(u'/') ? t : t + u'/';
 }
 
+void cFindFile::setContentTest(const SearchCriteria &criteria, const QString &containedText)
+{
+    m_contentCriteria = criteria;
+    m_contentText = containedText;
+}
+
+int cFindFile::ReadThreads() const
+{
+    if (m_readThreads > 0)
+        return m_readThreads;
+    if (const char *text = std::getenv("VEMO_WALK_THREADS")) {
+        const int threads = std::atoi(text);
+        if (threads > 0)
+            return std::min(threads, 64);
+    }
+    return ReadAhead::defaultWorkers();
+}
+
 void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
 {
     // A fresh converter reads the time zone as it is at this search.
     m_localTime = platform::LocalTimeConverter();
     platform::raiseOpenFileLimit();
-    QString P = m_path;
-    FolderLocation top;
-    top.path = P;
-    top.rawPath = platform::encodePath(P);
-    WalkFolder(hwnd, P, SearchSub, SearchArchive, top);
-}
-
-void cFindFile::WalkFolder(quintptr hwnd, QString &P, bool sub, qint32 kinds, const FolderLocation &location)
-{
-    FolderList subfolders;
-    FolderList files;
-    QString noExtension;
-    m_events.SearchPath(P, noExtension);
-
-    // A handler that changed P points the walk elsewhere: open that path.
-    const bool asAnnounced = P == location.path;
-    const QByteArray rawP = asAnnounced ? location.rawPath : platform::encodePath(P);
-    platform::DirListing listing = asAnnounced && location.parentFd >= 0
-        ? platform::DirListing::openChild(location.parentFd, location.rawName)
-        : platform::DirListing::openPath(rawP);
-    if (listing.isOpen() && !ReadFolder(listing, rawP, subfolders, files))
-        return;
-    listing.closeListing();
-    const QString readPath = P;
-
-    if (kinds & ArchiveKind::Plain) {
-        if (!ReportEntries(P, subfolders, true) || !ReportEntries(P, files, false))
-            return;
+    m_keepOpenDepth = keepOpenDepth();
+    m_kinds = SearchArchive;
+    const int threads = ReadThreads();
+    if (threads > 1) {
+        ReadAhead::Settings settings;
+        settings.workers = threads;
+        settings.localTime = m_localTime;
+        settings.maxDepth = m_keepOpenDepth;
+        if (!m_contentText.isEmpty())
+            settings.criteria = m_contentCriteria;
+        settings.containedText = m_contentText;
+        m_readAhead = std::make_unique<ReadAhead>(std::move(settings));
     }
-    if (sub && !WalkSubfolders(hwnd, P, readPath, listing.fd(), rawP, subfolders, kinds))
-        return;
-    if (kinds < 2)
-        return;
-    ListArchives(hwnd, P, files, kinds);
+
+    Frames frames;
+    FolderLocation top;
+    top.announced = m_path;
+    top.path = m_path;
+    top.rawPath = platform::encodePath(top.path);
+    if (m_readAhead)
+        top.node = m_readAhead->start(top.path, top.rawPath);
+    bool going = WalkFolder(frames, top);
+    while (going && !frames.empty()) {
+        Frame &frame = frames.back();
+        if (SearchSub && frame.nextSubfolder < frame.folder.subfolders.size()) {
+            going = WalkFolder(frames, SubfolderLocation(frames));
+            continue;
+        }
+        if (SearchArchive >= 2 && frame.nextFile < frame.folder.files.size()) {
+            const WalkedEntry &entry = frame.folder.files[frame.nextFile++];
+            ListArchive(hwnd, frame.P + entry.name, SearchArchive);
+            going = !TestCancel();
+            continue;
+        }
+        frames.pop_back();
+        // The walk of a subfolder is over: its parent tests Cancel.
+        if (!frames.empty())
+            going = !TestCancel();
+    }
+    // Every level still open tests Cancel once more on its way out.
+    if (!frames.empty())
+        m_cancelTests += frames.size() - 1;
+    m_readAhead.reset();
 }
 
-bool cFindFile::ReadFolder(platform::DirListing &listing, const QByteArray &rawP, FolderList &subfolders,
-                           FolderList &files)
+// Announces, reads and reports one folder, leaving its frame on top for its
+// subfolders and archives; false when Cancel stopped the walk.
+bool cFindFile::WalkFolder(Frames &frames, const FolderLocation &location)
 {
-    QByteArray rawName; // reused: it only detaches when a name is kept
-    for (auto entry = listing.nextEntry(); !entry.name.isEmpty(); entry = listing.nextEntry()) {
-        if (isDotEntry(entry.name))
-            continue;
-        FolderEntry item;
-        if (listing.readEntry(entry, item.record)) {
-            platform::DirEntryRecord &record = item.record;
-            record.ftCreationTime = m_localTime.toLocal(record.ftCreationTime);
-            record.ftLastWriteTime = m_localTime.toLocal(record.ftLastWriteTime);
-            record.ftLastAccessTime = m_localTime.toLocal(record.ftLastAccessTime);
-            rawName.resize(0);
-            rawName.append(entry.name);
-            item.name = platform::decodeFileName(rawP, rawName);
-            if (record.dwFileAttributes & platform::FileAttribute::Directory) {
-                item.rawName = rawName;
-                subfolders.push_back(std::move(item));
-            } else {
-                files.push_back(std::move(item));
-            }
-        }
-        if (!YieldAndTestCancel())
+    frames.emplace_back();
+    Frame &frame = frames.back();
+    frame.P = location.announced;
+    QString noExtension;
+    m_events.SearchPath(frame.P, noExtension);
+    if (!ReadFolder(frames, location))
+        return false;
+    frame.readPath = frame.P;
+    if ((m_kinds & ArchiveKind::Plain) && !(ReportEntries(frame, true) && ReportEntries(frame, false)))
+        return false;
+    // Subfolders read ahead are open already: the descriptor is no longer needed.
+    if (frame.children.size() == frame.folder.subfolders.size())
+        frame.folder.fd.reset();
+    return true;
+}
+
+bool cFindFile::ReadFolder(Frames &frames, const FolderLocation &location)
+{
+    Frame &frame = frames.back();
+    const bool asAnnounced = frame.P == location.path;
+    if (asAnnounced) {
+        frame.parent = location.parent;
+        frame.rawName = location.rawName;
+    }
+    if (location.node && asAnnounced) {
+        frame.rawP = location.rawPath;
+        frame.decidedFor = m_readAhead->decidedFor();
+        return m_readAhead->take(location.node, [this] { return YieldAndTestCancel(); }, frame.folder,
+                                 frame.children);
+    }
+    // A handler that changed P points the walk elsewhere: what was read
+    // ahead for the announced path is dropped, and the new path is read.
+    if (location.node)
+        m_readAhead->drop(location.node);
+    frame.rawP = asAnnounced ? location.rawPath : platform::encodePath(frame.P);
+    platform::DirListing listing = frame.parent
+        ? platform::DirListing::openChild(FolderFdOf(frames, *frame.parent), frame.rawName)
+        : platform::DirListing::openPath(frame.rawP);
+    if (frame.parent && *frame.parent + 1 >= size_t(m_keepOpenDepth))
+        frames[*frame.parent].folder.fd.reset();
+    if (!listing.isOpen())
+        return true;
+    const EntryMaker maker(m_localTime);
+    if (!readFolderInto(listing, frame.rawP, maker, frame.folder, [this] { return YieldAndTestCancel(); }))
+        return false;
+    if (!frame.folder.subfolders.empty() || !frame.folder.files.empty())
+        frame.folder.fd = std::make_shared<FolderFd>(listing.releaseFd(),
+                                                     m_readAhead ? m_readAhead->heldFds() : nullptr);
+    return true;
+}
+
+// The descriptor of a frame's folder, opened again when it was given up:
+// through the nearest folder above it that is still open, name by name.
+int cFindFile::FolderFdOf(Frames &frames, size_t index)
+{
+    if (frames[index].folder.fd)
+        return frames[index].folder.fd->get();
+    const auto held = m_readAhead ? m_readAhead->heldFds() : nullptr;
+    std::vector<size_t> below;
+    size_t at = index;
+    while (!frames[at].folder.fd && frames[at].parent) {
+        below.push_back(at);
+        at = *frames[at].parent;
+    }
+    std::shared_ptr<FolderFd> current = frames[at].folder.fd;
+    if (!current) {
+        platform::DirListing listing = platform::DirListing::openPath(frames[at].rawP);
+        if (!listing.isOpen())
+            return -1;
+        current = std::make_shared<FolderFd>(listing.releaseFd(), held);
+    }
+    for (auto step = below.rbegin(); step != below.rend(); ++step) {
+        platform::DirListing listing = platform::DirListing::openChild(current->get(), frames[*step].rawName);
+        if (!listing.isOpen())
+            return -1;
+        current = std::make_shared<FolderFd>(listing.releaseFd(), held);
+    }
+    frames[index].folder.fd = current;
+    return current->get();
+}
+
+bool cFindFile::ReportEntries(Frame &frame, bool folders)
+{
+    ReportedEntry reported;
+    reported.dirName = &frame.readPath;
+    reported.folderFd = frame.folder.fd ? frame.folder.fd->get() : -1;
+    reported.decidedFor = frame.decidedFor;
+    for (WalkedEntry &entry : folders ? frame.folder.subfolders : frame.folder.files) {
+        QString name = entry.name;
+        QString size = entry.size;
+        QString created = entry.created;
+        QString updated = entry.updated;
+        QString accessed = entry.accessed;
+        QString inArchive;
+        reported.entry = &entry;
+        const ReportedEntry::Scope scope(reported);
+        m_events.Find(name, frame.P, size, created, updated, accessed, entry.record.dwFileAttributes, inArchive);
+        if (TestCancel())
             return false;
     }
     return true;
+}
+
+cFindFile::FolderLocation cFindFile::SubfolderLocation(Frames &frames)
+{
+    Frame &frame = frames.back();
+    const size_t i = frame.nextSubfolder++;
+    const WalkedEntry &entry = frame.folder.subfolders[i];
+    FolderLocation location;
+    location.announced = frame.P + entry.name + u'/';
+    location.path = frame.P == frame.readPath ? location.announced : frame.readPath + entry.name + u'/';
+    location.rawPath = frame.rawP + entry.rawName + '/';
+    location.parent = frames.size() - 1;
+    location.rawName = entry.rawName;
+    if (i < frame.children.size())
+        location.node = frame.children[i];
+    return location;
 }
 
 bool cFindFile::YieldAndTestCancel()
 {
     if (m_yield)
         m_yield();
-    return !m_cancel;
-}
-
-bool cFindFile::ReportEntries(QString &P, FolderList &entries, bool folders)
-{
-    for (FolderEntry &entry : entries) {
-        const platform::DirEntryRecord &record = entry.record;
-        QString name = entry.name;
-        QString size = folders ? folderSizeText : QString::number(record.fileSize);
-        QString created = dateText(record.ftCreationTime);
-        QString updated = dateText(record.ftLastWriteTime);
-        QString accessed = dateText(record.ftLastAccessTime);
-        QString inArchive;
-        m_events.Find(name, P, size, created, updated, accessed, entry.record.dwFileAttributes, inArchive);
-        if (m_cancel)
-            return false;
-    }
-    return true;
-}
-
-bool cFindFile::WalkSubfolders(quintptr hwnd, QString &P, const QString &readPath, int folderFd,
-                               const QByteArray &rawP, FolderList &subfolders, qint32 kinds)
-{
-    for (const FolderEntry &entry : subfolders) {
-        QString childP = P + entry.name + u'/';
-        FolderLocation location;
-        location.path = P == readPath ? childP : readPath + entry.name + u'/';
-        location.rawPath = rawP + entry.rawName + '/';
-        location.parentFd = folderFd;
-        location.rawName = entry.rawName;
-        WalkFolder(hwnd, childP, true, kinds, location);
-        if (m_cancel)
-            return false;
-    }
-    return true;
-}
-
-bool cFindFile::ListArchives(quintptr hwnd, const QString &P, const FolderList &files, qint32 kinds)
-{
-    for (const FolderEntry &entry : files) {
-        ListArchive(hwnd, P + entry.name, kinds);
-        if (m_cancel)
-            return false;
-    }
-    return true;
+    return !TestCancel();
 }
