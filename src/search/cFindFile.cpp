@@ -36,14 +36,24 @@ int keepOpenDepth()
 // parent's descriptor rather than by a path that may pass PATH_MAX.
 struct cFindFile::FolderLocation {
     QString announced; // the P its SearchPath gets
-    QString path;      // the folder that rawPath, parent and node stand for
+    QString path;      // the folder that rawPath, rawName and node stand for
     QByteArray rawPath;
-    std::optional<size_t> parent; // the frame of the folder holding it
-    QByteArray rawName;
+    QByteArray rawName; // within the folder on top of the walk; empty for the top
     std::shared_ptr<ReadAhead::Node> node; // when it is being read ahead
 };
 
-// One folder of the walk, from its SearchPath to its last archive.
+// Every folder from the top down to the one being walked: how to open it
+// again, and its descriptor while it is kept open.
+struct cFindFile::Level {
+    QByteArray rawName; // within the level above, or
+    QByteArray rawPath; // for a folder opened by its path
+    std::shared_ptr<FolderFd> fd;
+};
+
+// A folder of the walk with work left, from its SearchPath to its last
+// archive. A folder whose last subfolder is being walked and that lists no
+// archives has nothing left but a test of Cancel: it gives up its frame and
+// the subfolder's frame counts it, so that a deep chain keeps one frame.
 struct cFindFile::Frame {
     QString P; // the engine's folder text, which handlers may assign to
     QString readPath;
@@ -51,12 +61,9 @@ struct cFindFile::Frame {
     WalkedFolder folder;
     std::vector<std::shared_ptr<ReadAhead::Node>> children;
     const QString *decidedFor = nullptr;
-    // How to open it again: through the parent frame by name, or by path.
-    std::optional<size_t> parent;
-    QByteArray rawName;
+    size_t level = 0;
     size_t nextSubfolder = 0;
     size_t nextFile = 0;
-    bool subfoldersDone = false;
 };
 
 cFindFile::cFindFile(Events &events) : m_events(events)
@@ -109,17 +116,18 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     }
 
     Frames frames;
+    Levels levels;
     FolderLocation top;
     top.announced = m_path;
     top.path = m_path;
     top.rawPath = platform::encodePath(top.path);
     if (m_readAhead)
         top.node = m_readAhead->start(top.path, top.rawPath);
-    bool going = WalkFolder(frames, top);
+    bool going = WalkFolder(frames, levels, top);
     while (going && !frames.empty()) {
         Frame &frame = frames.back();
         if (SearchSub && frame.nextSubfolder < frame.folder.subfolders.size()) {
-            going = WalkFolder(frames, SubfolderLocation(frames));
+            going = WalkFolder(frames, levels, SubfolderLocation(frames));
             continue;
         }
         if (SearchArchive >= 2 && frame.nextFile < frame.folder.files.size()) {
@@ -128,107 +136,120 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
             going = !TestCancel();
             continue;
         }
+        // The walk of a folder is over: the folder above tests Cancel, and so
+        // does each above it that had nothing left but that.
+        const size_t level = frame.level;
         frames.pop_back();
-        // The walk of a subfolder is over: its parent tests Cancel.
-        if (!frames.empty())
-            going = !TestCancel();
+        const size_t parentLevel = frames.empty() ? 0 : frames.back().level;
+        levels.resize(frames.empty() ? 0 : parentLevel + 1);
+        if (level == 0)
+            continue;
+        if (m_cancel) {
+            m_cancelTests += level; // the first test stops, the rest are on the way out
+            m_readAhead.reset();
+            return;
+        }
+        m_cancelTests += level - parentLevel;
     }
     // Every level still open tests Cancel once more on its way out.
-    if (!frames.empty())
-        m_cancelTests += frames.size() - 1;
+    if (!going && !frames.empty())
+        m_cancelTests += frames.back().level;
     m_readAhead.reset();
 }
 
 // Announces, reads and reports one folder, leaving its frame on top for its
 // subfolders and archives; false when Cancel stopped the walk.
-bool cFindFile::WalkFolder(Frames &frames, const FolderLocation &location)
+bool cFindFile::WalkFolder(Frames &frames, Levels &levels, const FolderLocation &location)
 {
     frames.emplace_back();
     Frame &frame = frames.back();
     frame.P = location.announced;
+    frame.level = levels.size();
+    levels.emplace_back();
     QString noExtension;
     m_events.SearchPath(frame.P, noExtension);
-    if (!ReadFolder(frames, location))
+    if (!ReadFolder(frame, levels, location))
         return false;
     frame.readPath = frame.P;
-    if ((m_kinds & ArchiveKind::Plain) && !(ReportEntries(frame, true) && ReportEntries(frame, false)))
+    if ((m_kinds & ArchiveKind::Plain) && !(ReportEntries(frame, levels.back(), true) && ReportEntries(frame, levels.back(), false)))
         return false;
     // Subfolders read ahead are open already: the descriptor is no longer needed.
     if (frame.children.size() == frame.folder.subfolders.size())
-        frame.folder.fd.reset();
+        levels.back().fd.reset();
     return true;
 }
 
-bool cFindFile::ReadFolder(Frames &frames, const FolderLocation &location)
+bool cFindFile::ReadFolder(Frame &frame, Levels &levels, const FolderLocation &location)
 {
-    Frame &frame = frames.back();
+    Level &level = levels.back();
     const bool asAnnounced = frame.P == location.path;
-    if (asAnnounced) {
-        frame.parent = location.parent;
-        frame.rawName = location.rawName;
-    }
     if (location.node && asAnnounced) {
         frame.rawP = location.rawPath;
+        level.rawName = location.rawName;
         frame.decidedFor = m_readAhead->decidedFor();
-        return m_readAhead->take(location.node, [this] { return YieldAndTestCancel(); }, frame.folder,
-                                 frame.children);
+        const bool going = m_readAhead->take(location.node, [this] { return YieldAndTestCancel(); }, frame.folder,
+                                             frame.children);
+        level.fd = std::move(frame.folder.fd);
+        return going;
     }
     // A handler that changed P points the walk elsewhere: what was read
     // ahead for the announced path is dropped, and the new path is read.
     if (location.node)
         m_readAhead->drop(location.node);
     frame.rawP = asAnnounced ? location.rawPath : platform::encodePath(frame.P);
-    platform::DirListing listing = frame.parent
-        ? platform::DirListing::openChild(FolderFdOf(frames, *frame.parent), frame.rawName)
+    const bool throughParent = asAnnounced && !location.rawName.isEmpty();
+    if (throughParent)
+        level.rawName = location.rawName;
+    else
+        level.rawPath = frame.rawP;
+    const size_t parent = frame.level - 1;
+    platform::DirListing listing = throughParent
+        ? platform::DirListing::openChild(FolderFdOf(levels, parent), location.rawName)
         : platform::DirListing::openPath(frame.rawP);
-    if (frame.parent && *frame.parent + 1 >= size_t(m_keepOpenDepth))
-        frames[*frame.parent].folder.fd.reset();
+    if (throughParent && parent + 1 >= size_t(m_keepOpenDepth))
+        levels[parent].fd.reset();
     if (!listing.isOpen())
         return true;
     const EntryMaker maker(m_localTime);
     if (!readFolderInto(listing, frame.rawP, maker, frame.folder, [this] { return YieldAndTestCancel(); }))
         return false;
     if (!frame.folder.subfolders.empty() || !frame.folder.files.empty())
-        frame.folder.fd = std::make_shared<FolderFd>(listing.releaseFd(),
-                                                     m_readAhead ? m_readAhead->heldFds() : nullptr);
+        level.fd = std::make_shared<FolderFd>(listing.releaseFd(), m_readAhead ? m_readAhead->heldFds() : nullptr);
     return true;
 }
 
-// The descriptor of a frame's folder, opened again when it was given up:
+// The descriptor of a level's folder, opened again when it was given up:
 // through the nearest folder above it that is still open, name by name.
-int cFindFile::FolderFdOf(Frames &frames, size_t index)
+int cFindFile::FolderFdOf(Levels &levels, size_t index)
 {
-    if (frames[index].folder.fd)
-        return frames[index].folder.fd->get();
+    if (levels[index].fd)
+        return levels[index].fd->get();
     const auto held = m_readAhead ? m_readAhead->heldFds() : nullptr;
-    std::vector<size_t> below;
     size_t at = index;
-    while (!frames[at].folder.fd && frames[at].parent) {
-        below.push_back(at);
-        at = *frames[at].parent;
-    }
-    std::shared_ptr<FolderFd> current = frames[at].folder.fd;
+    while (at > 0 && !levels[at].fd && levels[at].rawPath.isEmpty())
+        --at;
+    std::shared_ptr<FolderFd> current = levels[at].fd;
     if (!current) {
-        platform::DirListing listing = platform::DirListing::openPath(frames[at].rawP);
+        platform::DirListing listing = platform::DirListing::openPath(levels[at].rawPath);
         if (!listing.isOpen())
             return -1;
         current = std::make_shared<FolderFd>(listing.releaseFd(), held);
     }
-    for (auto step = below.rbegin(); step != below.rend(); ++step) {
-        platform::DirListing listing = platform::DirListing::openChild(current->get(), frames[*step].rawName);
+    while (at < index) {
+        platform::DirListing listing = platform::DirListing::openChild(current->get(), levels[++at].rawName);
         if (!listing.isOpen())
             return -1;
         current = std::make_shared<FolderFd>(listing.releaseFd(), held);
     }
-    frames[index].folder.fd = current;
+    levels[index].fd = current;
     return current->get();
 }
 
-bool cFindFile::ReportEntries(Frame &frame, bool folders)
+bool cFindFile::ReportEntries(Frame &frame, const Level &level, bool folders)
 {
     ReportedEntry reported;
     reported.dirName = &frame.readPath;
-    reported.folderFd = frame.folder.fd ? frame.folder.fd->get() : -1;
+    reported.folderFd = level.fd ? level.fd->get() : -1;
     reported.decidedFor = frame.decidedFor;
     for (WalkedEntry &entry : folders ? frame.folder.subfolders : frame.folder.files) {
         QString name = entry.name;
@@ -255,10 +276,11 @@ cFindFile::FolderLocation cFindFile::SubfolderLocation(Frames &frames)
     location.announced = frame.P + entry.name + u'/';
     location.path = frame.P == frame.readPath ? location.announced : frame.readPath + entry.name + u'/';
     location.rawPath = frame.rawP + entry.rawName + '/';
-    location.parent = frames.size() - 1;
     location.rawName = entry.rawName;
     if (i < frame.children.size())
         location.node = frame.children[i];
+    if (i + 1 == frame.folder.subfolders.size() && (m_kinds < 2 || frame.folder.files.empty()))
+        frames.pop_back();
     return location;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "LocalTime.h"
 #include "SearchCriteria.h"
@@ -56,14 +57,16 @@ public:
 
 private:
     struct Frame;
+    struct Level;
     struct FolderLocation;
     using Frames = std::deque<Frame>;
+    using Levels = std::vector<Level>;
 
-    bool WalkFolder(Frames &frames, const FolderLocation &location);
-    bool ReadFolder(Frames &frames, const FolderLocation &location);
-    bool ReportEntries(Frame &frame, bool folders);
+    bool WalkFolder(Frames &frames, Levels &levels, const FolderLocation &location);
+    bool ReadFolder(Frame &frame, Levels &levels, const FolderLocation &location);
+    bool ReportEntries(Frame &frame, const Level &level, bool folders);
     FolderLocation SubfolderLocation(Frames &frames);
-    int FolderFdOf(Frames &frames, size_t index);
+    int FolderFdOf(Levels &levels, size_t index);
     void ListArchive(quintptr hwnd, QString A, qint32 kinds);
     bool YieldAndTestCancel();
     bool TestCancel()
