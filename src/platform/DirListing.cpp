@@ -99,10 +99,15 @@ bool readEntryAt(int folderFd, const char *name, unsigned char type, DirEntryRec
         return false;
     // Named but not readable (a folder without search permission): list it by
     // the kind the listing gave, with no times.
+    fillRecordOfType(name, type, record);
+    return true;
+}
+
+void fillRecordOfType(const char *name, unsigned char type, DirEntryRecord &record)
+{
     struct statx bare = {};
     bare.stx_mode = modeOfDirentType(type) | S_IWUSR;
-    fillRecord(bare, nameView, record);
-    return true;
+    fillRecord(bare, QByteArrayView(name), record);
 }
 
 void raiseOpenFileLimit()

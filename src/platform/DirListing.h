@@ -52,6 +52,9 @@ qint64 creationFileTime(const struct statx &info);
 // following a link; type is the listing's d_type. False when the entry no
 // longer exists.
 bool readEntryAt(int folderFd, const char *name, unsigned char type, DirEntryRecord &record);
+// The record of an entry by the listing's d_type alone, with no times and no
+// size; nothing is asked of the file system.
+void fillRecordOfType(const char *name, unsigned char type, DirEntryRecord &record);
 
 // Lists one folder through a file descriptor, so that folders below it can be
 // opened relative to it at any depth. Links are never followed below the top.

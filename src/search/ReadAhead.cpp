@@ -9,6 +9,7 @@
 
 #include <sched.h>
 
+#include "NamePattern.h"
 #include "ResultFilter.h"
 
 namespace {
@@ -99,12 +100,17 @@ struct ReadAhead::Shared {
     }
 
     std::optional<Task> pick();
+    bool listAllowed() const
+    {
+        return !lists.empty() && aheadEntries < aheadEntryCap && aheadBytes < aheadByteCap
+            && heldFds->load(std::memory_order_relaxed) < fdCap;
+    }
     void wakeWorkers(size_t count);
     void finishListing(const std::shared_ptr<Node> &node, WalkedFolder folder, const ResultFilter *filter);
     void finishScan(const std::shared_ptr<Node> &node);
     void uncharge(Node &node);
     static void work(const std::shared_ptr<Shared> &shared, size_t index);
-    void list(const std::shared_ptr<Node> &node, const ResultFilter *filter);
+    void list(const std::shared_ptr<Node> &node, const ResultFilter *filter, const NamePattern *names);
     void scan(const Task &task, const ResultFilter &filter);
 
     const Settings settings;
@@ -137,14 +143,13 @@ std::optional<Task> ReadAhead::Shared::pick()
         finishScan(scans.top().node);
         scans.pop();
     }
-    const bool listAllowed = !lists.empty() && aheadEntries < aheadEntryCap && aheadBytes < aheadByteCap
-        && heldFds->load(std::memory_order_relaxed) < fdCap;
-    if (!scans.empty() && (!listAllowed || !Later()(scans.top(), lists.top()))) {
+    const bool listsAllowed = listAllowed();
+    if (!scans.empty() && (!listsAllowed || !Later()(scans.top(), lists.top()))) {
         Task task = scans.top();
         scans.pop();
         return task;
     }
-    if (!listAllowed)
+    if (!listsAllowed)
         return std::nullopt;
     Task task = lists.top();
     lists.pop();
@@ -167,6 +172,9 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
     std::optional<ResultFilter> filter;
     if (shared->settings.criteria && !shared->decidedFor.isEmpty())
         filter.emplace(*shared->settings.criteria, shared->decidedFor);
+    std::optional<NamePattern> names;
+    if (shared->settings.criteria && shared->settings.nameOnly)
+        names.emplace(shared->settings.criteria->NamePattern);
     Worker &me = *shared->workers[index];
     std::unique_lock lock(shared->mutex);
     while (!shared->stop) {
@@ -178,11 +186,11 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
             continue;
         }
         // More may be waiting; pass the word on rather than wake everyone.
-        if (!shared->lists.empty() || !shared->scans.empty())
+        if (shared->listAllowed() || !shared->scans.empty())
             shared->wakeWorkers(1);
         lock.unlock();
         if (task->file < 0)
-            shared->list(task->node, filter ? &*filter : nullptr);
+            shared->list(task->node, filter ? &*filter : nullptr, names ? &*names : nullptr);
         else
             shared->scan(*task, *filter);
         task.reset();
@@ -190,7 +198,8 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
     }
 }
 
-void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, const ResultFilter *filter)
+void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, const ResultFilter *filter,
+                             const NamePattern *names)
 {
     WalkedFolder folder;
     if (!node->dropped && !stop) {
@@ -202,7 +211,7 @@ void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, const ResultFilt
             readFolderInto(listing, node->rawPath, maker, folder, [&] {
                 node->namesRead.store(folder.namesRead, std::memory_order_release);
                 return !stop.load(std::memory_order_relaxed) && !node->dropped.load(std::memory_order_relaxed);
-            });
+            }, names);
             if (!folder.subfolders.empty() || !folder.files.empty())
                 folder.fd = std::make_shared<FolderFd>(listing.releaseFd(), heldFds);
         }
@@ -282,7 +291,9 @@ void ReadAhead::Shared::finishListing(const std::shared_ptr<Node> &node, WalkedF
     }
     if (node->ready() && awaited == node)
         walkWakes.notify_one();
-    wakeWorkers(added);
+    // This worker takes one of them itself.
+    if (added > 1)
+        wakeWorkers(added - 1);
 }
 
 void ReadAhead::Shared::uncharge(Node &node)
@@ -348,16 +359,19 @@ bool ReadAhead::take(const std::shared_ptr<Node> &node, const std::function<bool
             lock.lock();
             continue;
         }
-        shared.walkWakes.wait_for(lock, std::chrono::milliseconds(1));
+        // The system clock's wait is the one ThreadSanitizer follows.
+        shared.walkWakes.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(1));
     }
     shared.awaited.reset();
     node->consumed = true;
+    const bool heldBack = !shared.listAllowed();
     shared.uncharge(*node);
     folder = std::move(node->folder);
     node->folder = {};
     children = std::move(node->children);
     node->children.clear();
-    shared.wakeWorkers(1);
+    if (heldBack && shared.listAllowed())
+        shared.wakeWorkers(1);
     lock.unlock();
     for (; replayed < folder.namesRead; ++replayed)
         if (!onName())

@@ -32,6 +32,9 @@ public:
         // The contained-text decision, made for entries that pass the rest.
         std::optional<SearchCriteria> criteria;
         QString containedText;
+        // The criteria test the name alone: entries whose names fail them are
+        // reported by their listed kind, without their size and times.
+        bool nameOnly = false;
     };
 
     explicit ReadAhead(Settings settings);

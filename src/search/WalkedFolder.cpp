@@ -3,19 +3,26 @@
 #include <unistd.h>
 
 #include "FileOperation.h"
+#include "NamePattern.h"
 #include "PathCodec.h"
 
 namespace {
 
 const QString folderSizeText = QStringLiteral("<Dir>");
 
-// "yyyy/mm/dd hh:nn:ss" of a local file time, to the nearest second.
-QString dateText(qint64 localFileTime)
+// A local file time to the nearest second.
+qint64 nearestSecond(qint64 localFileTime)
 {
     constexpr qint64 half = platform::fileTimeTicksPerSecond / 2;
     qint64 seconds = (localFileTime + half) / platform::fileTimeTicksPerSecond;
     if ((localFileTime + half) % platform::fileTimeTicksPerSecond < 0)
         --seconds;
+    return seconds;
+}
+
+// "yyyy/mm/dd hh:nn:ss" of a count of seconds since 1601.
+QString dateText(qint64 seconds)
+{
     return FileOperation::FormatDateText(seconds - platform::fileTimeSecondsBefore1970);
 }
 
@@ -36,20 +43,44 @@ FolderFd::~FolderFd()
 }
 
 bool EntryMaker::make(int folderFd, const platform::DirListing::RawEntry &raw, const QByteArray &rawFolder,
-                      WalkedEntry &entry) const
+                      WalkedEntry &entry, const NamePattern *nameFilter) const
 {
     platform::DirEntryRecord &record = entry.record;
+    if (nameFilter && raw.type != DT_UNKNOWN) {
+        entry.rawName = raw.name.toByteArray();
+        entry.name = platform::decodeFileName(rawFolder, entry.rawName);
+        if (!nameFilter->matches(entry.name)) {
+            platform::fillRecordOfType(raw.name.data(), raw.type, record);
+            if (record.dwFileAttributes & platform::FileAttribute::Directory)
+                entry.size = folderSizeText;
+            return true;
+        }
+        if (!platform::readEntryAt(folderFd, raw.name.data(), raw.type, record))
+            return false;
+        describe(entry);
+        return true;
+    }
     if (!platform::readEntryAt(folderFd, raw.name.data(), raw.type, record))
         return false;
+    entry.rawName = raw.name.toByteArray();
+    entry.name = platform::decodeFileName(rawFolder, entry.rawName);
+    describe(entry);
+    return true;
+}
+
+void EntryMaker::describe(WalkedEntry &entry) const
+{
+    platform::DirEntryRecord &record = entry.record;
     record.ftCreationTime = m_localTime.toLocal(record.ftCreationTime);
     record.ftLastWriteTime = m_localTime.toLocal(record.ftLastWriteTime);
     record.ftLastAccessTime = m_localTime.toLocal(record.ftLastAccessTime);
-    entry.rawName = raw.name.toByteArray();
-    entry.name = platform::decodeFileName(rawFolder, entry.rawName);
     const bool folder = record.dwFileAttributes & platform::FileAttribute::Directory;
     entry.size = folder ? folderSizeText : QString::number(record.fileSize);
-    entry.created = dateText(record.ftCreationTime);
-    entry.updated = dateText(record.ftLastWriteTime);
-    entry.accessed = dateText(record.ftLastAccessTime);
-    return true;
+    // Times of the same second share one text: one allocation less, often two.
+    const qint64 written = nearestSecond(record.ftLastWriteTime);
+    const qint64 created = nearestSecond(record.ftCreationTime);
+    const qint64 accessed = nearestSecond(record.ftLastAccessTime);
+    entry.updated = dateText(written);
+    entry.created = created == written ? entry.updated : dateText(created);
+    entry.accessed = accessed == written ? entry.updated : accessed == created ? entry.created : dateText(accessed);
 }

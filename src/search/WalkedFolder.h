@@ -12,6 +12,8 @@
 #include "DirListing.h"
 #include "LocalTime.h"
 
+class NamePattern;
+
 // A folder's descriptor, shared by whoever still opens entries through it;
 // held counts the descriptors open at once so that the walk keeps within
 // the open-file limit.
@@ -58,11 +60,15 @@ class EntryMaker {
 public:
     explicit EntryMaker(const platform::LocalTimeConverter &localTime) : m_localTime(localTime) {}
 
-    // False when the entry is gone.
+    // False when the entry is gone. An entry whose name fails nameFilter
+    // (when one is given) is described by its listed kind alone: its size
+    // and times are not read, and its texts are left empty.
     bool make(int folderFd, const platform::DirListing::RawEntry &raw, const QByteArray &rawFolder,
-              WalkedEntry &entry) const;
+              WalkedEntry &entry, const NamePattern *nameFilter = nullptr) const;
 
 private:
+    void describe(WalkedEntry &entry) const;
+
     platform::LocalTimeConverter m_localTime;
 };
 
@@ -70,13 +76,13 @@ private:
 // name other than "." and "..", and stops, giving false, when it returns false.
 template <typename AfterEach>
 bool readFolderInto(platform::DirListing &listing, const QByteArray &rawFolder, const EntryMaker &maker,
-                    WalkedFolder &folder, AfterEach afterEach)
+                    WalkedFolder &folder, AfterEach afterEach, const NamePattern *nameFilter = nullptr)
 {
     for (auto raw = listing.nextEntry(); !raw.name.isEmpty(); raw = listing.nextEntry()) {
         if (raw.name == "." || raw.name == "..")
             continue;
         WalkedEntry entry;
-        if (maker.make(listing.fd(), raw, rawFolder, entry)) {
+        if (maker.make(listing.fd(), raw, rawFolder, entry, nameFilter)) {
             auto &list = (entry.record.dwFileAttributes & platform::FileAttribute::Directory) ? folder.subfolders
                                                                                               : folder.files;
             list.push_back(std::move(entry));

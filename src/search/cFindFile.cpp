@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DirListing.h"
+#include "NamePattern.h"
 #include "PathCodec.h"
 #include "ReadAhead.h"
 #include "ReportedEntry.h"
@@ -28,6 +29,14 @@ QString trimmedOfSpaces(const QString &text)
 int keepOpenDepth()
 {
     return int(std::clamp<long>(platform::openFileLimit() / 8, 8, 256));
+}
+
+// Whether only the name can fail an entry, as the result filter tests it.
+bool decidesByNameAlone(const SearchCriteria &criteria, const QString &containedText)
+{
+    const auto inRange = [](qint32 mode, qint32 last) { return mode >= 1 && mode <= last; };
+    return containedText.isEmpty() && !inRange(criteria.SizeMode, 3) && !inRange(criteria.DateKind, 3)
+        && !inRange(criteria.AttributeMode, 6) && !NamePattern(criteria.NamePattern).matchesEverything();
 }
 
 } // namespace
@@ -109,9 +118,9 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
         settings.workers = threads;
         settings.localTime = m_localTime;
         settings.maxDepth = m_keepOpenDepth;
-        if (!m_contentText.isEmpty())
-            settings.criteria = m_contentCriteria;
+        settings.criteria = m_contentCriteria;
         settings.containedText = m_contentText;
+        settings.nameOnly = m_contentCriteria && decidesByNameAlone(*m_contentCriteria, m_contentText);
         m_readAhead = std::make_unique<ReadAhead>(std::move(settings));
     }
 

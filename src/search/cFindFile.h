@@ -49,8 +49,10 @@ public:
     // as the walk reaches it; more read ahead. 0, the default, takes
     // VEMO_WALK_THREADS or else a number that suits the machine.
     void setReadThreads(int threads) { m_readThreads = threads; }
-    // Lets the threads reading ahead decide the contained text of the files
-    // that pass the rest of criteria, for the result filter.
+    // The criteria the Find handler filters by, for the threads reading ahead:
+    // they decide the contained text of the files that pass the rest, and
+    // when the name alone decides, they read no size or times for entries
+    // whose names fail (those are reported with empty texts).
     void setContentTest(const SearchCriteria &criteria, const QString &containedText);
     // How often the walks so far have tested Cancel; for tests that compare walks.
     quint64 CancelTests() const { return m_cancelTests; }

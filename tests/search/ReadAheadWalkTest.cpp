@@ -184,7 +184,7 @@ TEST_F(ReadAheadWalkTest, SameLogAsTheWalkOnOneThread)
             redirectTo = redirectFrom + QStringLiteral("missing/");
         // A first walk reads every folder and file once, so that their access
         // times hold still for the two walks compared.
-        LoggingHandler(1).search(root(), true, ArchiveKind::Plain, QStringLiteral("needle"));
+        LoggingHandler(1).search(root(), true, kinds, QStringLiteral("needle"));
         QStringList logs[2];
         for (int threads : {1, 4}) {
             LoggingHandler walk(threads);
