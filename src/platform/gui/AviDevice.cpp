@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVideoWidget>
@@ -18,6 +19,8 @@ AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *paren
         m_video->setAccessibleName(parent->accessibleName());
     m_player = new QMediaPlayer(this);
     m_player->setVideoOutput(m_video.data());
+    // A video's own sound track plays with it.
+    m_player->setAudioOutput(new QAudioOutput(m_player));
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
             m_heldFrame = m_info.frames;
