@@ -148,7 +148,8 @@ public:
             return tryRawFile();
         m_dosEntries = readDosEntries(m_fd.get(), m_format);
         m_dosIndex = 0;
-        if (readHeader(m_pending, true) < 0)
+        const int first = readHeader(m_pending, true);
+        if (first < 0 || (first == 1 && !namesATar()))
             return tryRawFile();
         m_hasPending = true;
         return true;
@@ -182,6 +183,16 @@ public:
     }
 
 private:
+    // libarchive takes a zero block for the end of an empty tar, so a file
+    // compressed alone whose content starts with one (a disk image) would
+    // list nothing; only "x.tar.gz" and the like are taken for an empty tar.
+    bool namesATar() const
+    {
+        const std::string suffix = singleCompressionSuffix(m_path);
+        const std::string inner = lowered(m_path.substr(0, m_path.size() - suffix.size()));
+        return suffix.empty() || (inner.size() > 4 && inner.compare(inner.size() - 4, 4, ".tar") == 0);
+    }
+
     bool tryRawFile()
     {
         if (m_format != ArchiveFormat::Tar || singleCompressionSuffix(m_path).empty())

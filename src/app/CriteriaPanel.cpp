@@ -13,24 +13,21 @@ namespace {
 
 struct AttributeBox {
     const char *caption;
-    qint32 bit;
     const char *toolTip;
 };
 
+// In the order AttributeMaskFromTicks reads the boxes.
 const AttributeBox attributeBoxes[7] = {
-    {"アーカイブ", 32, "ファイルが変更されたかどうか"},
-    {"読取専用", 1, "書き込みが禁止されているかどうか"},
-    {"不可視", 2, "ファイルが隠されているかどうか"},
-    {"システム", 4, "システムに関するかどうか"},
-    {"圧縮", 2048, "書いてあるとおり（笑）"},
-    {"ディレクトリ", 16, "読んで字の如く（笑）"},
-    {"テンポラリ", 256, "左に同じ（爆）"},
+    {"アーカイブ", "ファイルが変更されたかどうか"},
+    {"読取専用", "書き込みが禁止されているかどうか"},
+    {"不可視", "ファイルが隠されているかどうか"},
+    {"システム", "システムに関するかどうか"},
+    {"圧縮", "書いてあるとおり（笑）"},
+    {"ディレクトリ", "読んで字の如く（笑）"},
+    {"テンポラリ", "左に同じ（爆）"},
 };
 
 constexpr int AttributeColumnStep = 1320;
-
-const QStringList sizeUnits{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
-                            QStringLiteral("GB")};
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
                    Qt::Alignment alignment = Qt::AlignLeft)
@@ -54,7 +51,7 @@ QComboBox *placeList(QWidget *parent, const char *name, const QStringList &entri
 
 QComboBox *placeUnitBox(QWidget *parent, const char *name, const QString &toolTip, int left)
 {
-    QComboBox *combo = placeList(parent, name, sizeUnits, toolTip, left, 360, 735);
+    QComboBox *combo = placeList(parent, name, SizeUnits(), toolTip, left, 360, 735);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
@@ -247,30 +244,34 @@ void CriteriaPanel::SelectFirstEntries()
 
 void CriteriaPanel::CmbUseFS_Click()
 {
-    const int index = CmbUseFS->currentIndex();
-    FrmFS->setEnabled(index != 0);
-    setEnabledAll({TxtSearchFSMin, cmbSearchFSMinUnit, LblSearchFSMin}, index == 1 || index == 3);
-    setEnabledAll({TxtSearchFSMax, cmbSearchFSMaxUnit, LblSearchFSMax}, index == 1 || index == 2);
+    const auto mode = static_cast<SizeCondition>(CmbUseFS->currentIndex());
+    FrmFS->setEnabled(mode != SizeCondition::None);
+    setEnabledAll({TxtSearchFSMin, cmbSearchFSMinUnit, LblSearchFSMin},
+                  mode == SizeCondition::Between || mode == SizeCondition::AtLeast);
+    setEnabledAll({TxtSearchFSMax, cmbSearchFSMaxUnit, LblSearchFSMax},
+                  mode == SizeCondition::Between || mode == SizeCondition::AtMost);
 }
 
 void CriteriaPanel::CmbUseDate_Click()
 {
-    const bool enabled = CmbUseDate->currentIndex() != 0;
+    const bool enabled = static_cast<DateField>(CmbUseDate->currentIndex()) != DateField::None;
     setEnabledAll({FrmDate, PicDateFrom, PicDateTo, LblDateFrom, LblDateTo, CmbUseDateMode}, enabled);
 }
 
 void CriteriaPanel::CmbUseDateMode_Click()
 {
-    const int index = CmbUseDateMode->currentIndex();
-    setEnabledAll({PicDateFrom, LblDateFrom}, index != 2);
-    setEnabledAll({PicDateTo, LblDateTo}, index != 1);
-    LblDateFrom->setText(index == 0 ? QStringLiteral("から") : QStringLiteral("以降"));
-    LblDateTo->setText(index == 0 ? QStringLiteral("の間") : QStringLiteral("以前"));
+    const auto mode = static_cast<DateCondition>(CmbUseDateMode->currentIndex());
+    setEnabledAll({PicDateFrom, LblDateFrom}, mode != DateCondition::OnOrBefore);
+    setEnabledAll({PicDateTo, LblDateTo}, mode != DateCondition::OnOrAfter);
+    const bool between = mode == DateCondition::Between;
+    LblDateFrom->setText(between ? QStringLiteral("から") : QStringLiteral("以降"));
+    LblDateTo->setText(between ? QStringLiteral("の間") : QStringLiteral("以前"));
 }
 
 void CriteriaPanel::CmbUseAttribute_Click()
 {
-    const bool enabled = CmbUseAttribute->currentIndex() != 0;
+    const auto mode = static_cast<AttributeCondition>(CmbUseAttribute->currentIndex());
+    const bool enabled = mode != AttributeCondition::None;
     FrmAttribute->setEnabled(enabled);
     for (QCheckBox *box : ChkAttribute)
         box->setEnabled(enabled);
@@ -279,32 +280,25 @@ void CriteriaPanel::CmbUseAttribute_Click()
 void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &dateFrom,
                                const cDateTimePicker &dateTo) const
 {
-    criteria.SizeMode = CmbUseFS->currentIndex();
+    criteria.SizeMode = static_cast<SizeCondition>(CmbUseFS->currentIndex());
     criteria.SizeMin = SizeBoundFromText(TxtSearchFSMin->text(), unitIndexOf(*cmbSearchFSMinUnit));
     criteria.SizeMax = SizeBoundFromText(TxtSearchFSMax->text(), unitIndexOf(*cmbSearchFSMaxUnit));
-    criteria.DateKind = CmbUseDate->currentIndex();
-    criteria.DateMode = CmbUseDateMode->currentIndex();
+    criteria.DateKind = static_cast<DateField>(CmbUseDate->currentIndex());
+    criteria.DateMode = static_cast<DateCondition>(CmbUseDateMode->currentIndex());
     criteria.DateFrom = dateBoundOf(dateFrom);
     criteria.DateTo = dateBoundOf(dateTo);
-    criteria.AttributeMode = CmbUseAttribute->currentIndex();
-    criteria.AttributeMask = 0;
-    for (int i = 0; i < 7; ++i) {
-        if (ChkAttribute[i]->isChecked())
-            criteria.AttributeMask |= attributeBoxes[i].bit;
-    }
+    criteria.AttributeMode = static_cast<AttributeCondition>(CmbUseAttribute->currentIndex());
+    std::array<bool, 7> ticks{};
+    for (size_t i = 0; i < ticks.size(); ++i)
+        ticks[i] = ChkAttribute[i]->isChecked();
+    criteria.AttributeMask = AttributeMaskFromTicks(ticks);
 }
 
 qint32 CriteriaPanel::ArchiveKindBits() const
 {
-    qint32 bits = 0;
-    const std::pair<QCheckBox *, qint32> boxes[] = {{ChkZIP, ArchiveKind::Zip},
-                                                    {ChkCAB, ArchiveKind::Cab},
-                                                    {ChkARJ, ArchiveKind::Arj},
-                                                    {ChkTAR, ArchiveKind::Tar},
-                                                    {ChkRAR, ArchiveKind::Rar}};
-    for (const auto &[box, bit] : boxes) {
-        if (box->isChecked())
-            bits |= bit;
-    }
-    return bits;
+    return ArchiveKindsFromTicks({.Zip = ChkZIP->isChecked(),
+                                  .Cab = ChkCAB->isChecked(),
+                                  .Arj = ChkARJ->isChecked(),
+                                  .Tar = ChkTAR->isChecked(),
+                                  .Rar = ChkRAR->isChecked()});
 }

@@ -16,7 +16,7 @@ Control *PlaceControl(QWidget *parent, const char *name, int left, int top, int 
     return control;
 }
 
-// The name a screen reader reads, and the tool tip where the table has one.
+// The name a screen reader reads, and the tool tip where the control has one.
 inline void DescribeControl(QWidget *control, const QString &accessibleName, const QString &toolTip = {})
 {
     control->setAccessibleName(accessibleName);

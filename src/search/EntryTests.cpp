@@ -68,15 +68,16 @@ std::optional<qint32> dayOfText(const QString &dateText)
 // An entry without a byte count (a folder) meets no size condition.
 bool passesSize(const SearchCriteria &criteria, const QString &lngFileSize)
 {
-    if (criteria.SizeMode < 1 || criteria.SizeMode > 3)
+    const SizeCondition mode = criteria.SizeMode;
+    if (mode < SizeCondition::Between || mode > SizeCondition::AtLeast)
         return true;
     const std::optional<qint64> size = sizeOfText(lngFileSize);
     if (!size)
         return false;
-    switch (criteria.SizeMode) {
-    case 1:
+    switch (mode) {
+    case SizeCondition::Between:
         return *size >= criteria.SizeMin && *size <= criteria.SizeMax;
-    case 2:
+    case SizeCondition::AtMost:
         return *size <= criteria.SizeMax;
     default:
         return *size >= criteria.SizeMin;
@@ -86,20 +87,21 @@ bool passesSize(const SearchCriteria &criteria, const QString &lngFileSize)
 bool passesDate(const SearchCriteria &criteria, const QString &strFTCreate, const QString &strFTUpdate,
                 const QString &strFTAccess)
 {
-    if (criteria.DateKind < 1 || criteria.DateKind > 3)
+    const DateField kind = criteria.DateKind;
+    if (kind < DateField::Created || kind > DateField::Accessed)
         return true;
-    const QString &text = criteria.DateKind == 1   ? strFTCreate
-                          : criteria.DateKind == 2 ? strFTUpdate
-                                                   : strFTAccess;
+    const QString &text = kind == DateField::Created   ? strFTCreate
+                          : kind == DateField::Written ? strFTUpdate
+                                                       : strFTAccess;
     const std::optional<qint32> day = dayOfText(text);
     if (!day)
         return false;
     switch (criteria.DateMode) {
-    case 0:
+    case DateCondition::Between:
         return *day >= criteria.DateFrom && *day <= criteria.DateTo;
-    case 1:
+    case DateCondition::OnOrAfter:
         return *day >= criteria.DateFrom;
-    case 2:
+    case DateCondition::OnOrBefore:
         return *day <= criteria.DateTo;
     default:
         return true;
@@ -111,17 +113,17 @@ bool passesAttributes(const SearchCriteria &criteria, qint32 lngFileAttr)
     const qint32 a = lngFileAttr;
     const qint32 m = criteria.AttributeMask;
     switch (criteria.AttributeMode) {
-    case 1:
+    case AttributeCondition::Exactly:
         return a == m;
-    case 2:
+    case AttributeCondition::All:
         return (a & m) == m;
-    case 3:
+    case AttributeCondition::Any:
         return (a & m) != 0;
-    case 4:
+    case AttributeCondition::NotExactly:
         return a != m;
-    case 5:
+    case AttributeCondition::NotAll:
         return (a & m) != m;
-    case 6:
+    case AttributeCondition::NotAny:
         return (a & m) == 0;
     default:
         return true;

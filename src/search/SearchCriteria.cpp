@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include "platform/FileAttributes.h"
+
 namespace {
 
 // The user's locale first, then C, so that "1.5" reads everywhere; group
@@ -36,13 +38,19 @@ qint64 clampToInt64(double value)
 
 } // namespace
 
+const QStringList &SizeUnits()
+{
+    static const QStringList units{QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
+                                   QStringLiteral("GB")};
+    return units;
+}
+
 qint64 SizeBoundFromText(const QString &number, int unitIndex)
 {
     const std::optional<double> value = readSizeNumber(number);
     if (!value)
         return 0;
-    // A unit text that names no entry counts as bytes.
-    const int unit = unitIndex >= 0 && unitIndex <= 3 ? unitIndex : 0;
+    const int unit = unitIndex >= 0 && unitIndex < SizeUnits().size() ? unitIndex : 0;
     // Scaling by a power of two is exact; rint rounds halves to even.
     return clampToInt64(std::rint(std::ldexp(*value, 10 * unit)));
 }
@@ -62,8 +70,8 @@ qint32 ArchiveKindsFromTicks(const KindTicks &ticks)
 
 qint32 AttributeMaskFromTicks(const std::array<bool, 7> &ChkAttribute)
 {
-    // Archive, read-only, hidden, system, compressed, directory, temporary.
-    constexpr qint32 bits[7] = {32, 1, 2, 4, 2048, 16, 256};
+    using namespace FileAttribute;
+    constexpr qint32 bits[7] = {Archive, ReadOnly, Hidden, System, Compressed, Directory, Temporary};
     qint32 mask = 0;
     for (int i = 0; i < 7; ++i)
         mask |= ChkAttribute[i] ? bits[i] : 0;

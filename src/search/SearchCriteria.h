@@ -1,28 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
 
+#include "archive/ArchiveKinds.h"
+
+// How each criterion applies. The values are the entries of the criteria
+// lists and of vemo-find's numeric options, in their order; a value outside
+// an enum's range applies no condition.
+enum class SizeCondition : qint32 { None, Between, AtMost, AtLeast };
+enum class DateField : qint32 { None, Created, Written, Accessed };
+enum class DateCondition : qint32 { Between, OnOrAfter, OnOrBefore };
+// Of the entry's attributes against AttributeMask.
+enum class AttributeCondition : qint32 { None, Exactly, All, Any, NotExactly, NotAll, NotAny };
+
 // The criteria of one search, gathered from the search window's fields.
 struct SearchCriteria {
     QString NamePattern = QStringLiteral("*");
-    qint32 SizeMode = 0;      // 0 none, 1 between, 2 at most SizeMax, 3 at least SizeMin
-    qint64 SizeMin = 0;       // bytes
+    SizeCondition SizeMode = SizeCondition::None;
+    qint64 SizeMin = 0; // bytes
     qint64 SizeMax = 0;
-    qint32 DateKind = 0;      // 0 none, 1 created, 2 written, 3 accessed
-    qint32 DateMode = 0;      // 0 between, 1 on or after DateFrom, 2 on or before DateTo
-    qint32 DateFrom = 0;      // year * 10000 + month * 100 + day
+    DateField DateKind = DateField::None;
+    DateCondition DateMode = DateCondition::Between;
+    qint32 DateFrom = 0; // year * 10000 + month * 100 + day
     qint32 DateTo = 0;
-    qint32 AttributeMode = 0; // 0 to 6
+    AttributeCondition AttributeMode = AttributeCondition::None;
     qint32 AttributeMask = 0;
 };
-
-// Entry-kind bits of a search.
-namespace ArchiveKind {
-enum : qint32 { Plain = 1, Lzh = 2, Zip = 4, Cab = 8, Arj = 16, Tar = 32, Rar = 64 };
-}
 
 // The kind boxes (ChkNormal, ChkLZH, ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR).
 struct KindTicks {
@@ -35,8 +42,10 @@ struct KindTicks {
     bool Rar = false;
 };
 
+// The size units, each 1024 times the one before: "B", "KB", "MB", "GB".
+const QStringList &SizeUnits();
 // A size box's text times 1024^unitIndex, rounded half to even; no number
-// reads as 0, and a unit index outside 0..3 counts as bytes.
+// reads as 0, and a unit index that names no unit counts as bytes.
 qint64 SizeBoundFromText(const QString &number, int unitIndex);
 qint32 DateBoundFromDate(int year, int month, int day);
 qint32 ArchiveKindsFromTicks(const KindTicks &ticks);

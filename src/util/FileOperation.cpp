@@ -61,6 +61,12 @@ QString GetExtension(const QString &path)
     return QString();
 }
 
+QString TrimAtNull(const QString &text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    return nul < 0 ? QString() : text.left(nul);
+}
+
 QString GetFileName(const QString &path)
 {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {

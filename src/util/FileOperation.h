@@ -12,7 +12,12 @@ QString SwapSeparators(const QString &text, bool toBackslash);
 QString GetExtension(const QString &path);
 // The last component of a path: the text after its last "/" or "\\".
 QString GetFileName(const QString &path);
+// The characters before the first NUL of a fixed-size name field; empty when
+// there is none.
+QString TrimAtNull(const QString &text);
 
+// The size text a folder is listed with in place of a byte count.
+const QString &FolderSizeText();
 QString FormatSize(const QString &size);
 QString FormatAttributes(qint32 bits);
 // "yyyy/mm/dd hh:nn:ss" of a wall-clock instant counted in seconds since

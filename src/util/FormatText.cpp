@@ -1,6 +1,8 @@
 // The size, attribute and date texts of the result list.
 #include "FileOperation.h"
 
+#include "platform/FileAttributes.h"
+
 namespace FileOperation {
 namespace {
 
@@ -47,6 +49,12 @@ char16_t *putTwoDigits(char16_t *out, int value)
 
 } // namespace
 
+const QString &FolderSizeText()
+{
+    static const QString text = QStringLiteral("<Dir>");
+    return text;
+}
+
 QString FormatSize(const QString &size)
 {
     bool isNumber = false;
@@ -71,7 +79,8 @@ QString FormatAttributes(qint32 bits)
         char16_t letter;
     };
     static constexpr Flag flags[] = {
-        {0x1, u'R'}, {0x2, u'H'}, {0x4, u'S'}, {0x20, u'A'}, {0x10, u'D'}, {0x800, u'C'},
+        {FileAttribute::ReadOnly, u'R'},  {FileAttribute::Hidden, u'H'},    {FileAttribute::System, u'S'},
+        {FileAttribute::Archive, u'A'},   {FileAttribute::Directory, u'D'}, {FileAttribute::Compressed, u'C'},
     };
     char16_t text[6];
     for (int i = 0; i < 6; ++i)

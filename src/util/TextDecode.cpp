@@ -2,11 +2,6 @@
 
 #include "Cp932.h"
 
-bool isValidUtf8(QByteArrayView bytes)
-{
-    return bytes.isValidUtf8();
-}
-
 QString decodeFileText(QByteArrayView bytes)
 {
     if (bytes.isValidUtf8())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "FileOperation.h"
 
+// The old name, until the archive listing calls FileOperation::TrimAtNull.
 namespace MainModule {
-// The characters before the first NUL; empty when there is none.
-QString TrimAtNull(const QString &text);
+using FileOperation::TrimAtNull;
 }

@@ -12,13 +12,41 @@ TextFeeder::TextFeeder(QPlainTextEdit *box) : QObject(box), m_box(box)
 void TextFeeder::setText(QString text)
 {
     m_timer.stop();
-    m_text = std::move(text);
+    m_text = withLongLinesBroken(std::move(text));
     m_done = 0;
     m_box->setPlainText(nextPart());
     if (m_done < m_text.size())
         m_timer.start();
     else
         m_text.clear();
+}
+
+QString TextFeeder::withLongLinesBroken(QString text)
+{
+    QString result;
+    qsizetype copied = 0;
+    qsizetype lineStart = 0;
+    while (lineStart < text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        while (lineEnd - lineStart > MaxLineChars) {
+            // Never between the two halves of a surrogate pair.
+            qsizetype cut = lineStart + MaxLineChars;
+            if (text.at(cut).isLowSurrogate())
+                --cut;
+            if (copied == 0)
+                result.reserve(text.size() + text.size() / MaxLineChars + 1);
+            result += QStringView(text).mid(copied, cut - copied);
+            result += u'\n';
+            copied = lineStart = cut;
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (copied == 0)
+        return text;
+    result += QStringView(text).mid(copied);
+    return result;
 }
 
 // Up to the last line end within the next PartChars, never between the two

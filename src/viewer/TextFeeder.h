@@ -20,8 +20,13 @@ public:
 
     // Characters put in at a time: a few milliseconds of layout each.
     static constexpr qsizetype PartChars = 128 * 1024;
+    // Longer lines show broken into lines of this length: the box lays out
+    // a line whole each time it grows or shows, so a file of one line of
+    // many megabytes would hold the window for minutes.
+    static constexpr qsizetype MaxLineChars = 4096;
 
 private:
+    static QString withLongLinesBroken(QString text);
     QString nextPart();
     void feedNext();
 

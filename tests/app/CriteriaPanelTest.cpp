@@ -44,7 +44,7 @@ const QStringList sizeMaxControls{"TxtSearchFSMax", "cmbSearchFSMaxUnit", "LblSe
 const QStringList attributeControls{"FrmAttribute",    "ChkAttribute(0)", "ChkAttribute(1)", "ChkAttribute(2)",
                                     "ChkAttribute(3)", "ChkAttribute(4)", "ChkAttribute(5)", "ChkAttribute(6)"};
 
-TEST_F(CriteriaPanel, AfterLoad)
+TEST_F(CriteriaPanel, FirstEntriesAtLoad)
 {
     EXPECT_FALSE(ui.control<QWidget>("TabBase")->isVisible());
     for (const char *name : {"CmbUseFS", "CmbUseDate", "CmbUseDateMode", "cmbSearchFSMinUnit", "cmbSearchFSMaxUnit",
@@ -72,7 +72,7 @@ TEST_F(CriteriaPanel, AfterLoad)
     EXPECT_EQ(panelControl("ChkAttribute(4)")->toolTip(), QStringLiteral("書いてあるとおり（笑）"));
 }
 
-TEST_F(CriteriaPanel, SizeHandlerTable)
+TEST_F(CriteriaPanel, SizeModeEnablesItsBounds)
 {
     struct Case {
         int index;
@@ -90,7 +90,7 @@ TEST_F(CriteriaPanel, SizeHandlerTable)
     }
 }
 
-TEST_F(CriteriaPanel, DateHandlerTables)
+TEST_F(CriteriaPanel, DateModeEnablesItsBoundsAndCaptions)
 {
     struct Case {
         int mode;
@@ -114,7 +114,7 @@ TEST_F(CriteriaPanel, DateHandlerTables)
     expectEnabled({"FrmDate", "PicDateFrom", "PicDateTo", "LblDateFrom", "LblDateTo", "CmbUseDateMode"}, false);
 }
 
-TEST_F(CriteriaPanel, AttributeHandler)
+TEST_F(CriteriaPanel, AttributeModeEnablesTheBoxes)
 {
     for (int index : {1, 6, 0}) {
         SCOPED_TRACE(index);

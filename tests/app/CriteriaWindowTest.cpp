@@ -46,7 +46,7 @@ protected:
     SearchWindowHarness ui{true, withCriteria()};
 };
 
-TEST(CriteriaWindowDefault, NoTabStripAndTheFirstLayout)
+TEST(CriteriaWindowDefault, NoTabStripAndTheSmallLayout)
 {
     SearchWindowHarness ui(true);
     EXPECT_TRUE(ui.window().findChildren<QTabBar *>().isEmpty());

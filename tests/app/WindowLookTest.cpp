@@ -27,7 +27,7 @@ bool sameFace(const QFont &a, const QFont &b)
         && a.italic() == b.italic();
 }
 
-TEST(WindowLook, ControlsOfTheTableAtStart)
+TEST(WindowLook, ControlsAtStart)
 {
     SearchWindowHarness ui(true);
     EXPECT_EQ(ui.window().windowTitle(), QStringLiteral("Vemo Search "));
@@ -68,7 +68,7 @@ TEST(WindowLook, ControlsOfTheTableAtStart)
         EXPECT_GE(label->width(), label->sizeHint().width());
         EXPECT_LT(label->geometry().right(), label->buddy()->x());
     }
-    // Painted in the stand-ins of the system colours the table gives.
+    // Painted in the stand-ins of the system colours, as laid out.
     const struct {
         const char *name;
         QPalette::ColorGroup group;
@@ -114,7 +114,7 @@ TEST(WindowLook, AccessKeysOfTheCaptions)
     EXPECT_EQ(ui.panelText(1), QStringLiteral("0個見つかりました。"));
 }
 
-TEST(WindowLook, SystemFontOnTheListedKindsTextBoxesKeepTheirs)
+TEST(WindowLook, SystemFontExceptOnTextBoxes)
 {
     SearchWindowHarness ui;
     const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);

@@ -13,6 +13,7 @@
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
 #include "Archiver.h"
+#include "archive/ArchiveKinds.h"
 #include "FileOperation.h"
 
 using namespace testsupport;
@@ -68,17 +69,17 @@ TEST(Extraction, EveryKindUnpacksTheListedEntryUnderItsInnerPath)
         std::string archive;
         qint32 kinds;
     } cases[] = {
-        {makeLzh(f, "a.lzh", 5, 2), 2},
-        {makeLzh(f, "b.lzh", 7, 0), 2},
-        {makeLzh(f, "DATA.LHA", 6, 1), 2}, // listed as LZH, so extracted as LZH too
-        {makeZipWithTool(f, "a.zip", sampleMembers()), 4},
-        {makeCab(f, "a.cab"), 8},
-        {makeArj(f, "a.arj"), 16},
-        {makeTarWithTool(f, "a.tar"), 32},
-        {makeTarWithTool(f, "a.tgz", sampleMembers(), "gzip"), 32},
-        {makeTarWithTool(f, "a.taz", sampleMembers(), "compress"), 32},
-        {makeTarWithTool(f, "a.tar.bz2", sampleMembers(), "bzip2"), 32},
-        {makeRar4Store(f, "a.rar", sampleMembers()), 64},
+        {makeLzh(f, "a.lzh", 5, 2), ArchiveKind::Lzh},
+        {makeLzh(f, "b.lzh", 7, 0), ArchiveKind::Lzh},
+        {makeLzh(f, "DATA.LHA", 6, 1), ArchiveKind::Lzh}, // listed as LZH, so extracted as LZH too
+        {makeZipWithTool(f, "a.zip", sampleMembers()), ArchiveKind::Zip},
+        {makeCab(f, "a.cab"), ArchiveKind::Cab},
+        {makeArj(f, "a.arj"), ArchiveKind::Arj},
+        {makeTarWithTool(f, "a.tar"), ArchiveKind::Tar},
+        {makeTarWithTool(f, "a.tgz", sampleMembers(), "gzip"), ArchiveKind::Tar},
+        {makeTarWithTool(f, "a.taz", sampleMembers(), "compress"), ArchiveKind::Tar},
+        {makeTarWithTool(f, "a.tar.bz2", sampleMembers(), "bzip2"), ArchiveKind::Tar},
+        {makeRar4Store(f, "a.rar", sampleMembers()), ArchiveKind::Rar},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.archive);
@@ -202,7 +203,7 @@ TEST(Extraction, ShiftJisNamesAndArchivePaths)
     const QByteArray rawPath = QFile::encodeName(space.dir.path()) + "/\x83\x41\x81\x5b\x83\x4a\x83\x43\x83\x75.zip";
     ASSERT_EQ(::rename(made.c_str(), rawPath.constData()), 0);
 
-    const ListingRecorder events = searchFolder(space.dir.path(), 4);
+    const ListingRecorder events = searchFolder(space.dir.path(), ArchiveKind::Zip);
     ASSERT_EQ(events.found.size(), 1u);
     const FoundEntry &entry = events.found[0];
     EXPECT_EQ(entry.name, QStringLiteral("日本語/名前.txt"));
@@ -237,7 +238,7 @@ TEST(InCopyTarWithoutBz2, OnlyBz2ArchivesAreRefused)
     EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, tgz, QStringLiteral("a.txt"), space.work()));
     EXPECT_TRUE(shown.empty());
     // Listing asks nothing of BZ2LIB.DLL.
-    EXPECT_FALSE(listArchive(bz2, 32).empty());
+    EXPECT_FALSE(listArchive(bz2, ArchiveKind::Tar).empty());
 }
 
 TEST(Extraction, EncryptedEntryIsListedAndFailsQuietly)
@@ -263,7 +264,7 @@ TEST(Extraction, NamesInAnUnknownEncodingRoundTrip)
     Workspace space;
     const QString archive = fromStd(makeZip(space.folder(), "raw.zip", {{"\x80\xff\xfe.txt", "odd"}}, ZipNames::Raw));
     ASSERT_FALSE(archive.isEmpty());
-    const std::vector<FoundEntry> found = listArchive(archive, 4);
+    const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Zip);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_FALSE(found[0].name.isEmpty());
     EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, found[0].name, space.work()));

@@ -6,6 +6,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "Archiver.h"
+#include "archive/ArchiveKinds.h"
 #include "DllSearch.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(InCopyNoPlugins, ListingShowsTheMissingMessageOncePerArchive)
         QTemporaryDir folder;
         ASSERT_TRUE(writeText(folder.filePath(QString::fromLatin1(c.file)), "x"));
         const QString dll = QString::fromLatin1(c.dll);
-        const ListingRecorder events = searchFolder(folder.path(), 126);
+        const ListingRecorder events = searchFolder(folder.path(), ArchiveKind::AllArchives);
         const std::vector<ShownMessage> expected{
             {dll + QStringLiteral("がありません。\r\nこのアーカイブの内容を見るためには") + dll
                  + QStringLiteral("が必要です。"),
@@ -61,7 +62,7 @@ TEST(InCopyNoPlugins, ListingShowsTheMissingMessageOncePerArchive)
     QTemporaryDir folder;
     for (const char *name : {"a.lzh", "readme.txt", "noextension"})
         ASSERT_TRUE(writeText(folder.filePath(QString::fromLatin1(name)), "x"));
-    const ListingRecorder zipOnly = searchFolder(folder.path(), 4);
+    const ListingRecorder zipOnly = searchFolder(folder.path(), ArchiveKind::Zip);
     EXPECT_TRUE(zipOnly.messages.empty());
     EXPECT_TRUE(zipOnly.log.contains(QStringLiteral("P %1 TXT").arg(folder.filePath(QStringLiteral("readme.txt")))));
     EXPECT_TRUE(zipOnly.log.contains(QStringLiteral("P %1 ").arg(folder.filePath(QStringLiteral("noextension")))));

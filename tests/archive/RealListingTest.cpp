@@ -1,7 +1,10 @@
 // Listing real archives, made by real tools, through the built plugins.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +16,7 @@
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
 #include "Archiver.h"
+#include "archive/ArchiveKinds.h"
 #include "ArchiverApi.h"
 #include "DynamicLibrary.h"
 #include "FileOperation.h"
@@ -95,7 +99,7 @@ TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
     call.waitUntilEntered();
     setHook(nullptr, nullptr);
 
-    const ListingRecorder events = searchFolder(dir.path(), 4);
+    const ListingRecorder events = searchFolder(dir.path(), ArchiveKind::Zip);
     ExtractionMessages messages;
     std::vector<ShownMessage> &shown = messages.shown;
     const bool extracted = Archiver::ExtractEntries(testWindowHandle, fromStd(archive), QStringLiteral("a.txt"),
@@ -111,7 +115,7 @@ TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
     EXPECT_FALSE(extracted);
     EXPECT_EQ(shown, std::vector<ShownMessage>{busy});
     // Once the other caller is done the archive lists again.
-    EXPECT_EQ(listArchive(fromStd(archive), 4).size(), 3u);
+    EXPECT_EQ(listArchive(fromStd(archive), ArchiveKind::Zip).size(), 3u);
 }
 
 TEST(RealListing, WalkListsTheArchiveInPlace)
@@ -126,7 +130,7 @@ TEST(RealListing, WalkListsTheArchiveInPlace)
     ListingRecorder events;
     cFindFile finder(events);
     finder.setPath(T);
-    finder.Search(testWindowHandle, true, 3);
+    finder.Search(testWindowHandle, true, ArchiveKind::Plain | ArchiveKind::Lzh);
 
     // Disk entries come in the platform's listing order, the folder first.
     ASSERT_GE(events.log.size(), 4);
@@ -164,7 +168,8 @@ TEST(RealListing, ExtensionTagsAndInnerPaths)
     const QString tgz = fromStd(makeTarWithTool(folderOf(dir), "a.tar.gz", sampleMembers(), "gzip"));
     ASSERT_FALSE(lha.isEmpty() || tgz.isEmpty());
 
-    for (const auto &[archive, kinds, tag] : {std::tuple{lha, 2, "LHA"}, std::tuple{tgz, 32, "GZ"}}) {
+    for (const auto &[archive, kinds, tag] :
+         {std::tuple{lha, ArchiveKind::Lzh, "LHA"}, std::tuple{tgz, ArchiveKind::Tar, "GZ"}}) {
         SCOPED_TRACE(tag);
         const std::vector<FoundEntry> found = listArchive(archive, kinds);
         ASSERT_TRUE(namesOf(found).contains(QStringLiteral("doc/readme.txt"))) << namesOf(found).join(u' ').toStdString();
@@ -198,7 +203,7 @@ TEST(RealListing, LargeSizesAndTimesBeyond2038)
     const QString fiveGiB = fromStd(makeSparseTar(folderOf(dir), "five.tar", 5368709120ull));
     ASSERT_FALSE(threeGiB.isEmpty() || fiveGiB.isEmpty());
     for (const auto &[archive, size] : {std::pair{threeGiB, "3221225472"}, std::pair{fiveGiB, "5368709120"}}) {
-        const std::vector<FoundEntry> found = listArchive(archive, 32);
+        const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Tar);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].size, QString::fromLatin1(size));
     }
@@ -226,10 +231,10 @@ TEST(RealListing, ShiftJisNamesComeOutRight)
         QString archive;
         qint32 kinds;
     } cases[] = {
-        {fromStd(makeZip(folderOf(dir), "sjis.zip", members, ZipNames::Cp932)), 4},
-        {fromStd(makeZip(folderOf(dir), "utf8.zip", members, ZipNames::Utf8Flagged)), 4},
-        {fromStd(makeLzhShiftJis(folderOf(dir), "sjis.lzh", members)), 2},
-        {fromStd(makeRar4Store(folderOf(dir), "sjis.rar", members)), 64},
+        {fromStd(makeZip(folderOf(dir), "sjis.zip", members, ZipNames::Cp932)), ArchiveKind::Zip},
+        {fromStd(makeZip(folderOf(dir), "utf8.zip", members, ZipNames::Utf8Flagged)), ArchiveKind::Zip},
+        {fromStd(makeLzhShiftJis(folderOf(dir), "sjis.lzh", members)), ArchiveKind::Lzh},
+        {fromStd(makeRar4Store(folderOf(dir), "sjis.rar", members)), ArchiveKind::Rar},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.archive.toStdString());
@@ -268,7 +273,7 @@ TEST(RealListing, DamagedArchivesEndTheirListingQuietly)
     ASSERT_EQ(made, 30);
     ASSERT_TRUE(writeText(damaged.filePath(QStringLiteral("zz-last.txt")), "after"));
 
-    const ListingRecorder events = searchFolder(damaged.path(), 126);
+    const ListingRecorder events = searchFolder(damaged.path(), ArchiveKind::AllArchives);
     EXPECT_TRUE(events.messages.empty());
     // Every file was handed on, the text file included.
     EXPECT_EQ(events.log.filter(QStringLiteral("P ")).size(), 1 + made + 1);
@@ -282,6 +287,43 @@ TEST(RealListing, TenThousandEntriesAllReported)
     QTemporaryDir dir;
     const QString archive = fromStd(makeManyEntriesZip(folderOf(dir), "many.zip", 10000));
     ASSERT_FALSE(archive.isEmpty());
-    const std::vector<FoundEntry> found = listArchive(archive, 4);
+    const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Zip);
     EXPECT_EQ(found.size(), 10000u);
+}
+
+// The walk opens folders through their parent's descriptor at any depth; the
+// archive listing once reopened the archive by its full path and, past 4096
+// bytes of it, silently found nothing.
+TEST(RealListing, ArchiveDeeperThanPathMaxIsListed)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    QTemporaryDir top;
+    const std::string made = makeZip(folderOf(top), "deep.zip", sampleMembers());
+    ASSERT_FALSE(made.empty());
+    const QByteArray level(200, 'd');
+    constexpr int depth = 25;
+    int fd = ::open(QFile::encodeName(top.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.constData(), 0755), 0);
+        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::renameat(AT_FDCWD, made.c_str(), fd, "deep.zip"), 0);
+    ::close(fd);
+
+    ListingRecorder events;
+    cFindFile finder(events);
+    finder.setPath(top.path());
+    finder.Search(testWindowHandle, true, 4);
+
+    const QString deepFolder = top.path() + u'/' + QString::fromLatin1(level + '/').repeated(depth);
+    ASSERT_GT(deepFolder.toUtf8().size(), 4096);
+    QStringList names;
+    for (const FoundEntry &entry : events.found) {
+        EXPECT_EQ(entry.dir, deepFolder + QStringLiteral("deep.zip"));
+        names.append(entry.name);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("doc/"), QStringLiteral("doc/readme.txt")}));
 }

@@ -7,6 +7,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "Archiver.h"
+#include "archive/ArchiveKinds.h"
 #include "ArchiverMessages.h"
 #include "DllSearch.h"
 #include "DynamicLibrary.h"
@@ -93,7 +94,7 @@ TEST(InCopyScripted, TimesAndSizesComeOutWhole)
                script("EX", {"epoch\t0\t0\t-1\t2147483647\t0x20",
                              "big/3g.bin\t3221225472\t4102444800\t2147483648\t-2147483649\t0x21",
                              "huge.bin\t5368709120\t951181507\t951181507\t951181507\t0x10"}));
-    const ListingRecorder events = searchFolder(folder.dir.path(), 2);
+    const ListingRecorder events = searchFolder(folder.dir.path(), ArchiveKind::Lzh);
     ASSERT_EQ(events.found.size(), 3u);
     struct Expected {
         const char *name, *size, *created, *written, *accessed;
@@ -126,7 +127,7 @@ TEST(InCopyScripted, ThirtyTwoBitCallsServeWhenTheWideOnesDecline)
     SKIP_UNLESS_IN_PROGRAM_COPY();
     ScriptedFolder folder;
     folder.add(QStringLiteral("n.zip"), script("NOEX", {"huge.bin\t5368709120\t4102444800\t-1\t0\t0x20"}));
-    const ListingRecorder events = searchFolder(folder.dir.path(), 4);
+    const ListingRecorder events = searchFolder(folder.dir.path(), ArchiveKind::Zip);
     ASSERT_EQ(events.found.size(), 1u);
     EXPECT_EQ(events.found[0].size, QStringLiteral("1073741824"));
     EXPECT_EQ(events.found[0].created, QStringLiteral("1963/11/25 17:31:44"));
@@ -143,7 +144,7 @@ TEST(InCopyScripted, OpenFailureAndEmptyArchiveAreSilent)
     const QString empty = folder.add(QStringLiteral("empty.tar"), script("EX", {}));
     const int opensBefore = tar.openCount(), closesBefore = tar.closeCount();
 
-    const ListingRecorder events = searchFolder(folder.dir.path(), 32);
+    const ListingRecorder events = searchFolder(folder.dir.path(), ArchiveKind::Tar);
     EXPECT_TRUE(events.found.empty());
     EXPECT_TRUE(events.messages.empty());
     EXPECT_TRUE(events.log.contains(QStringLiteral("P %1 TAR").arg(broken)));
@@ -213,14 +214,14 @@ TEST(InCopyScripted, ExtensionPicksThePluginAndTheKindBit)
     const QString tgz = folder.add(QStringLiteral("a.tar.gz"), one);
     const QString zip = folder.add(QStringLiteral("c.zip"), one);
 
-    const ListingRecorder lzhOnly = searchFolder(folder.dir.path(), 2);
+    const ListingRecorder lzhOnly = searchFolder(folder.dir.path(), ArchiveKind::Lzh);
     ASSERT_EQ(lzhOnly.found.size(), 1u);
     EXPECT_EQ(lzhOnly.log.filter(QStringLiteral("F ")),
               QStringList{QStringLiteral("F doc/readme.txt %1 5 LHA").arg(lha)});
     EXPECT_TRUE(lzhOnly.log.contains(QStringLiteral("P %1 ZIP").arg(zip)));
     EXPECT_TRUE(lzhOnly.messages.empty());
 
-    const ListingRecorder tarOnly = searchFolder(folder.dir.path(), 32);
+    const ListingRecorder tarOnly = searchFolder(folder.dir.path(), ArchiveKind::Tar);
     EXPECT_EQ(tarOnly.log.filter(QStringLiteral("F ")),
               QStringList{QStringLiteral("F doc/readme.txt %1 5 GZ").arg(tgz)});
 }

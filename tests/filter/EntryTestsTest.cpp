@@ -12,7 +12,7 @@ namespace {
 
 const QString someDate = QStringLiteral("2000/02/15 09:05:07");
 
-bool passesSize(qint32 mode, qint64 min, qint64 max, const QString &size)
+bool passesSize(SizeCondition mode, qint64 min, qint64 max, const QString &size)
 {
     SearchCriteria criteria;
     criteria.SizeMode = mode;
@@ -21,7 +21,7 @@ bool passesSize(qint32 mode, qint64 min, qint64 max, const QString &size)
     return EntryTests::passesSize(criteria, size);
 }
 
-bool passesAttributes(qint32 mode, qint32 mask, qint32 attributes)
+bool passesAttributes(AttributeCondition mode, qint32 mask, qint32 attributes)
 {
     SearchCriteria criteria;
     criteria.AttributeMode = mode;
@@ -33,41 +33,42 @@ bool passesAttributes(qint32 mode, qint32 mask, qint32 attributes)
 
 TEST(EntryTests, sizeModes)
 {
+    using enum SizeCondition;
     struct Case {
-        qint32 mode;
+        SizeCondition mode;
         qint64 min, max;
         const char *size;
         bool passes;
     };
     const Case cases[] = {
-        {0, 5, 1, "100", true},
-        {0, 5, 1, "<Dir>", true},
-        {1, 10, 20, "10", true},
-        {1, 10, 20, "20", true},
-        {1, 10, 20, "9", false},
-        {1, 10, 20, "21", false},
-        {1, 20, 10, "15", false}, // SizeMin above SizeMax lists nothing
-        {2, 0, 20, "20", true},
-        {2, 0, 20, "21", false},
-        {3, 20, 0, "20", true},
-        {3, 20, 0, "19", false},
-        {2, 0, 2147483648LL, "2147483648", true},
-        {2, 0, 2147483647LL, "2147483648", false},
-        {3, 4294967296LL, 0, "4294967296", true},
-        {3, 0, 0, "0", true},
-        {3, 0, 0, "9223372036854775807", true},
+        {None, 5, 1, "100", true},
+        {None, 5, 1, "<Dir>", true},
+        {Between, 10, 20, "10", true},
+        {Between, 10, 20, "20", true},
+        {Between, 10, 20, "9", false},
+        {Between, 10, 20, "21", false},
+        {Between, 20, 10, "15", false}, // SizeMin above SizeMax lists nothing
+        {AtMost, 0, 20, "20", true},
+        {AtMost, 0, 20, "21", false},
+        {AtLeast, 20, 0, "20", true},
+        {AtLeast, 20, 0, "19", false},
+        {AtMost, 0, 2147483648LL, "2147483648", true},
+        {AtMost, 0, 2147483647LL, "2147483648", false},
+        {AtLeast, 4294967296LL, 0, "4294967296", true},
+        {AtLeast, 0, 0, "0", true},
+        {AtLeast, 0, 0, "9223372036854775807", true},
         // A folder has no byte count, so it meets no size condition.
-        {1, 0, 100, "<Dir>", false},
-        {2, 0, 100, "<Dir>", false},
-        {3, 0, 0, "<Dir>", false},
-        {3, 0, 0, "", false},
-        {3, 0, 0, "-1", false},
-        {3, 0, 0, "12a", false},
-        {3, 0, 0, "9223372036854775808", false},
-        {3, 0, 0, "99999999999999999999", false},
+        {Between, 0, 100, "<Dir>", false},
+        {AtMost, 0, 100, "<Dir>", false},
+        {AtLeast, 0, 0, "<Dir>", false},
+        {AtLeast, 0, 0, "", false},
+        {AtLeast, 0, 0, "-1", false},
+        {AtLeast, 0, 0, "12a", false},
+        {AtLeast, 0, 0, "9223372036854775808", false},
+        {AtLeast, 0, 0, "99999999999999999999", false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + " " + c.size);
+        SCOPED_TRACE(std::to_string(qToUnderlying(c.mode)) + " " + c.size);
         EXPECT_EQ(passesSize(c.mode, c.min, c.max, QString::fromUtf8(c.size)), c.passes);
     }
 }
@@ -83,31 +84,33 @@ TEST(EntryTests, threeGibFileAgainstEachSizeMode)
     const QString size = QString::number(QFileInfo(path).size());
     ASSERT_EQ(size, "3221225472");
 
+    using enum SizeCondition;
     const qint64 int32Max = 2147483647;
-    EXPECT_FALSE(passesSize(1, 0, int32Max, size));
-    EXPECT_FALSE(passesSize(2, 0, int32Max, size));
-    EXPECT_TRUE(passesSize(3, int32Max, 0, size));
-    EXPECT_TRUE(passesSize(0, 0, 0, size));
+    EXPECT_FALSE(passesSize(Between, 0, int32Max, size));
+    EXPECT_FALSE(passesSize(AtMost, 0, int32Max, size));
+    EXPECT_TRUE(passesSize(AtLeast, int32Max, 0, size));
+    EXPECT_TRUE(passesSize(None, 0, 0, size));
 
     const qint64 threeGb = SizeBoundFromText("3", 3);
-    EXPECT_TRUE(passesSize(1, threeGb, threeGb, size));
-    EXPECT_TRUE(passesSize(2, 0, threeGb, size));
-    EXPECT_FALSE(passesSize(2, 0, threeGb - 1, size));
-    EXPECT_FALSE(passesSize(3, threeGb + 1, 0, size));
+    EXPECT_TRUE(passesSize(Between, threeGb, threeGb, size));
+    EXPECT_TRUE(passesSize(AtMost, 0, threeGb, size));
+    EXPECT_FALSE(passesSize(AtMost, 0, threeGb - 1, size));
+    EXPECT_FALSE(passesSize(AtLeast, threeGb + 1, 0, size));
 }
 
 TEST(EntryTests, attributeModesWithMaskZero)
 {
+    using enum AttributeCondition;
     const qint32 values[] = {0, 1, 16, 32, 0x20 | 0x02};
     for (qint32 a : values) {
         SCOPED_TRACE(a);
-        EXPECT_TRUE(passesAttributes(0, 0, a));
-        EXPECT_EQ(passesAttributes(1, 0, a), a == 0);
-        EXPECT_TRUE(passesAttributes(2, 0, a));
-        EXPECT_FALSE(passesAttributes(3, 0, a));
-        EXPECT_EQ(passesAttributes(4, 0, a), a != 0);
-        EXPECT_FALSE(passesAttributes(5, 0, a));
-        EXPECT_TRUE(passesAttributes(6, 0, a));
+        EXPECT_TRUE(passesAttributes(None, 0, a));
+        EXPECT_EQ(passesAttributes(Exactly, 0, a), a == 0);
+        EXPECT_TRUE(passesAttributes(All, 0, a));
+        EXPECT_FALSE(passesAttributes(Any, 0, a));
+        EXPECT_EQ(passesAttributes(NotExactly, 0, a), a != 0);
+        EXPECT_FALSE(passesAttributes(NotAll, 0, a));
+        EXPECT_TRUE(passesAttributes(NotAny, 0, a));
     }
 }
 
@@ -127,7 +130,7 @@ TEST(EntryTests, attributeModesWithAMask)
     for (const Case &c : cases) {
         for (int mode = 0; mode < 7; ++mode) {
             SCOPED_TRACE(std::to_string(c.attributes) + " mode " + std::to_string(mode));
-            EXPECT_EQ(passesAttributes(mode, mask, c.attributes), c.passes[mode]);
+            EXPECT_EQ(passesAttributes(static_cast<AttributeCondition>(mode), mask, c.attributes), c.passes[mode]);
         }
     }
 }
@@ -167,26 +170,34 @@ TEST(EntryTests, dateModesAndKinds)
     const QString created = QStringLiteral("2000/02/10 23:59:59");
     const QString written = QStringLiteral("2000/02/20 00:00:00");
     const QString accessed = QStringLiteral("2000/02/21 00:00:00");
+    using enum DateCondition;
     struct Case {
-        qint32 kind, mode;
+        DateField kind;
+        DateCondition mode;
         bool passes;
     };
     const Case cases[] = {
-        {0, 0, true},
-        {1, 0, true}, {1, 1, true}, {1, 2, true},   // on the DateFrom day
-        {2, 0, true}, {2, 1, true}, {2, 2, true},   // on the DateTo day
-        {3, 0, false}, {3, 1, true}, {3, 2, false}, // the day after
+        {DateField::None, Between, true},
+        // On the DateFrom day.
+        {DateField::Created, Between, true}, {DateField::Created, OnOrAfter, true},
+        {DateField::Created, OnOrBefore, true},
+        // On the DateTo day.
+        {DateField::Written, Between, true}, {DateField::Written, OnOrAfter, true},
+        {DateField::Written, OnOrBefore, true},
+        // The day after.
+        {DateField::Accessed, Between, false}, {DateField::Accessed, OnOrAfter, true},
+        {DateField::Accessed, OnOrBefore, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::to_string(qToUnderlying(c.kind)) + " mode " + std::to_string(qToUnderlying(c.mode)));
         criteria.DateKind = c.kind;
         criteria.DateMode = c.mode;
         EXPECT_EQ(EntryTests::passesDate(criteria, created, written, accessed), c.passes);
     }
 
-    // DateFrom later than DateTo lists nothing in mode 0.
-    criteria.DateKind = 2;
-    criteria.DateMode = 0;
+    // DateFrom later than DateTo lists nothing between them.
+    criteria.DateKind = DateField::Written;
+    criteria.DateMode = Between;
     criteria.DateFrom = 20000221;
     criteria.DateTo = 20000219;
     EXPECT_FALSE(EntryTests::passesDate(criteria, written, QStringLiteral("2000/02/20 00:00:00"), written));
@@ -201,9 +212,9 @@ TEST(ResultFilter, combinesTheTests)
 {
     SearchCriteria criteria;
     criteria.NamePattern = QStringLiteral("*.txt");
-    criteria.SizeMode = 2;
+    criteria.SizeMode = SizeCondition::AtMost;
     criteria.SizeMax = 100;
-    criteria.AttributeMode = 6;
+    criteria.AttributeMode = AttributeCondition::NotAny;
     criteria.AttributeMask = 0x02;
     const ResultFilter filter(criteria, QString());
     EXPECT_TRUE(filter.passes("a.TXT", "/x/", "100", someDate, someDate, someDate, 0x20));

@@ -22,7 +22,7 @@ void expectCases(const Case *begin, const Case *end)
 
 } // namespace
 
-TEST(NamePattern, elementsOfThePatternTable)
+TEST(NamePattern, patternElements)
 {
     const Case cases[] = {
         {"*", "README", true},
@@ -60,7 +60,7 @@ TEST(NamePattern, elementsOfThePatternTable)
     expectCases(std::begin(cases), std::end(cases));
 }
 
-TEST(NamePattern, notesUnderTheTable)
+TEST(NamePattern, bracketListsCaseAndWideCharacters)
 {
     const Case cases[] = {
         // Inside brackets *, ? and # stand for themselves.

@@ -52,11 +52,13 @@ TEST(SearchCriteria, dateBoundIsTheDayNumber)
 
 TEST(SearchCriteria, kindsAndAttributeMaskFromTheBoxes)
 {
-    EXPECT_EQ(ArchiveKindsFromTicks({.Normal = true}), 1);
-    EXPECT_EQ(ArchiveKindsFromTicks({.Normal = true, .Lzh = true}), 3);
-    EXPECT_EQ(ArchiveKindsFromTicks({.Lzh = true}), 2);
+    using namespace ArchiveKind;
+    EXPECT_EQ(ArchiveKindsFromTicks({.Normal = true}), Plain);
+    EXPECT_EQ(ArchiveKindsFromTicks({.Normal = true, .Lzh = true}), Plain | Lzh);
+    EXPECT_EQ(ArchiveKindsFromTicks({.Lzh = true}), Lzh);
+    EXPECT_EQ(ArchiveKindsFromTicks({.Cab = true, .Rar = true}), Cab | Rar);
     EXPECT_EQ(ArchiveKindsFromTicks({}), 0);
-    EXPECT_EQ(ArchiveKindsFromTicks({true, true, true, true, true, true, true}), 127);
+    EXPECT_EQ(ArchiveKindsFromTicks({true, true, true, true, true, true, true}), Plain | AllArchives);
 
     EXPECT_EQ(AttributeMaskFromTicks({}), 0);
     EXPECT_EQ(AttributeMaskFromTicks({true, false, false, false, false, false, false}), 32);
@@ -68,7 +70,7 @@ TEST(SearchCriteria, startsWithNoCondition)
 {
     const SearchCriteria criteria;
     EXPECT_EQ(criteria.NamePattern, "*");
-    EXPECT_EQ(criteria.SizeMode, 0);
-    EXPECT_EQ(criteria.DateKind, 0);
-    EXPECT_EQ(criteria.AttributeMode, 0);
+    EXPECT_EQ(criteria.SizeMode, SizeCondition::None);
+    EXPECT_EQ(criteria.DateKind, DateField::None);
+    EXPECT_EQ(criteria.AttributeMode, AttributeCondition::None);
 }

@@ -2,7 +2,6 @@
 
 #include "FileOperation.h"
 #include "GetFile.h"
-#include "TrimAtNull.h"
 
 namespace {
 
@@ -88,7 +87,7 @@ TEST(PathHelpers, TrimAtNullKeepsWhatComesBeforeTheFirstNul)
         {u""_qs, u""_qs},
         {u"a"_qs + QChar(0) + u"b"_qs + QChar(0), u"a"_qs},
     };
-    expectEach(cases, MainModule::TrimAtNull);
+    expectEach(cases, FileOperation::TrimAtNull);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "TextDecode.h"
 
+#include "platform/Cp932.h"
+
 namespace {
 
 TEST(TextDecode, DecodesUtf8WhenValidElseCodePage932)
@@ -45,12 +47,14 @@ TEST(TextDecode, KeepsValidCharactersAroundBadBytes)
     EXPECT_FALSE(text.contains(QChar(0x1A)));
 }
 
-TEST(TextDecode, IsValidUtf8RejectsSurrogatesAndOverlongForms)
+TEST(TextDecode, SurrogatesAndOverlongFormsReadAsCodePage932)
 {
-    EXPECT_TRUE(isValidUtf8("\xe3\x81\x82"));
-    EXPECT_FALSE(isValidUtf8("\xed\xa0\x80"));
-    EXPECT_FALSE(isValidUtf8("\xc0\xaf"));
-    EXPECT_FALSE(isValidUtf8("\x83\x5c"));
+    EXPECT_EQ(decodeFileText("\xe3\x81\x82"), u"あ"_qs);
+    for (const QByteArray &bytes : {QByteArray("\xed\xa0\x80"), QByteArray("\xc0\xaf")}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_EQ(decodeFileText(bytes), platform::decodeCp932(bytes));
+        EXPECT_NE(decodeFileText(bytes), QString::fromUtf8(bytes));
+    }
 }
 
 } // namespace

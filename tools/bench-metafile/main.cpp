@@ -1,5 +1,6 @@
 // Median time of metafile::render per file, over repeated runs on the
-// offscreen platform. --save DIR also writes each picture as PNG.
+// offscreen platform. --runs N sets the runs (50); --save DIR also writes
+// each picture as PNG.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -17,15 +18,18 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString saveDir;
-    if (args.size() >= 2 && args.first() == QLatin1String("--save")) {
-        saveDir = args.at(1);
+    int runs = 50;
+    while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
+        if (args.first() == QLatin1String("--save"))
+            saveDir = args.at(1);
+        else if (args.first() == QLatin1String("--runs"))
+            runs = std::max(1, args.at(1).toInt());
         args = args.mid(2);
     }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: bench-metafile [--save DIR] FILE...\n");
+        std::fprintf(stderr, "usage: bench-metafile [--runs N] [--save DIR] FILE...\n");
         return 2;
     }
-    constexpr int Runs = 50;
     int status = 0;
     for (const QString &path : args) {
         QFile file(path);
@@ -42,7 +46,7 @@ int main(int argc, char **argv)
             continue;
         }
         std::vector<double> times;
-        for (int i = 0; i < Runs; ++i) {
+        for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
             const auto picture = metafile::render(bytes);
@@ -50,7 +54,7 @@ int main(int argc, char **argv)
         }
         std::sort(times.begin(), times.end());
         std::printf("%-40s %4dx%-4d median %.2f ms (min %.2f, max %.2f)\n", qPrintable(QFileInfo(path).fileName()),
-                    first->width(), first->height(), times[Runs / 2], times.front(), times.back());
+                    first->width(), first->height(), times[times.size() / 2], times.front(), times.back());
         if (!saveDir.isEmpty())
             first->save(saveDir + QLatin1Char('/') + QFileInfo(path).fileName() + QLatin1String(".png"));
     }

@@ -2,18 +2,23 @@
 // its row to the viewer painted, for a large photo, a large text file and
 // metafiles.
 //
-//   bench-viewer [--runs N] [--metafiles DIR]
+//   bench-viewer [--runs N] [--metafiles DIR] [--huge]
 //
-// Prints one line per file: name, median and range in milliseconds. Run
-// with QT_QPA_PLATFORM=offscreen.
+// Prints one line per file: name, median and range in milliseconds. With
+// --huge, also a text of 5 GiB in lines and one of 5 GiB without a line
+// end (sparse files): the time to the first paint, until the whole shown
+// part has arrived, the longest hold of the event loop meanwhile, and the
+// peak memory. Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -68,6 +73,65 @@ bool writeText(const QString &path)
     return true;
 }
 
+// Sparse files of 5 GiB, the first 80 MiB written: log lines, or one line.
+bool writeHugeTexts(const QString &lines, const QString &oneLine)
+{
+    constexpr qint64 Huge = 5LL << 30;
+    QFile log(lines);
+    QFile single(oneLine);
+    if (!log.open(QIODevice::WriteOnly) || !single.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray line = QByteArrayLiteral("2026-12-20 10:00:00 INFO 処理を続けています request=0123456789\n");
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += line;
+    const QByteArray letters(1 << 20, 'x');
+    for (int i = 0; i < 80; ++i) {
+        log.write(block);
+        single.write(letters);
+    }
+    return log.resize(Huge) && single.resize(Huge);
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Shows a huge text and follows it until no more arrives.
+void measureHugeText(frmImgTxt *viewer, const QString &path)
+{
+    auto *box = viewer->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    QElapsedTimer timer;
+    timer.start();
+    viewer->ImageTextPrint(path);
+    viewer->repaint();
+    const double firstPaint = timer.nsecsElapsed() / 1e6;
+    qint64 longestHold = 0;
+    qint64 lastChange = timer.elapsed();
+    int characters = box->document()->characterCount();
+    while (timer.elapsed() - lastChange < 500) {
+        QElapsedTimer hold;
+        hold.start();
+        QApplication::processEvents();
+        longestHold = std::max(longestHold, hold.elapsed());
+        if (box->document()->characterCount() != characters) {
+            characters = box->document()->characterCount();
+            lastChange = timer.elapsed();
+        }
+    }
+    std::printf("%-16s first paint %.1f ms, all %d characters after %lld ms, longest hold %lld ms, peak %lld MiB\n",
+                qPrintable(QFileInfo(path).fileName()), firstPaint, characters, lastChange, longestHold,
+                peakResidentKiB() / 1024);
+}
+
 template <class Control> Control *child(QWidget *window, const char *name)
 {
     return window->findChild<Control *>(QString::fromLatin1(name));
@@ -87,12 +151,13 @@ int main(int argc, char *argv[])
     InstallFontSubstitutions();
     int runs = 9;
     QString metafiles;
+    const bool huge = QApplication::arguments().contains(QStringLiteral("--huge"));
     const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
+            runs = args[++i].toInt();
         else if (args[i] == QLatin1String("--metafiles"))
-            metafiles = args[i + 1];
+            metafiles = args[++i];
     }
 
     QTemporaryDir folder;
@@ -143,6 +208,15 @@ int main(int argc, char *argv[])
         std::printf("%-16s median %7.1f ms  (%.1f–%.1f)%s\n", qPrintable(name), median(times),
                     *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
                     failed ? "  failed to load" : "");
+    }
+    if (huge) {
+        QTemporaryDir hugeFolder;
+        const QString lines = hugeFolder.filePath(QStringLiteral("huge-lines.txt"));
+        const QString oneLine = hugeFolder.filePath(QStringLiteral("huge-one-line.txt"));
+        if (!writeHugeTexts(lines, oneLine))
+            return 2;
+        measureHugeText(viewer, lines);
+        measureHugeText(viewer, oneLine);
     }
     std::fflush(stdout);
     MainModule::ReleaseWindows();

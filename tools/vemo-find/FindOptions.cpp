@@ -8,9 +8,6 @@ namespace {
 
 struct Range { int low; int high; };
 
-const QStringList sizeUnits = {QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"),
-                               QStringLiteral("GB")};
-
 // A misspelt value is a usage error: nothing is searched for it.
 struct OptionReader {
     const QCommandLineParser &parser;
@@ -34,6 +31,13 @@ struct OptionReader {
         return n;
     }
 
+    // One of a criterion's conditions by its number, 0 to last; 0 when unset.
+    template <typename Condition>
+    Condition mode(const QString &option, Condition last)
+    {
+        return static_cast<Condition>(integer(option, {0, static_cast<int>(last)}, 0));
+    }
+
     qint64 sizeBound(const QString &option)
     {
         if (!parser.isSet(option))
@@ -42,7 +46,7 @@ struct OptionReader {
         const QString value = parser.value(option);
         const QRegularExpressionMatch match = form.match(value);
         const qsizetype unit = match.hasMatch()
-            ? (match.captured(2).isEmpty() ? 0 : sizeUnits.indexOf(match.captured(2).toUpper()))
+            ? (match.captured(2).isEmpty() ? 0 : SizeUnits().indexOf(match.captured(2).toUpper()))
             : -1;
         if (unit < 0) {
             fail(option, value);
@@ -77,7 +81,7 @@ struct OptionReader {
         for (const QString &word : list.split(u',', Qt::SkipEmptyParts)) {
             const QString name = word.trimmed().toLower();
             if (name == u"all") {
-                kinds |= 0x7E;
+                kinds |= ArchiveKind::AllArchives;
                 continue;
             }
             const auto known = std::find_if(names.begin(), names.end(), [&](const auto &n) { return n.first == name; });
@@ -129,14 +133,14 @@ FindOptions readOptions(const QCommandLineParser &parser, QString &error)
     SearchCriteria &c = options.criteria;
     const QDate today = QDate::currentDate();
     c.NamePattern = parser.positionalArguments().at(0);
-    c.SizeMode = read.integer(QStringLiteral("size-mode"), {0, 3}, 0);
+    c.SizeMode = read.mode(QStringLiteral("size-mode"), SizeCondition::AtLeast);
     c.SizeMin = read.sizeBound(QStringLiteral("size-min"));
     c.SizeMax = read.sizeBound(QStringLiteral("size-max"));
-    c.DateKind = read.integer(QStringLiteral("date-kind"), {0, 3}, 0);
-    c.DateMode = read.integer(QStringLiteral("date-mode"), {0, 2}, 0);
+    c.DateKind = read.mode(QStringLiteral("date-kind"), DateField::Accessed);
+    c.DateMode = read.mode(QStringLiteral("date-mode"), DateCondition::OnOrBefore);
     c.DateFrom = read.dateBound(QStringLiteral("date-from"), today);
     c.DateTo = read.dateBound(QStringLiteral("date-to"), today);
-    c.AttributeMode = read.integer(QStringLiteral("attr-mode"), {0, 6}, 0);
+    c.AttributeMode = read.mode(QStringLiteral("attr-mode"), AttributeCondition::NotAny);
     c.AttributeMask = read.integer(QStringLiteral("attr-mask"), {0, std::numeric_limits<qint32>::max()}, 0);
     options.containedText = parser.value(QStringLiteral("contains"));
     options.location = parser.positionalArguments().at(1);

@@ -6,9 +6,12 @@
 #include <QPainterPathStroker>
 
 #include "FontFaces.h"
+#include "PlaybackLimits.h"
 
 namespace metafile {
 namespace {
+
+constexpr double MaxDashes = 10000;
 
 enum RasterOp : quint32 {
     SrcCopy = 0x00CC0020, SrcPaint = 0x00EE0086, SrcAnd = 0x008800C6, SrcInvert = 0x00660046,
@@ -91,6 +94,15 @@ QRegion regionFromPath(const QPainterPath &path, QSize size)
 
 } // namespace
 
+QRegion regionFromRects(const QList<QRectF> &rects, QSize size)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF &rect : rects)
+        path.addRect(rect);
+    return regionFromPath(path, size);
+}
+
 Canvas::Canvas(QImage &image, DeviceContext &dc) : m_image(image), m_dc(dc), m_painter(&image)
 {
 }
@@ -101,7 +113,9 @@ void Canvas::prepare(QPainter::CompositionMode mode)
     // The clip is in picture pixels, and Qt reads it through the transform.
     m_painter.resetTransform();
     m_painter.setCompositionMode(mode);
-    m_painter.setRenderHint(QPainter::Antialiasing, mode == QPainter::CompositionMode_SourceOver);
+    // GDI draws shapes without anti-aliasing; Qt's anti-aliased filler is
+    // also far slower on outlines whose edges cross many times.
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setBackgroundMode(s.opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(s.backgroundColor);
     if (s.clip)
@@ -183,9 +197,17 @@ QBrush Canvas::brush() const
     }
 }
 
+bool Canvas::affordable(const QPainterPath &image)
+{
+    const QRectF rows = image.controlPointRect().intersected(QRectF(0, 0, m_image.width(), m_image.height()));
+    if (double(image.elementCount()) * std::max(1.0, rows.height()) > MaxPathWork)
+        m_exhausted = true;
+    return !m_exhausted;
+}
+
 void Canvas::drawImagePath(const QPainterPath &image, bool fill, bool stroke)
 {
-    if (!prepareRop2())
+    if (!affordable(image) || !prepareRop2())
         return;
     m_painter.resetTransform();
     if (fill) {
@@ -194,9 +216,17 @@ void Canvas::drawImagePath(const QPainterPath &image, bool fill, bool stroke)
         m_painter.fillPath(filled, brush());
     }
     if (stroke) {
-        const QPen qt = pen(m_dc.logicalToImage());
-        if (qt.style() != Qt::NoPen)
-            m_painter.strokePath(image, qt);
+        QPen qt = pen(m_dc.logicalToImage());
+        if (qt.style() == Qt::NoPen)
+            return;
+        // Qt cuts a dashed outline into pieces it then fills; beyond some
+        // thousands of dashes a solid line costs far less and looks the same.
+        const double dash = std::max(1.0, qt.widthF()) * 6;
+        if (qt.style() != Qt::SolidLine && image.length() / dash > MaxDashes)
+            qt.setStyle(Qt::SolidLine);
+        m_painter.setPen(qt);
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawPath(image);
     }
 }
 
@@ -234,6 +264,7 @@ void Canvas::drawText(const TextRun &run)
         m_painter.setClipRect(rect.boundingRect(), Qt::IntersectClip);
     if (run.text.isEmpty() || (run.options & TextGlyphIndex))
         return;
+    const QString text = run.text.left(MaxTextCharacters);
 
     const double sx = std::hypot(toImage.m11(), toImage.m12());
     const double sy = std::hypot(toImage.m21(), toImage.m22());
@@ -249,7 +280,7 @@ void Canvas::drawText(const TextRun &run)
     for (double advance : run.advances)
         total += advance * sx;
     if (run.advances.isEmpty())
-        total = metrics.horizontalAdvance(run.text);
+        total = metrics.horizontalAdvance(text);
 
     const bool updatePosition = s.textAlign & 1;
     const QPointF reference = updatePosition ? s.position : run.reference;
@@ -277,7 +308,7 @@ void Canvas::drawText(const TextRun &run)
 
     if (m_bracketOpen) {
         QPainterPath glyphs;
-        glyphs.addText(QPointF(x, y), font, run.text);
+        glyphs.addText(QPointF(x, y), font, text);
         m_path.addPath(local.map(glyphs));
         return;
     }
@@ -288,13 +319,13 @@ void Canvas::drawText(const TextRun &run)
     m_painter.setFont(font);
     m_painter.setPen(s.textColor);
     if (run.advances.isEmpty()) {
-        m_painter.drawText(QPointF(x, y), run.text);
+        m_painter.drawText(QPointF(x, y), text);
         return;
     }
     double offset = 0;
-    for (qsizetype i = 0; i < run.text.size(); ++i) {
-        const qsizetype length = run.text[i].isHighSurrogate() && i + 1 < run.text.size() ? 2 : 1;
-        m_painter.drawText(QPointF(x + offset, y), run.text.mid(i, length));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        m_painter.drawText(QPointF(x + offset, y), text.mid(i, length));
         for (qsizetype k = i; k < i + length && k < run.advances.size(); ++k)
             offset += run.advances[k] * sx;
         i += length - 1;
@@ -396,7 +427,8 @@ void Canvas::selectClipPath(int mode)
         return;
     QPainterPath path = m_path;
     path.setFillRule(m_dc.state().windingFill ? Qt::WindingFill : Qt::OddEvenFill);
-    m_dc.combineClip(regionFromPath(path, m_image.size()), mode);
+    if (affordable(path))
+        m_dc.combineClip(regionFromPath(path, m_image.size()), mode);
     m_path = QPainterPath();
 }
 

@@ -22,6 +22,10 @@ struct TextRun {
     QRectF rect; // for TextOpaque and TextClipped
 };
 
+// The picture's pixels that rectangles in picture pixels cover, in time
+// linear in their count and the picture's area.
+QRegion regionFromRects(const QList<QRectF> &rects, QSize size);
+
 // Draws GDI operations given in logical units with the device context's
 // objects onto the picture. While a path bracket is open, outlines go into
 // the path instead of onto the picture.
@@ -51,6 +55,8 @@ public:
     void widenPath();
     void selectClipPath(int mode);
     bool bracketOpen() const { return m_bracketOpen; }
+    // Whether a shape was too complex to draw in the time a picture may take.
+    bool exhausted() const { return m_exhausted; }
 
 private:
     void prepare(QPainter::CompositionMode mode);
@@ -59,12 +65,14 @@ private:
     QBrush brush() const;
     void drawImagePath(const QPainterPath &image, bool fill, bool stroke);
     void drawBracket(bool fill, bool stroke);
+    bool affordable(const QPainterPath &image);
 
     QImage &m_image;
     DeviceContext &m_dc;
     QPainter m_painter;
     QPainterPath m_path; // in picture pixels
     bool m_bracketOpen = false;
+    bool m_exhausted = false;
 };
 
 } // namespace metafile

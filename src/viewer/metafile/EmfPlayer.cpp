@@ -103,6 +103,17 @@ std::optional<QList<QPointF>> readPoints(RecordReader &r, qint64 offset, qint64 
     return points;
 }
 
+// UTF-16 at any offset: the file may place it unaligned.
+QString wideString(RecordReader &r, qint64 offset, qint64 count)
+{
+    if (!r.need(offset, count * 2))
+        return {};
+    QString text(count, Qt::Uninitialized);
+    for (qint64 i = 0; i < count; ++i)
+        text[i] = QChar(r.u16(offset + 2 * i));
+    return text;
+}
+
 std::optional<QTransform> transformAt(RecordReader &r, qint64 offset)
 {
     double m[6];
@@ -164,7 +175,7 @@ bool EmfPlayback::play(RecordReader &file, qint64 offset)
         if (type == EmrEof)
             return true;
         RecordReader record = file.sub(offset, size);
-        if (!playRecord(type, record) || !record.ok())
+        if (!playRecord(type, record) || !record.ok() || m_canvas.exhausted())
             return false;
         offset += size;
     }
@@ -261,7 +272,7 @@ bool EmfPlayback::playRecord(quint32 type, RecordReader &r)
 
 bool EmfPlayback::putObject(quint32 index, GdiObject object)
 {
-    return index != 0 && m_objects.put(index, std::move(object));
+    return index != 0 && m_objects.put(index, std::move(object)) && m_objects.patternPixels() <= MaxPatternPixels;
 }
 
 bool EmfPlayback::selectObject(quint32 index)
@@ -347,10 +358,9 @@ bool EmfPlayback::createFont(RecordReader &r)
     font.strikeOut = r.u8(f + 22);
     font.charSet = r.u8(f + 23);
     font.pitchAndFamily = r.u8(f + 27);
-    const QByteArrayView face = r.bytes(f + 28, 64);
+    const QString name = wideString(r, f + 28, 32);
     if (!r.ok())
         return false;
-    QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(face.data()), 32);
     const qsizetype end = name.indexOf(QChar(0));
     font.faceName = end >= 0 ? name.left(end) : name;
     return putObject(r.u32(P), font);
@@ -520,14 +530,14 @@ bool EmfPlayback::selectClipRegion(RecordReader &r)
     if (!r.ok() || !data.ok() || headerSize < 32 || !data.need(headerSize, count * 16))
         return false;
     // Region rectangles are in device pixels.
-    QRegion region;
     const QRectF picture(QPointF(0, 0), QSizeF(m_dc.imageSize()));
+    QList<QRectF> rects;
     for (qint64 i = 0; i < count; ++i) {
-        const QRectF device = rectAt(data, headerSize + 16 * i);
-        const QRectF image = m_dc.deviceToImage().mapRect(device).intersected(picture);
+        const QRectF image = m_dc.deviceToImage().mapRect(rectAt(data, headerSize + 16 * i)).intersected(picture);
         if (!image.isEmpty())
-            region += image.toAlignedRect();
+            rects.append(image);
     }
+    const QRegion region = regionFromRects(rects, m_dc.imageSize());
     m_dc.combineClip(region, mode);
     return true;
 }
@@ -543,6 +553,7 @@ bool EmfPlayback::extTextOut(RecordReader &r, bool wide)
     const QRectF rect = (options & NoRect) ? QRectF() : rectAt(r, t + 20);
     const qint64 dxAt = r.u32((options & NoRect) ? t + 20 : t + 36);
     const QByteArrayView bytes = r.bytes(stringAt, count * (wide ? 2 : 1));
+    const QString text = wide && r.ok() ? wideString(r, stringAt, count) : QString();
     if (!r.ok())
         return false;
     QList<double> advances;
@@ -554,7 +565,6 @@ bool EmfPlayback::extTextOut(RecordReader &r, bool wide)
     }
     const quint32 drawn = options & ~NoRect;
     if (wide) {
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.data()), count);
         m_canvas.drawText({reference, text, advances, drawn, rect});
     } else {
         const DecodedText decoded = decodeWithAdvances(bytes, m_dc.state().font.charSet, advances);

@@ -1,6 +1,21 @@
 #include "ObjectTable.h"
 
 namespace metafile {
+namespace {
+
+qint64 patternPixelsOf(const GdiObject &object)
+{
+    const auto *brush = std::get_if<LogBrush>(&object);
+    return brush ? qint64(brush->pattern.width()) * brush->pattern.height() : 0;
+}
+
+} // namespace
+
+void ObjectTable::store(quint32 index, GdiObject object)
+{
+    m_patternPixels += patternPixelsOf(object) - patternPixelsOf(m_slots[index]);
+    m_slots[index] = std::move(object);
+}
 
 bool ObjectTable::addToFreeSlot(GdiObject object)
 {
@@ -8,7 +23,7 @@ bool ObjectTable::addToFreeSlot(GdiObject object)
         ++m_firstFree;
     if (m_firstFree >= m_slots.size())
         return false;
-    m_slots[m_firstFree++] = std::move(object);
+    store(m_firstFree++, std::move(object));
     return true;
 }
 
@@ -16,7 +31,7 @@ bool ObjectTable::put(quint32 index, GdiObject object)
 {
     if (!inRange(index))
         return false;
-    m_slots[index] = std::move(object);
+    store(index, std::move(object));
     return true;
 }
 
@@ -31,7 +46,7 @@ void ObjectTable::remove(quint32 index)
 {
     if (!inRange(index))
         return;
-    m_slots[index] = std::monostate{};
+    store(index, std::monostate{});
     if (index < m_firstFree)
         m_firstFree = index;
 }

@@ -21,10 +21,15 @@ public:
     // The object in a slot; nullptr for an empty slot or one outside the table.
     const GdiObject *find(quint32 index) const;
     void remove(quint32 index);
+    // The pixels of the pattern brushes held, which cost memory as long as they stay.
+    qint64 patternPixels() const { return m_patternPixels; }
 
 private:
     std::vector<GdiObject> m_slots;
+    void store(quint32 index, GdiObject object);
+
     quint32 m_firstFree = 0;
+    qint64 m_patternPixels = 0;
 };
 
 // The stock object GDI keeps under an index (EMF indices with the high bit

@@ -173,7 +173,7 @@ bool WmfPlayback::play(RecordReader &file, qint64 offset)
         if (size < 6 || !file.has(offset, size))
             return false;
         RecordReader record = file.sub(offset + 6, size - 6);
-        if (!playRecord(function, record) || !record.ok())
+        if (!playRecord(function, record) || !record.ok() || m_canvas.exhausted())
             return false;
         offset += size;
     }
@@ -262,7 +262,7 @@ bool WmfPlayback::createObject(GdiObject object)
 {
     // A full table makes GDI fail the creation; the file plays on.
     m_objects.addToFreeSlot(std::move(object));
-    return true;
+    return m_objects.patternPixels() <= MaxPatternPixels;
 }
 
 bool WmfPlayback::selectObject(quint16 index)

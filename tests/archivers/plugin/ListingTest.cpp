@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixtures.h"
+#include "CommandLines.h"
 #include "Plugin.h"
 #include "TestFolder.h"
 
@@ -169,6 +170,34 @@ TEST(PluginListing, SingleCompressedFileIsOneEntryNamedWithoutItsSuffix)
         EXPECT_EQ((*entries)[0].name, "readme.txt");
         EXPECT_EQ((*entries)[0].size, 13u);
     }
+}
+
+// libarchive reads a zero block as the end of an empty tar, so a disk image
+// or other file starting with 512 zero bytes once listed nothing.
+TEST(PluginListing, SingleCompressedFileStartingWithZeroBlocksIsStillOneEntry)
+{
+    TestFolder folder;
+    for (const size_t zeros : {512u, 4096u}) {
+        const std::string content = std::string(zeros, '\0') + "disk data";
+        for (const auto &[name, tool] : {std::pair{"disk.img.gz", "gzip"}, {"disk.img.bz2", "bzip2"}, {"disk.img.Z", "compress"}}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(zeros));
+            const std::string archive = makeSingleCompressed(folder.path(), name, content, tool);
+            ASSERT_FALSE(archive.empty());
+            auto entries = pluginFor("tar").list(archive);
+            ASSERT_TRUE(entries.has_value());
+            ASSERT_EQ(entries->size(), 1u);
+            EXPECT_EQ((*entries)[0].name, "disk.img");
+            EXPECT_EQ((*entries)[0].size, content.size());
+            const std::string target = folder / "out";
+            EXPECT_EQ(pluginFor("tar").command(extractLine("tar", archive, target, "disk.img")), 0);
+            EXPECT_EQ(readFile(target + "/disk.img"), content);
+        }
+    }
+    // An empty tar, compressed, is still an archive without entries.
+    const std::string emptyTar = makeSingleCompressed(folder.path(), "empty.tar.gz", std::string(10240, '\0'), "gzip");
+    auto entries = pluginFor("tar").list(emptyTar);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_TRUE(entries->empty());
 }
 
 TEST(PluginListing, AflSamplesList)

@@ -109,6 +109,45 @@ TEST(MetafileHostileTest, DamagedEmfGivesNoPicture)
     }
 }
 
+// Qt's filler costs about edges times rows when every edge crosses every
+// row; such an outline fails the picture instead of freezing it.
+TEST(MetafileHostileTest, OutlineTooComplexToFillGivesNoPicture)
+{
+    const auto zigzag = [](int points) {
+        Fields f;
+        f.u32(0).u32(0).u32(999).u32(999).u32(quint32(points));
+        for (int i = 0; i < points; ++i)
+            f.u32(quint32(i * 7919 % 1000)).u32(i % 2 ? 999 : 0);
+        EmfWriter w;
+        w.width = 1000;
+        w.height = 1000;
+        w.record(3, f);
+        return w.finish();
+    };
+    EXPECT_TRUE(metafile::render(zigzag(1000)));
+    EXPECT_FALSE(metafile::render(zigzag(40000)));
+}
+
+// Pattern brushes stay in memory while the table holds them: a file may
+// make many, but not hold more than the cap at once.
+TEST(MetafileHostileTest, PatternBrushesHeldPastTheCapGiveNoPicture)
+{
+    // A 256 × 256 run-length DIB that ends at once: tiny in the file, 64 K pixels drawn.
+    const QByteArray dib = Fields().u32(40).u32(256).u32(256).u16(1).u16(8).u32(1).u32(0).u32(0).u32(0).u32(1)
+                               .u32(0).u32(0).u8(0).u8(1).data();
+    for (const bool deleteEach : {false, true}) {
+        SCOPED_TRACE(deleteEach);
+        WmfWriter w;
+        w.objects = 400;
+        for (int i = 0; i < 300; ++i) {
+            w.record(0x0142, Fields().u16(5).u16(0).bytes(dib));
+            if (deleteEach)
+                w.record(0x01F0, {0});
+        }
+        EXPECT_EQ(bool(metafile::render(w.finish())), deleteEach);
+    }
+}
+
 TEST(MetafileHostileTest, EverySampleCutShortGivesNoPicture)
 {
     for (const char *name : {"ja_sjis.wmf", "src_ja.wmf", "src_ja.emf", "ja_utf16.emf"}) {

@@ -108,6 +108,17 @@ TEST(MetafileWmfTest, PlaceableHeaderScalesAndPlainFilesTakeTheirWindow)
     EXPECT_FALSE(filledAt(*small, 40, 40));
 }
 
+TEST(MetafileWmfTest, RecordsItDoesNotKnowAreSkipped)
+{
+    WmfWriter w = filling(Red);
+    w.record(0x0626, {15, 4, 0x4D46, 0x4743}); // an escape holding a comment
+    w.record(0x0777, {1, 2, 3});
+    rect(w, 0, 0, 50, 50);
+    const auto picture = metafile::render(w.finish());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixel(25, 25), Red);
+}
+
 TEST(MetafileWmfTest, RestoreDcBringsBackTheSavedBrush)
 {
     struct Case {
@@ -222,6 +233,15 @@ TEST(MetafileWmfTest, BitmapRecordsDrawTheirBitmap)
     constexpr int SrcCopyLow = 0x0020, SrcCopyHigh = 0x00CC;
     // A Bitmap16: type, width, height, width bytes, planes, bits per pixel, then rows top-down.
     const QByteArray mono = Fields().u16(0).u16(8).u16(2).u16(2).u8(1).u8(1).u8(0x0F).u8(0).u8(0x0F).u8(0).data();
+    // Run-length 8-bit: the bottom row a run of four greens, the top row
+    // four pixels given one by one, green and black in turn.
+    const QByteArray rle = Fields().u32(40).u32(4).u32(2).u16(1).u16(8).u32(1).u32(0).u32(0).u32(0).u32(2).u32(0)
+                               .u32(0).u32(0x0000C000).u8(4).u8(1).u8(0).u8(0).u8(0).u8(4).u8(1).u8(0).u8(1).u8(0)
+                               .u8(0).u8(1).data();
+    const auto stretchDib = [](const QByteArray &bits) {
+        return Fields().u16(0x0020).u16(0x00CC).u16(0).u16(2).u16(4).u16(0).u16(0).u16(40).u16(40).u16(20).u16(20)
+            .bytes(bits);
+    };
     struct Case {
         const char *name;
         quint16 function;
@@ -240,6 +260,8 @@ TEST(MetafileWmfTest, BitmapRecordsDrawTheirBitmap)
          Fields().u16(SrcCopyLow).u16(SrcCopyHigh).u16(0).u16(0).u16(4).u16(4).u16(20).u16(20).bytes(dib), {21, 21}, Green},
         {"SETDIBTODEV", SetDibToDev,
          Fields().u16(0).u16(4).u16(0).u16(0).u16(0).u16(4).u16(4).u16(20).u16(20).bytes(dib), {22, 22}, Green},
+        {"run-length, bottom row", StretchDib, stretchDib(rle), {35, 50}, Green},
+        {"run-length, top row", StretchDib, stretchDib(rle), {35, 25}, qRgb(0, 0, 0)},
         // 0 bits take the text colour, 1 bits the background colour.
         {"BITBLT, 0 bits", BitBlt,
          Fields().u16(SrcCopyLow).u16(SrcCopyHigh).u16(0).u16(0).u16(2).u16(8).u16(20).u16(20).bytes(mono), {21, 20}, Red},
