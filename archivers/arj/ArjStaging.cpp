@@ -1,20 +1,14 @@
 #include "ArjStaging.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "ArjProcess.h"
 #include "UniqueFd.h"
-
-extern char **environ;
 
 namespace archivers::arj {
 namespace {
@@ -92,17 +86,6 @@ bool copyData(const HeaderReader &archive, uint64_t offset, uint32_t size, int o
     return true;
 }
 
-// ARJ_SW names a file of extra switches; the staged run takes none.
-std::vector<char *> environmentWithoutArjSwitches()
-{
-    std::vector<char *> env;
-    for (char **e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "ARJ_SW=", 7) != 0)
-            env.push_back(*e);
-    env.push_back(nullptr);
-    return env;
-}
-
 // The arj program on PATH, found before forking so that the child only
 // makes calls that are safe there.
 std::string findArj()
@@ -118,58 +101,6 @@ std::string findArj()
         start = end + 1;
     }
     return {};
-}
-
-// Runs arj with no file larger than maxFileSize, so that a lying header can
-// not fill the disk before the byte limit is applied.
-bool runArj(const std::string &archive, const std::string &outFolder, uint64_t maxFileSize)
-{
-    const std::string program = findArj();
-    if (program.empty())
-        return false;
-    std::vector<std::string> argv = {"arj", "e", "-y", archive, outFolder + "/"};
-    std::vector<char *> args;
-    for (auto &a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    auto env = environmentWithoutArjSwitches();
-    const rlimit limit{rlim_t(maxFileSize + 1), rlim_t(maxFileSize + 1)};
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        setrlimit(RLIMIT_FSIZE, &limit);
-        execve(program.c_str(), args.data(), env.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return pid > 0;
-}
-
-// Removes a folder tree made by the staging; links are removed, never followed.
-void removeTree(int parent, const char *name)
-{
-    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        if (DIR *dir = fdopendir(fd)) {
-            while (dirent *e = readdir(dir)) {
-                if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-                    continue;
-                if (unlinkat(fd, e->d_name, 0) != 0)
-                    removeTree(fd, e->d_name);
-            }
-            closedir(dir);
-        } else {
-            ::close(fd);
-        }
-    }
-    unlinkat(parent, name, AT_REMOVEDIR);
 }
 
 uint32_t crcOfFile(int fd)
@@ -198,7 +129,7 @@ ArjStaging::ArjStaging()
 ArjStaging::~ArjStaging()
 {
     if (!m_folder.empty())
-        removeTree(AT_FDCWD, m_folder.c_str());
+        removeFolderTree(AT_FDCWD, m_folder.c_str());
 }
 
 bool ArjStaging::run(const HeaderReader &archive, const std::map<size_t, StagedEntry> &entries)
@@ -217,9 +148,16 @@ bool ArjStaging::run(const HeaderReader &archive, const std::map<size_t, StagedE
     if (!writeAll(fd.get(), std::string("\x60\xEA\0\0", 4)) || ::close(fd.release()) != 0)
         return false;
     uint64_t largest = 0;
-    for (const auto &[index, entry] : entries)
+    uint64_t total = 0;
+    for (const auto &[index, entry] : entries) {
         largest = std::max<uint64_t>(largest, entry.header.originalSize);
-    return mkdir(out.c_str(), 0700) == 0 && runArj(copy, out, largest);
+        total += entry.header.originalSize;
+    }
+    const std::string program = findArj();
+    // No file larger than the largest entry, so that a lying header can not
+    // fill the disk before the byte limit is applied.
+    return !program.empty() && mkdir(out.c_str(), 0700) == 0 &&
+           runBounded(program, {"arj", "e", "-y", copy, out + "/"}, limitsFor(total, largest), m_folder);
 }
 
 int ArjStaging::openStaged(size_t index, uint32_t crc) const

@@ -15,14 +15,14 @@ struct ExtractCommand {
     std::string pattern;
 };
 
-// Splits at spaces. A token that starts with a double quote runs to the next
-// double quote that is followed by a space or the end, so a quoted name may
-// itself hold quotes; a bare token ends at the first space.
-std::vector<std::string> splitCommandLine(std::string_view line);
+// Splits at spaces. A part that starts with a double quote runs to the first
+// quote that is not doubled ("" inside stands for one quote), and that quote
+// ends the line or is followed by a space; nothing when one does not.
+std::optional<std::vector<std::string>> splitCommandLine(std::string_view line);
 
-// Reads the tokens positionally: the options must be exactly the plugin's,
-// in order; everything after them is a path or a name, never an option. The
-// name is the rest of the line, without QuoteIfNeeded's quotes.
+// Reads the parts positionally: the options must be exactly the plugin's, in
+// order; the three parts after them are archive, folder and name, never an
+// option, and only spaces may follow the name.
 std::optional<ExtractCommand> parseExtractCommand(std::string_view line, const std::vector<std::string> &options);
 
 } // namespace archivers

@@ -8,6 +8,7 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include "DosAttributes.h"
 #include "EntryRecord.h"
 #include "NameText.h"
 #include "UniqueFd.h"
@@ -21,6 +22,9 @@ constexpr int kMaxRetries = 1000;
 // A .bz2 or .Z keeps no size: it is counted by decompressing, up to this much;
 // beyond it the size is given as 0 (unknown), so that the listing stays quick.
 constexpr uint64_t kMaxCountedRawSize = 256ull << 20;
+// Read-only, hidden, system and archive; the directory bit follows the entry's kind.
+constexpr int kDosBitsKept = 0x27;
+constexpr int kDirectoryBit = 0x10;
 
 struct ArchiveFree {
     void operator()(archive *a) const { archive_read_free(a); }
@@ -105,6 +109,14 @@ std::string entryName(archive_entry *e, ArchiveFormat format)
     return withSlashes(nameToUtf8(format == ArchiveFormat::Rar ? restoreCp932Backslashes(raw) : std::string(raw)));
 }
 
+// libarchive's ZIP and RAR readers mark the access time as set even where
+// the archive keeps none, and give 1970-01-01 00:00:00 UTC for it.
+bool accessTimeIsFiller(archive_entry *e, ArchiveFormat format)
+{
+    return (format == ArchiveFormat::Zip || format == ArchiveFormat::Rar) && archive_entry_atime(e) == 0 &&
+           archive_entry_atime_nsec(e) == 0;
+}
+
 EntryInfo entryInfo(archive_entry *e, ArchiveFormat format)
 {
     EntryInfo info;
@@ -114,7 +126,7 @@ EntryInfo entryInfo(archive_entry *e, ArchiveFormat format)
         info.writeTime = archive_entry_mtime(e);
     if (archive_entry_birthtime_is_set(e))
         info.createTime = archive_entry_birthtime(e);
-    if (archive_entry_atime_is_set(e))
+    if (archive_entry_atime_is_set(e) && !accessTimeIsFiller(e, format))
         info.accessTime = archive_entry_atime(e);
     const auto type = archive_entry_filetype(e);
     info.isFolder = type == AE_IFDIR;
@@ -132,7 +144,12 @@ public:
     {
         m_path = path;
         m_raw = false;
-        if (!openReader() || readHeader(m_pending, true) < 0)
+        if (!openReader())
+            return tryRawFile();
+        m_dosEntries = readDosEntries(m_fd.get(), m_format);
+        m_dosIndex = 0;
+        const int first = readHeader(m_pending, true);
+        if (first < 0 || (first == 1 && !namesATar()))
             return tryRawFile();
         m_hasPending = true;
         return true;
@@ -166,6 +183,16 @@ public:
     }
 
 private:
+    // libarchive takes a zero block for the end of an empty tar, so a file
+    // compressed alone whose content starts with one (a disk image) would
+    // list nothing; only "x.tar.gz" and the like are taken for an empty tar.
+    bool namesATar() const
+    {
+        const std::string suffix = singleCompressionSuffix(m_path);
+        const std::string inner = lowered(m_path.substr(0, m_path.size() - suffix.size()));
+        return suffix.empty() || (inner.size() > 4 && inner.compare(inner.size() - 4, 4, ".tar") == 0);
+    }
+
     bool tryRawFile()
     {
         if (m_format != ArchiveFormat::Tar || singleCompressionSuffix(m_path).empty())
@@ -207,10 +234,27 @@ private:
         if (r == ARCHIVE_RETRY || r < ARCHIVE_FAILED || e == nullptr)
             return -1;
         entry = m_raw ? rawEntry(forListing) : entryInfo(e, m_format);
+        if (forListing)
+            applyDosAttributes(entry);
         // push_back rather than assigning "_": GCC 12 warns falsely (-Wrestrict) on the assignment.
         if (entry.name.empty())
             entry.name.push_back('_');
         return 0;
+    }
+
+    // The archive's own DOS bits, paired with libarchive's entries in order;
+    // once a size disagrees the pairing is lost and the mode's bits stay.
+    void applyDosAttributes(EntryInfo &entry)
+    {
+        if (m_dosIndex >= m_dosEntries.size())
+            return;
+        const DosEntry &dos = m_dosEntries[m_dosIndex++];
+        if (dos.size && *dos.size != entry.size) {
+            m_dosEntries.clear();
+            return;
+        }
+        if (dos.attributes)
+            entry.attribute = (*dos.attributes & kDosBitsKept) | (entry.isFolder ? kDirectoryBit : 0);
     }
 
     EntryInfo rawEntry(bool forListing)
@@ -271,6 +315,8 @@ private:
     bool m_hasPending = false;
     int m_pendingResult = 0;
     bool m_dataFailed = false;
+    std::vector<DosEntry> m_dosEntries;
+    size_t m_dosIndex = 0;
 };
 
 } // namespace

@@ -74,9 +74,13 @@ uint64_t extractionByteLimit()
 
 std::unique_ptr<TargetFolder> TargetFolder::open(const std::string &path)
 {
-    if (path.empty() || !makeFolders(path))
+    // Without its trailing "/", so that O_NOFOLLOW sees a link the folder
+    // itself may be (the kernel follows one before a "/"): someone who can
+    // write where the work folder lies must not point it elsewhere.
+    const std::string folder = path.substr(0, path.find_last_not_of('/') + 1);
+    if (folder.empty() || !makeFolders(folder))
         return nullptr;
-    UniqueFd root(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!root.valid())
         return nullptr;
     return std::unique_ptr<TargetFolder>(new TargetFolder(std::move(root)));

@@ -19,8 +19,9 @@ enum class WriteResult { Written, Failed, OverLimit };
 
 // The folder an extraction writes into. Every path is made component by
 // component with openat and O_NOFOLLOW, so no link, in the archive or left
-// on disk, leads a write outside it; files are written under a temporary
-// name and renamed into place, so a failed entry leaves no partial file.
+// on disk, leads a write outside it, and a target that is itself a link is
+// refused; files are written under a temporary name and renamed into place,
+// so a failed entry leaves no partial file.
 class TargetFolder {
 public:
     static std::unique_ptr<TargetFolder> open(const std::string &path);

@@ -20,7 +20,7 @@ mkdir -p "$out/path-codec-corpus"
 printf '\x83\x5c\x83\x74\x83\x67.txt' >"$out/path-codec-corpus/sjis"
 printf 'dir/\xe6\x97\xa5/\x82' >"$out/path-codec-corpus/mixed"
 log=$out/path-codec-fuzz.log
-if ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="${VEMO_FUZZ_SECONDS:-10}" -rss_limit_mb=4096 \
+if ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="${VEMO_FUZZ_SECONDS:-10}" -timeout=10 -rss_limit_mb=4096 \
     -artifact_prefix="$out/" "$out/path-codec-corpus" >"$log" 2>&1; then
     tail -n 1 "$log"
 else

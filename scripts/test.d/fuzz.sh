@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A short libFuzzer run of every fuzz target (each plugin's listing and
-# extraction, the command-line parser), built with clang in build-fuzz/.
+# extraction, the command-line parser, the metafile player), built with
+# clang in build-fuzz/.
 # VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
 # The seed is fixed so that a test run explores the same inputs on every
@@ -52,6 +53,7 @@ mkdir -p "$seeds/command_line"
 printf 'x -a1 -c0 -jc1 "/My Files/a.lzh" /tmp/Temp/ doc/b.txt ' >"$seeds/command_line/lzh"
 printf 'x  a.cab /tmp/ "say "hi" now" ' >"$seeds/command_line/quoted"
 printf '*a*?b\naxxxbyyyb' >"$seeds/command_line/wildcard"
+seed metafile tests/viewer/metafile/data/*.wmf tests/viewer/metafile/data/*.emf
 
 status=0
 run() { # target binary, seed folder, seconds
@@ -71,6 +73,18 @@ for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
     run "fuzz_extract_$plugin" "$plugin" "$short"
 done
 run fuzz_command_line command_line "$short"
+mkdir -p "$seeds/command_line_round_trip"
+printf '/d/a" /x/ "x.zip\0/t/Temp\0say "hi", now' >"$seeds/command_line_round_trip/quotes"
+run fuzz_command_line_round_trip command_line_round_trip "$short"
+run fuzz_metafile metafile "$short"
+
+mkdir -p "$seeds/wave_reader"
+for encoding in "-b 16" "-b 8 -e unsigned-integer" "-b 24" "-e floating-point -b 32" "-e u-law" "-e a-law" \
+    "-e ima-adpcm" "-e ms-adpcm"; do
+    # shellcheck disable=SC2086
+    sox -n -r 8000 -c 2 $encoding "$seeds/wave_reader/${encoding// /_}.wav" synth 0.02 sine 440 2>/dev/null || true
+done
+run fuzz_wave_reader wave_reader "$short"
 
 # The result filter's fuzzers come with their own runner; run it here unless
 # a step of its own does.

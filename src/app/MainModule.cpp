@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "ScreenTwips.h"
+#include "SessionEnd.h"
 #include "StartOptions.h"
 #include "frmImgTxt.h"
 #include "frmSearchParty.h"
@@ -26,6 +27,7 @@ void Main(const StartOptions &options)
     g_viewer = std::make_unique<frmImgTxt>();
     g_viewer->show();
     g_searchWindow = std::make_unique<frmSearchParty>(*g_viewer, options);
+    CloseOnSessionEnd(*g_searchWindow);
     g_searchWindow->show();
     g_searchWindow->raise();
     g_searchWindow->activateWindow();

@@ -24,6 +24,7 @@
 #include "FindListView.h"
 #include "MainModule.h"
 #include "ResultFilter.h"
+#include "ResultOpening.h"
 #include "VemoModule.h"
 #include "WindowAccessibility.h"
 #include "WindowAppearance.h"
@@ -265,6 +266,7 @@ void frmSearchParty::connectHandlers()
     connect(cmdShowFrm, &QPushButton::clicked, this, &frmSearchParty::cmdShowFrm_Click);
     connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
     connect(FindList, &FindListView::itemClick, this, &frmSearchParty::FindListClick);
+    connect(FindList, &QAbstractItemView::doubleClicked, this, &frmSearchParty::FindList_DblClick);
     connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
     connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
 }
@@ -428,6 +430,12 @@ void frmSearchParty::LayoutFindList()
 
 void frmSearchParty::closeEvent(QCloseEvent *event)
 {
+    // A second close (a signal while a message of the first one shows) waits for the first.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
     ClosingSequence();
     event->accept();
     MainModule::EndProgram();
@@ -506,24 +514,39 @@ void frmSearchParty::FindListClick()
 {
     if (m_findListModel->itemCount() == 0)
         return;
-    QModelIndexList selected = FindList->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     const QString &workFolder = MainModule::WorkFolder();
-    for (const QModelIndex &index : selected) {
+    for (const QModelIndex &index : selectedRowsInListOrder()) {
         const ResultItem &item = m_findListModel->itemAt(index.row());
         if (item.text[2] == QStringLiteral("<Dir>"))
             continue;
         QString previewPath;
         if (!item.tag.isEmpty()) {
             Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder);
-            previewPath = workFolder + FileOperation::SwapSeparators(item.text[0], true);
+            // Only what the extraction could have written inside the work folder.
+            const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]);
+            if (!extracted)
+                continue;
+            previewPath = *extracted;
         } else {
             previewPath = item.text[1] + item.text[0];
         }
         m_viewer.ImageTextPrint(previewPath);
     }
     FindList->setFocus();
+}
+
+void frmSearchParty::FindList_DblClick()
+{
+    for (const QModelIndex &index : selectedRowsInListOrder())
+        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()));
+}
+
+QModelIndexList frmSearchParty::selectedRowsInListOrder() const
+{
+    QModelIndexList selected = FindList->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    return selected;
 }
 
 void frmSearchParty::FindList_ColumnClick(int logicalIndex)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QElapsedTimer>
+#include <QModelIndexList>
 #include <QWidget>
 
 #include "SearchCriteria.h"
@@ -74,6 +75,8 @@ private:
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override;
     void RepaintFindList();
     void FindListClick();
+    void FindList_DblClick();
+    QModelIndexList selectedRowsInListOrder() const;
     void SelectFirstItem();
     void FindList_ColumnClick(int logicalIndex);
     void txtKenStr_Change();
@@ -122,6 +125,7 @@ private:
     qint32 RepaintCounter = 0;
     std::unique_ptr<ResultFilter> m_filter;
     bool m_searching = false;
+    bool m_closing = false;
     QElapsedTimer m_sinceEvents;
     int m_yieldsSinceClockRead = 0;
 };

@@ -5,6 +5,7 @@
 #include "FontSubstitutions.h"
 #include "MainModule.h"
 #include "PathCodec.h"
+#include "QtTranslations.h"
 #include "StartOptions.h"
 
 namespace {
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     // The search window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    InstallQtTranslations();
     MainModule::Main(*command.options);
     const int result = QApplication::exec();
     MainModule::ReleaseWindows();

@@ -3,6 +3,7 @@
 #include "ArchiverLibrary.h"
 #include "ArchiverMessages.h"
 #include "ArchiverProcedures.h"
+#include "BelowFolder.h"
 #include "DllSearch.h"
 #include "ExtensionList.h"
 #include "FileOperation.h"
@@ -81,19 +82,6 @@ bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
 
 } // namespace
 
-const ProcedureRow &procedureRow(Procedure procedure)
-{
-    static const ProcedureRow rows[] = {
-        {ArchiverDlls::Unlha, "-a1 -c0 -jc1"},
-        {ArchiverDlls::UnZip, "-s -V -i -C"},
-        {ArchiverDlls::Cab, ""},
-        {ArchiverDlls::Unarj, ""},
-        {ArchiverDlls::Tar, nullptr},
-        {ArchiverDlls::Unrar, "-u"},
-    };
-    return rows[static_cast<int>(procedure)];
-}
-
 void setMessageBox(MessageFunction function)
 {
     messageBox() = std::move(function);
@@ -106,6 +94,11 @@ bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &en
     if (!row)
         return false;
     return extractWith(row->procedure, hwnd, archivePath, folder, entryName);
+}
+
+std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &entryName)
+{
+    return platform::resolveBelowFolder(folder, FileOperation::SwapSeparators(entryName, true));
 }
 
 bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // Unpacks archive entries into a folder through the archiver plugins.
 namespace Archiver {
@@ -17,6 +18,12 @@ void setMessageBox(MessageFunction messageBox);
 // folder under its inner path; true when the plugin reported success.
 bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &entryName,
                     const QString &folder);
+
+// Where ExtractEntries wrote the entry inside folder: folder followed by the
+// entry's inner path, when that names a file or folder below it reached
+// through no link. Nothing for a name that points elsewhere ("..", an
+// absolute name) or an entry that was not written.
+std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &entryName);
 
 // One per plugin; true when its command returned 0. folder need not exist.
 bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,

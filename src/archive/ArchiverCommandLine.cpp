@@ -35,15 +35,28 @@ QString partText(const Part &part)
     return part.kind == PartKind::Verbatim ? part.text : FileOperation::QuoteIfNeeded(part.text);
 }
 
+// QuoteIfNeeded's rule on the bytes the plugin reads: a name on disk that is
+// not UTF-8 may hold a quote, space or comma that its shown text lacks.
+QByteArray quotedBytes(const QByteArray &raw)
+{
+    if (raw.contains('"'))
+        return '"' + QByteArray(raw).replace("\"", "\"\"") + '"';
+    if (raw.contains(' ') || raw.contains(','))
+        return '"' + raw + '"';
+    return raw;
+}
+
 QByteArray encodePart(const Part &part)
 {
-    if (part.kind != PartKind::Path)
-        return partText(part).toUtf8();
-    const QByteArray raw = platform::encodePath(part.text);
-    // Quoting looks only at spaces and commas, which encode the same either way.
-    if (FileOperation::QuoteIfNeeded(part.text) == part.text)
-        return raw;
-    return '"' + raw + '"';
+    switch (part.kind) {
+    case PartKind::Verbatim:
+        return part.text.toUtf8();
+    case PartKind::Path:
+        return quotedBytes(platform::encodePath(part.text));
+    case PartKind::Name:
+        return quotedBytes(part.text.toUtf8());
+    }
+    return {};
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "CommonDialog.h"
 
-#include <QFileDialog>
+#include "FolderChooser.h"
 
 namespace CommonDialog {
 
@@ -8,7 +8,8 @@ QString BrowseForFolder(QWidget *owner, const QString &title, int root)
 {
     // Every root the callers pass means the whole file system.
     Q_UNUSED(root);
-    return QFileDialog::getExistingDirectory(owner, title, QStringLiteral("/"), QFileDialog::ShowDirsOnly);
+    FolderChooser chooser(owner, title, QStringLiteral("/"));
+    return chooser.exec() == QDialog::Accepted ? chooser.chosenPath() : QString();
 }
 
 } // namespace CommonDialog

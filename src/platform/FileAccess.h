@@ -34,6 +34,8 @@ public:
 
     // The length when the file was opened.
     qint64 size() const { return m_size; }
+    // For handing the same file to a library by /proc/self/fd/N.
+    int descriptor() const { return m_descriptor; }
     // Up to maxBytes more bytes; 0 at the end, -1 on a read error.
     qint64 read(char *buffer, qint64 maxBytes);
     // The rest of the file, at most size() bytes; nothing on a read error.

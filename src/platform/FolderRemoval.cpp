@@ -1,6 +1,8 @@
 #include "FolderRemoval.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,48 +14,92 @@
 namespace platform {
 namespace {
 
+// Archive names are at most 512 bytes, so extracted trees stay far shallower;
+// the cap keeps a hostile tree from using up descriptors or the stack.
+constexpr int maxDepth = 512;
+
 struct DirCloser {
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 bool isDotOrDotDot(const char *name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool isFolderEntry(int folderDescriptor, const dirent &entry)
+// The names in a folder, read whole before anything is removed.
+std::vector<std::string> namesIn(int folderFd)
 {
-    if (entry.d_type != DT_UNKNOWN)
-        return entry.d_type == DT_DIR;
-    struct stat info;
-    return ::fstatat(folderDescriptor, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISDIR(info.st_mode);
+    std::vector<std::string> names;
+    const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return names;
+    DirHandle dir(::fdopendir(copy));
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir.get())) {
+        if (!isDotOrDotDot(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+void emptyFolder(int folderFd, dev_t device, int depth)
+{
+    for (const std::string &name : namesIn(folderFd)) {
+        if (::unlinkat(folderFd, name.c_str(), 0) == 0 || depth >= maxDepth)
+            continue;
+        const Descriptor child(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info;
+        if (child.get() < 0 || ::fstat(child.get(), &info) != 0 || info.st_dev != device)
+            continue;
+        emptyFolder(child.get(), device, depth + 1);
+        ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+    }
 }
 
 } // namespace
 
-void removeFilesInFolder(const QString &folder)
+void removeFolderTree(const QString &folder)
 {
-    const int descriptor = ::open(encodePath(folder).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    QByteArray raw = encodePath(folder);
+    while (raw.endsWith('/'))
+        raw.chop(1);
+    const qsizetype slash = raw.lastIndexOf('/');
+    const QByteArray name = raw.mid(slash + 1);
+    if (name.isEmpty() || isDotOrDotDot(name.constData()))
         return;
-    DirHandle dir(::fdopendir(descriptor));
-    if (!dir) {
-        ::close(descriptor);
+    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : raw.left(slash);
+    const Descriptor parentFd(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parentFd.get() < 0)
         return;
+    {
+        const Descriptor root(::openat(parentFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info;
+        if (root.get() < 0 || ::fstat(root.get(), &info) != 0)
+            return;
+        emptyFolder(root.get(), info.st_dev, 0);
     }
-    while (const dirent *entry = ::readdir(dir.get())) {
-        if (isDotOrDotDot(entry->d_name) || isFolderEntry(descriptor, *entry))
-            continue;
-        ::unlinkat(descriptor, entry->d_name, 0);
-    }
-}
-
-void removeEmptyFolder(const QString &folder)
-{
-    ::rmdir(encodePath(folder).constData());
+    ::unlinkat(parentFd.get(), name.constData(), AT_REMOVEDIR);
 }
 
 } // namespace platform

@@ -4,12 +4,10 @@
 
 namespace platform {
 
-// Removes every entry of the folder that is not a folder (files, links, FIFOs
-// and the like; links are removed, never followed). Subfolders stay. Failures
-// are skipped quietly.
-void removeFilesInFolder(const QString &folder);
-
-// Removes the folder when it is empty; quietly does nothing otherwise.
-void removeEmptyFolder(const QString &folder);
+// Removes the folder with everything below it. A folder that is itself a
+// link is left alone (a trailing "/" does not make it followed); links inside
+// are removed, never followed, and no other file system mounted inside is
+// entered. Failures are skipped quietly.
+void removeFolderTree(const QString &folder);
 
 } // namespace platform

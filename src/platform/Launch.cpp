@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,17 @@ QByteArray programPath(const QString &program)
     return encodePath(QStandardPaths::findExecutable(program));
 }
 
+// Whatever the program holds open (sockets, the work folder, plugins' files)
+// is not the opener's business: every descriptor above stderr closes at exec.
+void closeInheritedDescriptors()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limit > 0 ? limit : 1024); ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Runs in the forked child: only async-signal-safe calls from here on. The
 // grandchild execs; the child exits at once so nobody waits for the program.
 [[noreturn]] void runGrandchild(const char *path, char *const argv[], int errorPipe)
@@ -38,6 +50,7 @@ QByteArray programPath(const QString &program)
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::signal(SIGPIPE, SIG_DFL);
+        closeInheritedDescriptors();
         ::execve(path, argv, environ);
         const int error = errno;
         (void)!::write(errorPipe, &error, sizeof error);

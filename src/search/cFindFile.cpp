@@ -100,7 +100,7 @@ void cFindFile::WalkFolder(quintptr hwnd, QString &P, bool sub, qint32 kinds, co
         return;
     if (kinds < 2)
         return;
-    ListArchives(hwnd, P, files, kinds);
+    ListArchives(hwnd, P, {listing.fd(), readPath}, files, kinds);
 }
 
 bool cFindFile::ReadFolder(platform::DirListing &listing, const QByteArray &rawP, FolderList &subfolders,
@@ -173,10 +173,11 @@ bool cFindFile::WalkSubfolders(quintptr hwnd, QString &P, const QString &readPat
     return true;
 }
 
-bool cFindFile::ListArchives(quintptr hwnd, const QString &P, const FolderList &files, qint32 kinds)
+bool cFindFile::ListArchives(quintptr hwnd, const QString &P, const ArchiveFolder &folder, const FolderList &files,
+                             qint32 kinds)
 {
     for (const FolderEntry &entry : files) {
-        ListArchive(hwnd, P + entry.name, kinds);
+        ListArchive(hwnd, P + entry.name, kinds, folder);
         if (m_cancel)
             return false;
     }

@@ -46,14 +46,21 @@ private:
     using FolderList = std::vector<FolderEntry>;
 
     void WalkFolder(quintptr hwnd, QString &P, bool sub, qint32 kinds, const FolderLocation &location);
-    void ListArchive(quintptr hwnd, QString A, qint32 kinds);
+    // The folder the walk has open where an archive lies, so that the archive
+    // is opened through it rather than by a path that may pass PATH_MAX.
+    struct ArchiveFolder {
+        int fd = -1;
+        QString path;
+    };
+    void ListArchive(quintptr hwnd, QString A, qint32 kinds, const ArchiveFolder &folder);
 
     bool ReadFolder(platform::DirListing &listing, const QByteArray &rawP, FolderList &subfolders,
                     FolderList &files);
     bool ReportEntries(QString &P, FolderList &entries, bool folders);
     bool WalkSubfolders(quintptr hwnd, QString &P, const QString &readPath, int folderFd,
                         const QByteArray &rawP, FolderList &subfolders, qint32 kinds);
-    bool ListArchives(quintptr hwnd, const QString &P, const FolderList &files, qint32 kinds);
+    bool ListArchives(quintptr hwnd, const QString &P, const ArchiveFolder &folder, const FolderList &files,
+                      qint32 kinds);
     bool YieldAndTestCancel();
 
     Events &m_events;

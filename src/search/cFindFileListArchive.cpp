@@ -3,6 +3,7 @@
 
 #include "ArchiverLibrary.h"
 #include "ArchiverMessages.h"
+#include "DescriptorPath.h"
 #include "ExtensionList.h"
 #include "FileOperation.h"
 #include "PathCodec.h"
@@ -58,9 +59,20 @@ void reportEntry(cFindFile::Events &events, const ArchiverLibrary &library, HARC
     events.Find(name, A, size, create, write, access, attribute, E);
 }
 
+// The path the plugin opens: through the walk's open folder while A still
+// names a file in it (a handler may have changed A), else A itself.
+QByteArray pluginPath(const QString &A, const QString &folderPath, int folderFd)
+{
+    const QByteArray raw = platform::encodePath(A);
+    if (folderFd < 0 || !A.startsWith(folderPath) || A.indexOf(u'/', folderPath.size()) >= 0)
+        return raw;
+    const QByteArray throughFolder = platform::pathThroughDescriptor(folderFd, raw.mid(raw.lastIndexOf('/') + 1));
+    return throughFolder.isEmpty() ? raw : throughFolder;
+}
+
 } // namespace
 
-void cFindFile::ListArchive(quintptr hwnd, QString A, qint32 kinds)
+void cFindFile::ListArchive(quintptr hwnd, QString A, qint32 kinds, const ArchiveFolder &folder)
 {
     // A and E go to the handlers by reference: what they hold afterwards
     // picks the archive and the archiver, and is reported with each entry.
@@ -79,7 +91,7 @@ void cFindFile::ListArchive(quintptr hwnd, QString A, qint32 kinds)
         showMessage(m_messageBox, ArchiverMessages::Busy(dllName));
         return;
     }
-    const HARC harc = library->OpenArchive(hwnd, platform::encodePath(A), 0);
+    const HARC harc = library->OpenArchive(hwnd, pluginPath(A, folder.path, folder.fd), 0);
     if (harc == 0)
         return;
     ArchiveEntryInfo info{};

@@ -12,6 +12,12 @@ constexpr int shellStarted = 42;
 constexpr int shellFileNotFound = 2;
 constexpr int shellNoAssociation = 31;
 
+// "./" keeps a relative path from reading as an option or a URL.
+QByteArray openerArgument(const QString &path)
+{
+    return path.startsWith(u'/') ? platform::encodePath(path) : "./" + platform::encodePath(path);
+}
+
 } // namespace
 
 QString AddBackslash(const QString &path)
@@ -23,6 +29,10 @@ QString AddBackslash(const QString &path)
 
 QString QuoteIfNeeded(const QString &text)
 {
+    // Linux names may hold quotes: one inside is doubled, and a text holding
+    // one is quoted too, so that no name can end its part or start another.
+    if (text.contains(u'"'))
+        return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     if (text.contains(u' ') || text.contains(u','))
         return u'"' + text + u'"';
     return text;
@@ -73,12 +83,15 @@ int ShellOpen(const QString &file, const QString &parameters)
     Q_UNUSED(parameters);
     if (file.isEmpty() || !platform::pathExists(file))
         return shellFileNotFound;
-    // "./" keeps a relative path from reading as an option or a URL.
-    const QByteArray rawFile = file.startsWith(u'/') ? platform::encodePath(file)
-                                                     : "./" + platform::encodePath(file);
-    if (!platform::startDetached(QStringLiteral("xdg-open"), {rawFile}))
+    if (!platform::startDetached(QStringLiteral("xdg-open"), {openerArgument(file)}))
         return shellNoAssociation;
     return shellStarted;
+}
+
+void OpenFolderWindow(const QString &folder)
+{
+    if (!folder.isEmpty())
+        platform::startDetached(QStringLiteral("xdg-open"), {openerArgument(folder)});
 }
 
 } // namespace FileOperation

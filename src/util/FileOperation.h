@@ -26,5 +26,7 @@ QString FormatDateText(qint64 wallSeconds);
 
 // > 32 when the opener was started; 2 when the path does not exist.
 int ShellOpen(const QString &file, const QString &parameters);
+// A new file-manager window on the folder, without waiting; failures are silent.
+void OpenFolderWindow(const QString &folder);
 
 } // namespace FileOperation

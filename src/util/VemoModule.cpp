@@ -11,8 +11,8 @@ namespace VemoModule {
 
 void DeleteFolder(const QString &folder)
 {
-    platform::removeFilesInFolder(folder);
-    platform::removeEmptyFolder(folder);
+    // The whole tree: entries extracted into subfolders would stay for ever.
+    platform::removeFolderTree(folder);
 }
 
 QString ReadWholeFile(const QString &path)

@@ -2,11 +2,14 @@
 
 #include <QString>
 
-// The link to the suite's companion viewer.
+// The link to the suite's companion viewer, Lantho, over the local channel
+// that stands in for DDE (service and topic "Tavrenic", item "DDESource").
 namespace FileViewerModule {
 
-// True when the companion viewer answers on its channel.
+// True when the companion takes an empty poke.
 bool IsFileViewerRunning();
+// Pokes the command, starting Lantho from the program's folder first when
+// the companion does not answer; a failed poke is shown to the user.
 void SendToFileViewer(const QString &command);
 
 } // namespace FileViewerModule

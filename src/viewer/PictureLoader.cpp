@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "GetFile.h"
+#include "IconMask.h"
 #include "MetafilePlayer.h"
 #include "VemoModule.h"
 
@@ -26,14 +27,12 @@ bool fitsLimit(const QSize &size)
     return bytes <= qint64(MaxPictureMegabytes) * 1024 * 1024;
 }
 
-std::optional<QImage> readWith(const QByteArray &bytes, const QByteArray &format)
+std::optional<QImage> readAs(QBuffer &buffer, const QByteArray &format)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(0);
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(MaxPictureMegabytes);
-    if (!reader.canRead() || !isListedFormat(reader.format()) || !fitsLimit(reader.size()))
+    if (!reader.canRead() || !fitsLimit(reader.size()))
         return std::nullopt;
     QImage image = reader.read();
     if (image.isNull())
@@ -52,10 +51,19 @@ std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile)
 {
     if (isMetafile)
         return metafile::render(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (isListedFormat(format)) {
+        if (std::optional<QImage> image = readAs(buffer, format)) {
+            if (format == "ico")
+                IconMask::applyFirstEntryMask(*image, bytes);
+            return image;
+        }
+    }
     // A DIB without its file header is read only when named as such.
-    if (std::optional<QImage> image = readWith(bytes, QByteArray()))
-        return image;
-    return readWith(bytes, QByteArrayLiteral("dib"));
+    return readAs(buffer, QByteArrayLiteral("dib"));
 }
 
 std::optional<QImage> LoadPicture(const QString &path)

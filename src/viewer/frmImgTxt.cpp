@@ -16,6 +16,7 @@
 #include "GetFile.h"
 #include "PictureLoader.h"
 #include "ScreenTwips.h"
+#include "TextFeeder.h"
 #include "TransportIcons.h"
 #include "VemoModule.h"
 
@@ -184,6 +185,8 @@ void frmImgTxt::setupTextPanel()
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setAccessibleName(QStringLiteral("テキスト"));
+    Text1->setUndoRedoEnabled(false);
+    m_textFeeder = new TextFeeder(Text1);
 }
 
 void frmImgTxt::setupWavePanel()
@@ -279,6 +282,7 @@ void frmImgTxt::destroyControls()
     Label25 = Label26 = Label27 = Label28 = nullptr;
     HScroll1 = VScroll1 = nullptr;
     Text1 = nullptr;
+    m_textFeeder = nullptr;
     cmdWav = cmdLoop = cmdWavStop = Command13 = Command14 = Command15 = Command16 = nullptr;
     picAvi = nullptr;
     Timer1 = nullptr;
@@ -300,7 +304,7 @@ void frmImgTxt::Form_Load()
         panel->hide();
         panel->move(0, 0);
     }
-    Text1->clear();
+    m_textFeeder->setText(QString());
     Text1->hide();
     Text1->move(0, 0);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -390,7 +394,7 @@ void frmImgTxt::ImageTextPrint(const QString &path)
         showPicture(path);
         break;
     case FileKind::Text:
-        Text1->setPlainText(VemoModule::ReadWholeFileHead(path, TextPreviewBytes));
+        m_textFeeder->setText(VemoModule::ReadWholeFileHead(path, TextPreviewBytes));
         Text1->show();
         break;
     case FileKind::Wave:

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+class TextFeeder;
 
 // The viewer window: previews one file at a time in one of five panels
 // (picture, text, wave, video, file information), chosen by the extension.
@@ -90,6 +91,7 @@ private:
     QScrollBar *HScroll1 = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QPlainTextEdit *Text1 = nullptr;
+    TextFeeder *m_textFeeder = nullptr;
 
     QWidget *picCntWav = nullptr;
     QLabel *Picture2 = nullptr;

@@ -3,24 +3,13 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QStringEncoder>
 
 #include "AssociatedIcon.h"
 #include "FileOperation.h"
 #include "FileTypeRegistry.h"
+#include "RegistryBuffer.h"
 
 namespace {
-
-// The class keys were read into a buffer of 80 bytes of the ANSI code page;
-// a value that did not fit, its closing NUL included, read as nothing.
-constexpr qsizetype RegistryBufferBytes = 80;
-
-bool fitsRegistryBuffer(const QString &value)
-{
-    QStringEncoder cp932("CP932");
-    const QByteArray bytes = cp932.encode(value);
-    return bytes.size() + 1 <= RegistryBufferBytes;
-}
 
 // The icon at its natural size in the box's top-left corner, kept across
 // repaints.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,33 @@ void writeFile(const QString &root, const QString &relativePath, const QByteArra
 void makeFolder(const QString &root, const QString &relativePath)
 {
     ASSERT_TRUE(QDir().mkpath(root + u'/' + relativePath));
+}
+
+QDialog *shownFolderChooser()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == QStringLiteral("BrowseForFolder") ? qobject_cast<QDialog *>(modal) : nullptr;
+}
+
+QModelIndex showFolderInChooser(QTreeView &tree, const QString &path)
+{
+    QAbstractItemModel *model = tree.model();
+    QModelIndex at = model->index(0, 0);
+    for (const QString &name : path.split(u'/', Qt::SkipEmptyParts)) {
+        tree.expand(at);
+        if (model->canFetchMore(at))
+            model->fetchMore(at);
+        QModelIndex next;
+        for (int row = 0; row < model->rowCount(at); ++row) {
+            if (model->index(row, 0, at).data().toString() == name)
+                next = model->index(row, 0, at);
+        }
+        if (!next.isValid())
+            return {};
+        at = next;
+    }
+    tree.setCurrentIndex(at);
+    return at;
 }
 
 SearchWindowHarness::SearchWindowHarness(bool firstLayout, const StartOptions &options)

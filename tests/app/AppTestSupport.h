@@ -12,7 +12,9 @@
 #include "frmImgTxt.h"
 #include "frmSearchParty.h"
 
+class QDialog;
 class QLabel;
+class QModelIndex;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
@@ -34,6 +36,12 @@ namespace apptest {
 // Writes a file (folders made on the way) under root; the content's length is its size.
 void writeFile(const QString &root, const QString &relativePath, const QByteArray &content = {});
 void makeFolder(const QString &root, const QString &relativePath);
+
+// The folder chooser while it shows, or null.
+QDialog *shownFolderChooser();
+// Walks the chooser's folder tree down to the folder, listing each level as
+// the view would, and makes it current; an invalid index when it is not listed.
+QModelIndex showFolderInChooser(QTreeView &tree, const QString &path);
 
 // The search window and its viewer, shown on the offscreen platform, with
 // the work folder inside a temporary cache folder.

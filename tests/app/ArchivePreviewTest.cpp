@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QTreeView>
 
@@ -42,6 +43,8 @@ TEST(ArchivePreview, EntriesAreExtractedIntoTheWorkFolderFirst)
     const QString extracted = MainModule::WorkFolder() + QStringLiteral("doc/readme.txt");
     ui.clickRow(entry);
     EXPECT_EQ(ui.viewer().Tag(), extracted);
+    // The information panel names the entry, not the archive.
+    EXPECT_EQ(ui.viewer().findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("readme.txt"));
     QFile file(extracted);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().isEmpty());

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <QFileDialog>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,12 +27,14 @@ struct Observed {
 void answerFolderDialog(const QString &folder, Observed &seen)
 {
     QTimer::singleShot(0, [folder, &seen] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QDialog *dialog = apptest::shownFolderChooser();
         if (!dialog)
             return;
         seen.dialogSeen = dialog->windowTitle() == QStringLiteral("検索を開始するフォルダを指定してください。");
-        dialog->setDirectory(folder);
-        QMetaObject::invokeMethod(dialog, "accept");
+        if (apptest::showFolderInChooser(*dialog->findChild<QTreeView *>(), folder).isValid())
+            QTest::keyClick(dialog->findChild<QTreeView *>(), Qt::Key_Return);
+        else
+            dialog->reject();
     });
 }
 

@@ -1,7 +1,10 @@
 // Runs the search window as a program would, for what a test process cannot
 // do in itself: end the process by closing the window, or start without the
 // archiver plugins in reach.
+#include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,8 +18,10 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "FileViewerModule.h"
 #include "FontSubstitutions.h"
 #include "MainModule.h"
+#include "QtTranslations.h"
 #include "StartOptions.h"
 #include "frmImgTxt.h"
 #include "frmSearchParty.h"
@@ -75,36 +80,47 @@ int closeDuringSearch(frmSearchParty &window, const QString &root)
     return 3;
 }
 
-// Answers each message box the walk raises, saying what it showed.
-int answerMessagesDuringSearch(frmSearchParty &window, const QString &root)
+// Answers each message box that shows, saying what it showed.
+void answerMessageBoxes(QTimer &answerer)
 {
-    child<QLineEdit>(window, "SearchPath")->setText(root);
-    QTest::mouseClick(child<QCheckBox>(window, "ChkLZH"), Qt::LeftButton, {}, QPoint(5, 5));
-    QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
         std::printf("message %s|%s|buttons=%d\n", qPrintable(box->windowTitle()),
                     qPrintable(box->text().replace(u'\n', u'/')), int(box->buttons().size()));
+        std::fflush(stdout);
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     answerer.start(10);
+}
+
+int answerMessagesDuringSearch(frmSearchParty &window, const QString &root)
+{
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    QTest::mouseClick(child<QCheckBox>(window, "ChkLZH"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTimer answerer;
+    answerMessageBoxes(answerer);
     QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
     std::printf("%s\n", qPrintable(child<QLabel>(window, "StatusPanel1")->text()));
     return 0;
+}
+
+frmSearchParty *startAsTheProgram()
+{
+    MainModule::Main(StartOptions{});
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<frmSearchParty *>(top))
+            return found;
+    }
+    return nullptr;
 }
 
 // Starts up as vemo-search does, runs one search and stays open for a
 // screenshot until it is killed.
 int searchAndStay(const QString &root, const QString &pattern)
 {
-    MainModule::Main(StartOptions{});
-    frmSearchParty *window = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *found = qobject_cast<frmSearchParty *>(top))
-            window = found;
-    }
+    frmSearchParty *window = startAsTheProgram();
     window->resize(760, 330);
     if (!QTest::qWaitForWindowExposed(window))
         return 4;
@@ -118,6 +134,48 @@ int searchAndStay(const QString &root, const QString &pattern)
     return QApplication::exec();
 }
 
+// The companion link and the ways the program ends, started as vemo-search
+// is (signals and the session watched), message boxes answered and told.
+int runEnding(const QString &mode, const QString &root)
+{
+    frmSearchParty *window = startAsTheProgram();
+    QTimer answerer;
+    answerMessageBoxes(answerer);
+    if (mode == QStringLiteral("close-now")) {
+        std::printf("closing\n");
+        std::fflush(stdout);
+        window->close();
+        return 3;
+    }
+    if (mode == QStringLiteral("send-quit")) {
+        FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
+        std::printf("sent\n");
+        MainModule::ReleaseWindows();
+        return 0;
+    }
+    if (mode == QStringLiteral("signal-during-search")) {
+        child<QLineEdit>(*window, "SearchPath")->setText(root);
+        child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
+        bool armed = true;
+        QObject::connect(window, &frmSearchParty::statusTextChanged, window, [&armed](int panel, const QString &text) {
+            if (!armed || panel != 1 || text != QStringLiteral("検索中"))
+                return;
+            armed = false;
+            std::printf("searching\n");
+            std::fflush(stdout);
+            ::kill(::getpid(), SIGTERM);
+        });
+        QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
+        std::printf("returned from the search\n");
+        return 3;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -125,9 +183,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    InstallQtTranslations();
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QStringLiteral("search-and-stay") && args.size() == 4)
         return searchAndStay(args[2], args[3]);
+    for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay"}) {
+        if (args.value(1) == QString::fromLatin1(ending))
+            return runEnding(args[1], args.value(2));
+    }
     frmImgTxt viewer;
     viewer.show();
     frmSearchParty window(viewer);
@@ -139,6 +202,6 @@ int main(int argc, char *argv[])
         return answerMessagesDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | close-now | send-quit | signal-during-search FOLDER | stay\n");
     return 2;
 }

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QStringList>
+
 #include "Archiver.h"
+#include "ArchiverProcedures.h"
+#include "CommandLine.h"
 #include "PathCodec.h"
 
 using Archiver::Procedure;
@@ -44,4 +52,66 @@ TEST(CommandLine, PathsKeepTheirBytesOnDisk)
                                           QStringLiteral("名前 1.txt")),
               "x -a1 -c0 -jc1 \"" + rawArchive + "\" /w/ \"" + QStringLiteral("名前 1.txt").toUtf8()
                   + "\" ");
+}
+
+// A quote in any part is doubled inside quotes; lines without one stay as they were.
+TEST(CommandLine, QuotesInPartsAreDoubled)
+{
+    EXPECT_EQ(Archiver::BuildCommandLine(Procedure::Zip, QStringLiteral("/d/a\" /x/ \"b.zip"),
+                                         QStringLiteral("/t\""), QStringLiteral("say \"hi\"")),
+              QStringLiteral("x -s -V -i -C \"/d/a\"\" /x/ \"\"b.zip\" \"/t\"\"/\" \"say \"\"hi\"\"\" "));
+    EXPECT_EQ(Archiver::EncodeCommandLine(Procedure::Tar, QStringLiteral("/d/\"q\".tar"), QStringLiteral("/t"),
+                                          QStringLiteral("a\"")),
+              "x \"/d/\"\"q\"\".tar\" /t/ \"a\"\"\" ");
+}
+
+namespace {
+
+std::vector<std::string> optionsOf(Procedure procedure)
+{
+    std::vector<std::string> options;
+    if (const char *text = Archiver::procedureRow(procedure).options)
+        for (const QString &option : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts))
+            options.push_back(option.toStdString());
+    return options;
+}
+
+// Bytes weighted towards those the line gives a meaning to.
+QByteArray randomPart(std::mt19937 &random)
+{
+    static const char meaningful[] = {'"', '"', ' ', ' ', ',', '/', '\\', '-', '\t', '\n', 'a', '\x83', '\xff'};
+    QByteArray part;
+    const int length = std::uniform_int_distribution(1, 10)(random);
+    for (int i = 0; i < length; ++i) {
+        if (std::uniform_int_distribution(0, 3)(random) > 0)
+            part += meaningful[std::uniform_int_distribution<size_t>(0, sizeof meaningful - 1)(random)];
+        else
+            part += char(std::uniform_int_distribution(1, 255)(random));
+    }
+    return part;
+}
+
+} // namespace
+
+// Whatever bytes a path or name holds, the plugins' parser gives back exactly
+// the parts the program put into the line.
+TEST(CommandLine, EveryPartComesBackWholeFromThePluginsParser)
+{
+    std::mt19937 random(8);
+    for (int round = 0; round < 1500; ++round) {
+        const QByteArray rawArchive = randomPart(random);
+        const QByteArray rawFolder = randomPart(random);
+        const QString name = QString::fromUtf8(randomPart(random));
+        for (Procedure procedure : {Procedure::Lzh, Procedure::Zip, Procedure::Cab, Procedure::Arj,
+                                    Procedure::Tar, Procedure::Rar}) {
+            const QByteArray line = Archiver::EncodeCommandLine(procedure, platform::decodePath(rawArchive),
+                                                                platform::decodePath(rawFolder), name);
+            SCOPED_TRACE(line.toStdString());
+            const auto parsed = archivers::parseExtractCommand(line.toStdString(), optionsOf(procedure));
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(parsed->archive, rawArchive.toStdString());
+            EXPECT_EQ(parsed->folder, (rawFolder.endsWith('/') ? rawFolder : rawFolder + '/').toStdString());
+            ASSERT_EQ(parsed->pattern, name.toUtf8().toStdString());
+        }
+    }
 }

@@ -127,6 +127,38 @@ TEST(Extraction, AwkwardNamesNameOnlyThemselves)
     }
 }
 
+// A path holding `" ` once ended its part early: the plugin read the decoy at
+// the path's start and wrote into the folder named inside the path.
+TEST(Extraction, QuotesInPathsAndNamesStayInsideTheirPart)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    REQUIRE_BUILT_PLUGIN("tar32.so");
+    Workspace space;
+    const QString D = space.dir.path();
+    const QString elsewhere = D + QStringLiteral("/elsewhere/");
+    const QString archiveFolder = D + QStringLiteral("/a\" ") + elsewhere + QStringLiteral(" \"");
+    ASSERT_TRUE(QDir().mkpath(archiveFolder));
+    ASSERT_FALSE(makeZip(space.folder(), "a", {{"a.txt", "decoy"}, {"q\" x", "decoy"}}).empty());
+    const std::vector<ArchiveMember> members{{"a.txt", "right"}, {"q\" x", "quoted"}};
+    for (const char *name : {"x.zip", "x.tar"}) {
+        SCOPED_TRACE(name);
+        const std::string made = std::string(name).ends_with(".zip") ? makeZip(space.folder(), name, members)
+                                                                      : makeTar(space.folder(), name, members);
+        const QString archive = archiveFolder + QString::fromLatin1(name);
+        ASSERT_TRUE(QFile::rename(fromStd(made), archive));
+        for (const QString &work : {space.work(), D + QStringLiteral("/w\" ") + elsewhere + QStringLiteral(" \"/Temp/")}) {
+            for (const ArchiveMember &member : members) {
+                const QString entry = QString::fromStdString(member.name);
+                QDir(work).removeRecursively();
+                EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, entry, work));
+                EXPECT_EQ(filesBelow(work), QStringList{entry});
+                EXPECT_EQ(readAll(work + entry), QString::fromStdString(member.data));
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
+}
+
 TEST(Extraction, EntriesEscapingTheFolderAreRefused)
 {
     REQUIRE_BUILT_PLUGIN("unzip32.so");

@@ -1,7 +1,10 @@
 // Listing real archives, made by real tools, through the built plugins.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -286,4 +289,41 @@ TEST(RealListing, TenThousandEntriesAllReported)
     ASSERT_FALSE(archive.isEmpty());
     const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Zip);
     EXPECT_EQ(found.size(), 10000u);
+}
+
+// The walk opens folders through their parent's descriptor at any depth; the
+// archive listing once reopened the archive by its full path and, past 4096
+// bytes of it, silently found nothing.
+TEST(RealListing, ArchiveDeeperThanPathMaxIsListed)
+{
+    REQUIRE_BUILT_PLUGIN("unzip32.so");
+    QTemporaryDir top;
+    const std::string made = makeZip(folderOf(top), "deep.zip", sampleMembers());
+    ASSERT_FALSE(made.empty());
+    const QByteArray level(200, 'd');
+    constexpr int depth = 25;
+    int fd = ::open(QFile::encodeName(top.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.constData(), 0755), 0);
+        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::renameat(AT_FDCWD, made.c_str(), fd, "deep.zip"), 0);
+    ::close(fd);
+
+    ListingRecorder events;
+    cFindFile finder(events);
+    finder.setPath(top.path());
+    finder.Search(testWindowHandle, true, 4);
+
+    const QString deepFolder = top.path() + u'/' + QString::fromLatin1(level + '/').repeated(depth);
+    ASSERT_GT(deepFolder.toUtf8().size(), 4096);
+    QStringList names;
+    for (const FoundEntry &entry : events.found) {
+        EXPECT_EQ(entry.dir, deepFolder + QStringLiteral("deep.zip"));
+        names.append(entry.name);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("doc/"), QStringLiteral("doc/readme.txt")}));
 }

@@ -3,6 +3,7 @@
 # test display, with a private session bus and accessibility bus, and lets
 # atspi-search.py read and drive it as a screen reader would.
 set -euo pipefail
+# Everything started here ends by timeout too, should this script be killed.
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
@@ -20,12 +21,12 @@ trap cleanup EXIT
 
 export XDG_RUNTIME_DIR=$scratch/runtime XDG_CACHE_HOME=$scratch/cache
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$scratch/bus" 2>/dev/null &
+timeout 85 dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$scratch/bus" 2>/dev/null &
 bus_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/bus" ] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$scratch/bus")
 export DBUS_SESSION_BUS_ADDRESS
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+timeout 85 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 launcher_pid=$!
 
 # A folder name with a blank and a quote, as the desktop entry may pass one.
@@ -33,6 +34,6 @@ folder="$scratch/it's a folder"
 mkdir -p "$folder"
 echo one >"$folder/one.txt"
 echo two >"$folder/two.txt"
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$program" "$folder" &
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 timeout 80 "$program" "$folder" &
 program_pid=$!
 timeout 60 /usr/bin/python3 "$here/atspi-search.py" "$program_pid" "$folder" 2

@@ -3,7 +3,7 @@ would: finds its windows, reads the location box, presses the start button and
 follows the status bar. Prints one line per finding; exit status 0 when every
 expectation held.
 
-atspi-search.py PID FOLDER FOUND
+atspi-search.py PID FOLDER FOUND (PID: the program or its parent)
 """
 import sys
 import time
@@ -37,11 +37,20 @@ def pump(seconds, until=lambda: False):
     return until()
 
 
+def parent_of(process):
+    try:
+        with open(f"/proc/{process}/stat") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
 def application():
+    """The program: the process started, or its child (it runs under timeout)."""
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
+        if app is not None and pid in (app.get_process_id(), parent_of(app.get_process_id())):
             return app
     return None
 

@@ -39,6 +39,15 @@ for f in bin/vemo-search bin/vemo-find lib/vemo-search/archivers/unzip32.so \
 done
 check_programs "$root"
 
+# What bash offers for the words typed so far, the last one being completed.
+completion() {
+    bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"; shift
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+        _vemo_find 2>/dev/null; echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/vemo-find" "$@"
+}
+[[ $(completion vemo-find --arch) == --archives ]] || fail "completion of --arch: $(completion vemo-find --arch)"
+[[ $(completion vemo-find --archives zip,r) == zip,rar ]] || fail "completion of an archive list"
+
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null || fail "AppStream data"
 for page in "$root"/share/man/man1/*.1; do

@@ -65,6 +65,13 @@ uint32_t dosDateTime(int64_t utc)
     return (date << 16) | time;
 }
 
+bool isFolder(const ArchiveMember &m);
+
+uint32_t dosAttributesOf(const ArchiveMember &m)
+{
+    return m.dosAttributes != 0 ? m.dosAttributes : isFolder(m) ? 0x10 : 0x20;
+}
+
 bool isFolder(const ArchiveMember &m)
 {
     return m.type == '5' || (!m.name.empty() && m.name.back() == '/');
@@ -137,25 +144,75 @@ std::string runToolOnMembers(const std::string &folder, const std::string &name,
     return finish(ok, target);
 }
 
-std::string lzhLevel0Header(const std::string &rawName, const std::string &data, uint32_t when, bool folder)
+// Level 2, as Windows archivers write it: the name and the attributes in
+// extended headers, the time in seconds since 1970.
+std::string lzhLevel2Header(const std::string &rawName, const std::string &data, int64_t mtime, bool folder,
+                            uint8_t attributes)
 {
+    std::string extensions;
+    const auto extension = [&](char type, const std::string &content) {
+        put16(extensions, uint16_t(3 + content.size())); // size of this one, written before it
+        extensions += type;
+        extensions += content;
+    };
+    std::string attributeBytes;
+    put16(attributeBytes, attributes);
+    extension(0x00, std::string(2, '\0')); // the header's CRC, filled in below
+    extension(0x01, rawName);
+    extension(0x40, attributeBytes);
+    put16(extensions, 0); // no further extended header
     std::string h;
     h += folder ? "-lhd-" : "-lh0-";
     put32(h, uint32_t(data.size()));
     put32(h, uint32_t(data.size()));
+    put32(h, uint32_t(mtime));
+    h += char(0x20);
+    h += char(2);
+    put16(h, crc16Of(data));
+    h += 'w'; // Windows
+    // Each extended header's size stands before it: the first in the base header.
+    std::string out;
+    put16(out, uint16_t(2 + h.size() + extensions.size()));
+    out += h + extensions;
+    const size_t crcAt = 2 + h.size() + 2 + 1;
+    const uint16_t crc = crc16Of(out);
+    out[crcAt] = char(crc & 0xFF);
+    out[crcAt + 1] = char(crc >> 8);
+    return out;
+}
+
+// Level 0 keeps the attributes in its header; level 1 (MS-DOS OS id) in an
+// extended header of type 0x40, which its packed size counts.
+std::string lzhHeader(const std::string &rawName, const std::string &data, uint32_t when, bool folder,
+                      uint8_t attributes, int level)
+{
+    std::string extension;
+    if (level == 1) {
+        extension += char(0x40);
+        put16(extension, attributes);
+        put16(extension, 0); // no further extended header
+    }
+    std::string h;
+    h += folder ? "-lhd-" : "-lh0-";
+    put32(h, uint32_t(extension.size() + data.size()));
+    put32(h, uint32_t(data.size()));
     put32(h, when);
-    h += char(folder ? 0x10 : 0x20);
-    h += char(0); // header level
+    h += char(level == 0 ? attributes : 0x20);
+    h += char(level);
     h += char(rawName.size());
     h += rawName;
     put16(h, crc16Of(data));
+    if (level == 1) {
+        h += 'M';
+        put16(h, uint16_t(extension.size()));
+    }
     unsigned sum = 0;
     for (unsigned char b : h)
         sum += b;
     std::string out;
     out += char(h.size());
     out += char(sum & 0xFF);
-    return out + h;
+    return out + h + extension;
 }
 
 std::string tarOctal(uint64_t v, size_t width)
@@ -252,7 +309,7 @@ std::string rar4FileHeader(const ArchiveMember &m)
     rest += char(20);   // version needed
     rest += char(0x30); // method: store
     put16(rest, uint16_t(name.size()));
-    put32(rest, folder ? 0x10 : 0x20);
+    put32(rest, dosAttributesOf(m));
     rest += name;
     uint16_t flags = 0x8000 | (folder ? 0x00E0 : 0);
     return rar4Header(0x74, flags, rest) + data;
@@ -292,7 +349,7 @@ std::string rar5FileHeader(const ArchiveMember &m)
     putVint(fields, data.size()); // data area size (header flag 0x0002)
     putVint(fields, (folder ? 0x0001 : 0) | 0x0002 | 0x0004);
     putVint(fields, data.size());
-    putVint(fields, folder ? 0x10 : 0x20);
+    putVint(fields, dosAttributesOf(m));
     put32(fields, uint32_t(m.mtime));
     put32(fields, crc32Of(data));
     putVint(fields, 0); // compression: version 0, store
@@ -460,7 +517,7 @@ std::string makeSingleCompressed(const std::string &folder, const std::string &n
 }
 
 std::string makeLzhShiftJis(const std::string &folder, const std::string &name,
-                            const std::vector<ArchiveMember> &members)
+                            const std::vector<ArchiveMember> &members, int level)
 {
     std::string out;
     for (const auto &m : members) {
@@ -468,7 +525,10 @@ std::string makeLzhShiftJis(const std::string &folder, const std::string &name,
         std::string raw = toCp932(m.name);
         std::replace(raw.begin(), raw.end(), '/', '\\');
         const std::string data = folderEntry ? std::string() : m.data;
-        out += lzhLevel0Header(raw, data, dosDateTime(m.mtime), folderEntry) + data;
+        if (level == 2)
+            out += lzhLevel2Header(raw, data, m.mtime, folderEntry, uint8_t(dosAttributesOf(m))) + data;
+        else
+            out += lzhHeader(raw, data, dosDateTime(m.mtime), folderEntry, uint8_t(dosAttributesOf(m)), level) + data;
     }
     out += '\0';
     std::string target = joinPath(folder, name);
@@ -502,7 +562,7 @@ std::string makeZip(const std::string &folder, const std::string &name, const st
         put16(central, 0); // comment
         put16(central, 0); // disk
         put16(central, 0); // internal attributes
-        put32(central, isFolder(m) ? 0x10 : 0x20);
+        put32(central, dosAttributesOf(m));
         put32(central, offset);
         central += raw;
     }
@@ -564,6 +624,56 @@ std::string makeRar5Store(const std::string &folder, const std::string &name, co
     return finish(writeFile(target, out), target);
 }
 
+std::string makeCabStore(const std::string &folder, const std::string &name, const std::vector<ArchiveMember> &members)
+{
+    std::string files, data;
+    uint16_t count = 0;
+    for (const auto &m : members) {
+        if (isFolder(m))
+            continue;
+        std::string n = m.name;
+        std::replace(n.begin(), n.end(), '/', '\\');
+        const uint32_t when = dosDateTime(m.mtime);
+        put32(files, uint32_t(m.data.size()));
+        put32(files, uint32_t(data.size())); // offset in the folder's data
+        put16(files, 0);                     // folder 0
+        put16(files, uint16_t(when >> 16));
+        put16(files, uint16_t(when & 0xFFFF));
+        put16(files, uint16_t(dosAttributesOf(m)));
+        files += n;
+        files += '\0';
+        data += m.data;
+        ++count;
+    }
+    if (data.size() > 32768)
+        return {};
+    constexpr uint32_t headerSize = 36, folderSize = 8;
+    const uint32_t dataAt = headerSize + folderSize + uint32_t(files.size());
+    std::string out = "MSCF";
+    put32(out, 0);
+    put32(out, dataAt + 8 + uint32_t(data.size())); // whole cabinet
+    put32(out, 0);
+    put32(out, headerSize + folderSize); // first file entry
+    put32(out, 0);
+    out += char(3); // version 1.3
+    out += char(1);
+    put16(out, 1); // folders
+    put16(out, count);
+    put16(out, 0); // flags
+    put16(out, 0); // set id
+    put16(out, 0); // cabinet number
+    put32(out, dataAt);
+    put16(out, 1); // data blocks
+    put16(out, 0); // no compression
+    out += files;
+    put32(out, 0); // no checksum
+    put16(out, uint16_t(data.size()));
+    put16(out, uint16_t(data.size()));
+    out += data;
+    std::string target = joinPath(folder, name);
+    return finish(writeFile(target, out), target);
+}
+
 std::string makeArjStore(const std::string &folder, const std::string &name, const std::vector<ArchiveMember> &members)
 {
     uint32_t now = dosDateTime(1700000000);
@@ -575,7 +685,7 @@ std::string makeArjStore(const std::string &folder, const std::string &name, con
             n.pop_back();
         const std::string data = folderEntry ? std::string() : m.data;
         out += arjHeaderBlock(arjBasicHeader(folderEntry ? 3 : 0, n, dosDateTime(m.mtime), uint32_t(data.size()),
-                                             crc32Of(data), folderEntry ? 0x10 : 0x20));
+                                             crc32Of(data), uint16_t(dosAttributesOf(m))));
         out += data;
     }
     out += "\x60\xEA";

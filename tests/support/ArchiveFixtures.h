@@ -18,6 +18,7 @@ struct ArchiveMember {
     int64_t mtime = 1700000000; // 2023-11-14 22:13:20 UTC
     char type = '0';            // tar type: '0' file, '5' folder, '1' hard link, '2' symlink, '3' device
     std::string link = {};      // target of a link
+    uint32_t dosAttributes = 0; // for writers that store DOS bits; 0: archive, or directory for a folder
 };
 
 // The usual small content: a.txt, doc/readme.txt and a folder entry doc/.
@@ -50,9 +51,9 @@ std::string makeSingleCompressed(const std::string &folder, const std::string &n
                                  const std::string &content, const std::string &tool);
 
 // Writers of our own (no tool writes these).
-// LZH header level 0, method -lh0-, names in Shift_JIS with "\" separators.
+// LZH header level 0, 1 or 2, method -lh0-, names in Shift_JIS with "\" separators.
 std::string makeLzhShiftJis(const std::string &folder, const std::string &name,
-                            const std::vector<ArchiveMember> &members);
+                            const std::vector<ArchiveMember> &members, int level = 0);
 enum class ZipNames { Utf8Flagged, Cp932, Raw };
 // Stored ZIP; Raw writes the names' bytes as given, without the UTF-8 flag.
 std::string makeZip(const std::string &folder, const std::string &name,
@@ -68,6 +69,9 @@ std::string makeRar4Store(const std::string &folder, const std::string &name,
 // RAR 5 "store" archive; names in UTF-8 as RAR 5 keeps them.
 std::string makeRar5Store(const std::string &folder, const std::string &name,
                           const std::vector<ArchiveMember> &members);
+// CAB without compression, for the DOS attributes gcab(1) cannot set; no folder entries.
+std::string makeCabStore(const std::string &folder, const std::string &name,
+                         const std::vector<ArchiveMember> &members);
 // ARJ, method 0 (stored), for names that arj(1) will not store.
 std::string makeArjStore(const std::string &folder, const std::string &name,
                          const std::vector<ArchiveMember> &members);

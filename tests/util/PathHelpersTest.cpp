@@ -33,7 +33,7 @@ TEST(PathHelpers, AddBackslashEndsWithOneSlash)
     expectEach(cases, FileOperation::AddBackslash);
 }
 
-TEST(PathHelpers, QuoteIfNeededQuotesSpaceAndComma)
+TEST(PathHelpers, QuoteIfNeededQuotesSpaceCommaAndQuote)
 {
     const Case cases[] = {
         {u"/home/me/My Documents/a.lzh"_qs, u"\"/home/me/My Documents/a.lzh\""_qs},
@@ -42,7 +42,10 @@ TEST(PathHelpers, QuoteIfNeededQuotesSpaceAndComma)
         {u""_qs, u""_qs},
         {u"a\u3000b"_qs, u"a\u3000b"_qs},
         {u"a\tb"_qs, u"a\tb"_qs},
-        {u"\"a b\""_qs, u"\"\"a b\"\""_qs},
+        // A quote is doubled, and quoted even without a space.
+        {u"\"a b\""_qs, u"\"\"\"a b\"\"\""_qs},
+        {u"a\"b"_qs, u"\"a\"\"b\""_qs},
+        {u"\""_qs, u"\"\"\"\""_qs},
     };
     expectEach(cases, FileOperation::QuoteIfNeeded);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -194,6 +197,93 @@ TEST(ViewerWindow, ControlsOfTheTable)
     }
     EXPECT_EQ(ui.control<QPushButton>("cmdWav")->text(), QStringLiteral("Play"));
     EXPECT_TRUE(ui.control<QPushButton>("Command13")->text().isEmpty());
+    // Whatever takes the focus has a name for screen readers.
+    for (const QWidget *control : ui.viewer().findChildren<QWidget *>()) {
+        if (control->focusPolicy() & Qt::TabFocus && !control->objectName().startsWith(u"qt_")) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+QString plainText(const ViewerHarness &ui)
+{
+    return ui.control<QPlainTextEdit>("Text1")->toPlainText();
+}
+
+TEST(ViewerText, JapaneseTextInEitherEncoding)
+{
+    ViewerHarness ui;
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("utf8.txt"), "日本語のテキスト\r\n二行目"));
+    EXPECT_EQ(plainText(ui), QStringLiteral("日本語のテキスト\n二行目"));
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("sjis.ini"), "[\x83\x5c\x83\x74\x83\x67]\nkey=\x94\x5c"));
+    EXPECT_EQ(plainText(ui), QStringLiteral("[ソフト]\nkey=能"));
+    ui.viewer().ImageTextPrint(ui.folder() + QStringLiteral("/missing.txt"));
+    EXPECT_EQ(ui.visiblePanel(), QStringLiteral("Text1"));
+    EXPECT_EQ(plainText(ui), QString());
+}
+
+TEST(ViewerText, LongTextArrivesWholeAndTheNextPreviewReplacesIt)
+{
+    ViewerHarness ui;
+    QByteArray log;
+    for (int line = 0; log.size() < 400'000; ++line)
+        log += "line " + QByteArray::number(line) + " 日本語 \xf0\x9f\x98\x80\n";
+    const QString expected = QString::fromUtf8(log);
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long.log.txt"), log));
+    // The start shows at once, the rest follows from the event loop.
+    EXPECT_TRUE(expected.startsWith(plainText(ui)));
+    QTRY_COMPARE(plainText(ui).size(), expected.size());
+    EXPECT_EQ(plainText(ui), expected);
+
+    // A text still arriving gives way to the next one.
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long2.txt"), log));
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("short.txt"), "short"));
+    QTest::qWait(50);
+    EXPECT_EQ(plainText(ui), QStringLiteral("short"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewerText, LinesTooLongToLayOutShowBroken)
+{
+    ViewerHarness ui;
+    // One line of 10 000 characters, a pair of surrogates across the first break.
+    QString line = QString(4095, u'a') + QStringLiteral("😀") + QString(5903, u'b');
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("one-line.txt"), (line + u"\nend"_qs).toUtf8()));
+    QTRY_VERIFY(!ui.control<QPlainTextEdit>("Text1")->document()->isEmpty());
+    const QStringList lines = ui.control<QPlainTextEdit>("Text1")->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QString(4095, u'a'));
+    EXPECT_EQ(lines[1].size(), 4096);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("😀")));
+    EXPECT_EQ(lines[0] + lines[1] + lines[2], line);
+    EXPECT_EQ(lines[3], QStringLiteral("end"));
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO under a picture's or a text's name must not hang the window.
+TEST(ViewerWindow, FifosAreNotRead)
+{
+    ViewerHarness ui;
+    const QString picture = ui.folder() + QStringLiteral("/pipe.jpg");
+    const QString text = ui.folder() + QStringLiteral("/pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(text).constData(), 0600), 0);
+    ui.viewer().ImageTextPrint(picture);
+    EXPECT_EQ(ui.messages().size(), 1);
+    ui.viewer().ImageTextPrint(text);
+    EXPECT_EQ(ui.visiblePanel(), QStringLiteral("Text1"));
+    EXPECT_EQ(ui.control<QPlainTextEdit>("Text1")->toPlainText(), QString());
+    EXPECT_EQ(ui.labelText("Label5"), QStringLiteral("pipe.txt"));
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "MetafilePlayer.h"
 
+#include "EmfPlayer.h"
+#include "WmfPlayer.h"
+
 namespace metafile {
 
 std::optional<QImage> render(const QByteArray &bytes)
 {
-    Q_UNUSED(bytes);
+    if (looksLikeEmf(bytes))
+        return playEmf(bytes);
+    if (looksLikeWmf(bytes))
+        return playWmf(bytes);
     return std::nullopt;
 }
 

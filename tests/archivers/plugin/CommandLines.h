@@ -4,10 +4,15 @@
 
 // The command line the program builds for a kind: "x", the option text (none
 // for tar), archive, folder with a final "/", name; each quoted when it holds
-// a space or a comma, each followed by a space.
+// a space, a comma or a quote (a quote inside doubled), each followed by a space.
 inline std::string quoteIfNeeded(const std::string &text)
 {
-    return text.find_first_of(" ,") == std::string::npos ? text : "\"" + text + "\"";
+    if (text.find_first_of(" ,\"") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
 }
 
 inline std::string extractLine(const std::string &kind, const std::string &archive, std::string folder,

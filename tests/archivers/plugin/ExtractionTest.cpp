@@ -226,6 +226,24 @@ TEST(PluginExtraction, ALinkAlreadyInTheFolderIsNotFollowed)
     EXPECT_EQ(treeOf(outside), std::set<std::string>{});
 }
 
+// The trailing "/" of the program's work folder once made the kernel follow it.
+TEST(PluginExtraction, ATargetFolderThatIsALinkIsRefused)
+{
+    for (const auto &c : kindCases) {
+        SCOPED_TRACE(c.label);
+        TestFolder sandbox;
+        const std::string outside = sandbox / "outside";
+        fs::create_directories(outside);
+        fs::create_directories(sandbox / "cache/vemo-search");
+        const std::string target = sandbox / "cache/vemo-search/Temp";
+        fs::create_directory_symlink(outside, target);
+        const std::string archive = c.make(sandbox.path(), sampleMembers());
+        for (const std::string &spelling : {target, target + "/", target + "//"})
+            EXPECT_NE(pluginFor(c.kind).command(extractLine(c.kind, archive, spelling, "a.txt")), 0);
+        EXPECT_EQ(treeOf(outside), std::set<std::string>{});
+    }
+}
+
 TEST(PluginExtraction, ArjNamesNeverReachArjAsSwitchesOrPaths)
 {
     TestFolder sandbox;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixtures.h"
+#include "CommandLines.h"
 #include "Plugin.h"
 #include "TestFolder.h"
 
@@ -22,6 +23,20 @@ const ListedEntry *findEntry(const std::vector<ListedEntry> &entries, const std:
         if (e.name == name)
             return &e;
     return nullptr;
+}
+
+// An archive made by one writer, for the plugin of its kind.
+struct MadeArchive {
+    const char *label;
+    const char *kind;
+    std::function<std::string(const std::string &)> make;
+};
+
+std::vector<ListedEntry> listMade(const MadeArchive &archive, const TestFolder &folder)
+{
+    auto entries = pluginFor(archive.kind).list(archive.make(folder.path()));
+    EXPECT_TRUE(entries.has_value());
+    return entries.value_or(std::vector<ListedEntry>());
 }
 
 struct FormatCase {
@@ -79,6 +94,69 @@ TEST(PluginListing, EveryFormatGivesNamesSizesTimesAndAttributes)
     }
 }
 
+// None of these writers stores an access time; the listing then gives the
+// write time, as it does for a missing creation time.
+TEST(PluginListing, AnEntryWithoutAnAccessTimeShowsItsWriteTime)
+{
+    const MadeArchive cases[] = {
+        {"rar 4 store", "rar", [](const std::string &d) { return makeRar4Store(d, "a.rar", sampleMembers()); }},
+        {"rar 5 store", "rar", [](const std::string &d) { return makeRar5Store(d, "b.rar", sampleMembers()); }},
+        {"stored zip", "zip", [](const std::string &d) { return makeZip(d, "a.zip", sampleMembers()); }},
+        {"cab", "cab", [](const std::string &d) { return makeCab(d, "a.cab"); }},
+        {"stored arj", "arj", [](const std::string &d) { return makeArjStore(d, "a.arj", sampleMembers()); }},
+        {"ustar", "tar", [](const std::string &d) { return makeTar(d, "a.tar", sampleMembers()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        const auto entries = listMade(c, folder);
+        ASSERT_FALSE(entries.empty());
+        for (const auto &e : entries) {
+            EXPECT_EQ(e.accessTime, e.writeTime) << e.name;
+            EXPECT_EQ(e.accessTimeEx, e.writeTimeEx) << e.name;
+        }
+    }
+}
+
+// Archives made on DOS or Windows keep the entries' DOS attributes; the
+// hidden and system bits come through with read-only, archive and directory.
+TEST(PluginListing, DosAttributesComeThroughWhole)
+{
+    std::vector<ArchiveMember> members = {{"hidden.txt", "h\n"}, {"system.txt", "s\n"}, {"readonly.txt", "r\n"},
+                                          {"every.txt", "e\n"},  {"secret/", "", 1700000000, '5'}};
+    const uint32_t attributes[] = {0x22, 0x24, 0x01, 0x27, 0x12};
+    for (size_t i = 0; i < members.size(); ++i)
+        members[i].dosAttributes = attributes[i];
+    const MadeArchive cases[] = {
+        {"zip made on DOS", "zip", [&](const std::string &d) { return makeZip(d, "a.zip", members); }},
+        {"lzh level 0", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "a.lzh", members, 0); }},
+        {"lzh level 1", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "b.lzh", members, 1); }},
+        {"lzh level 2", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "c.lzh", members, 2); }},
+        {"cab", "cab", [&](const std::string &d) { return makeCabStore(d, "a.cab", members); }},
+        {"rar 4", "rar", [&](const std::string &d) { return makeRar4Store(d, "a.rar", members); }},
+        {"rar 5", "rar", [&](const std::string &d) { return makeRar5Store(d, "b.rar", members); }},
+        {"arj", "arj", [&](const std::string &d) { return makeArjStore(d, "a.arj", members); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder folder;
+        const auto entries = listMade(c, folder);
+        size_t checked = 0;
+        for (size_t i = 0; i < members.size(); ++i) {
+            std::string name = members[i].name;
+            const ListedEntry *e = findEntry(entries, name);
+            if (!e && name.back() == '/')
+                e = findEntry(entries, name.substr(0, name.size() - 1));
+            if (!e && std::string(c.kind) == "cab" && members[i].type == '5')
+                continue; // a cabinet keeps no folder entries
+            ASSERT_TRUE(e) << name;
+            EXPECT_EQ(e->attribute & 0x37, int(attributes[i])) << name;
+            ++checked;
+        }
+        EXPECT_GE(checked, members.size() - 1);
+    }
+}
+
 TEST(PluginListing, SingleCompressedFileIsOneEntryNamedWithoutItsSuffix)
 {
     TestFolder folder;
@@ -92,6 +170,34 @@ TEST(PluginListing, SingleCompressedFileIsOneEntryNamedWithoutItsSuffix)
         EXPECT_EQ((*entries)[0].name, "readme.txt");
         EXPECT_EQ((*entries)[0].size, 13u);
     }
+}
+
+// libarchive reads a zero block as the end of an empty tar, so a disk image
+// or other file starting with 512 zero bytes once listed nothing.
+TEST(PluginListing, SingleCompressedFileStartingWithZeroBlocksIsStillOneEntry)
+{
+    TestFolder folder;
+    for (const size_t zeros : {512u, 4096u}) {
+        const std::string content = std::string(zeros, '\0') + "disk data";
+        for (const auto &[name, tool] : {std::pair{"disk.img.gz", "gzip"}, {"disk.img.bz2", "bzip2"}, {"disk.img.Z", "compress"}}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(zeros));
+            const std::string archive = makeSingleCompressed(folder.path(), name, content, tool);
+            ASSERT_FALSE(archive.empty());
+            auto entries = pluginFor("tar").list(archive);
+            ASSERT_TRUE(entries.has_value());
+            ASSERT_EQ(entries->size(), 1u);
+            EXPECT_EQ((*entries)[0].name, "disk.img");
+            EXPECT_EQ((*entries)[0].size, content.size());
+            const std::string target = folder / "out";
+            EXPECT_EQ(pluginFor("tar").command(extractLine("tar", archive, target, "disk.img")), 0);
+            EXPECT_EQ(readFile(target + "/disk.img"), content);
+        }
+    }
+    // An empty tar, compressed, is still an archive without entries.
+    const std::string emptyTar = makeSingleCompressed(folder.path(), "empty.tar.gz", std::string(10240, '\0'), "gzip");
+    auto entries = pluginFor("tar").list(emptyTar);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_TRUE(entries->empty());
 }
 
 TEST(PluginListing, AflSamplesList)

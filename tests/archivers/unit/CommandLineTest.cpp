@@ -15,17 +15,34 @@ TEST(CommandLine, SplitsAtSpacesAndKeepsQuotedTextWhole)
         {"x  a b ", {"x", "a", "b"}},
         {"x \"My Files/a.lzh\" b ", {"x", "My Files/a.lzh", "b"}},
         {"x \"a,b\"", {"x", "a,b"}},
-        {"x a\"b c", {"x", "a\"b", "c"}},                  // a quote inside a bare name
-        {"x \"say \"hi\" now\" end ", {"x", "say \"hi", "now\"", "end"}},
-        {"x \"a b\"\" end ", {"x", "a b\"", "end"}},       // a quoted name that ends in a quote
-        {"x \"lead.txt ", {"x", "\"lead.txt"}},            // bare name starting with a quote
+        {"x a\"b c", {"x", "a\"b", "c"}},                      // a quote inside a bare part
+        {"x \"say \"\"hi\"\" now\" end ", {"x", "say \"hi\" now", "end"}},
+        {"x \"a b\"\"\" end ", {"x", "a b\"", "end"}},            // a quoted part that ends in a quote
+        {"x \"\"\"lead.txt\" ", {"x", "\"lead.txt"}},            // one that starts with a quote
+        {"x \"\"\"\" y ", {"x", "\"", "y"}},
         {"x \"\" y ", {"x", "", "y"}},
-        {"\"", {"\""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(splitCommandLine(c.line), c.tokens);
     }
+}
+
+// A lone quote inside a quoted part would let a name end its part early.
+TEST(CommandLine, UnescapedOrUnclosedQuotesAreRefused)
+{
+    const char *lines[] = {"\"", "x \"lead.txt ", "x \"say \"hi\" now\" ", "x \"a\"b c ", "x \"a b\"\" "};
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(splitCommandLine(line));
+        EXPECT_FALSE(parseExtractCommand(line, {}));
+    }
+    // The decoy line of a path holding `" `: the archive part no longer ends at the inner quote.
+    EXPECT_FALSE(parseExtractCommand("x  \"/d/a\" /elsewhere/ \"x.zip\" /t/ a.txt ", {}));
+    auto quoted = parseExtractCommand("x  \"/d/a\"\" /elsewhere/ \"\"x.zip\" /t/ a.txt ", {});
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(quoted->archive, "/d/a\" /elsewhere/ \"x.zip");
+    EXPECT_EQ(quoted->folder, "/t/");
 }
 
 TEST(CommandLine, ReadsOptionsArchiveFolderAndNamePositionally)
@@ -39,9 +56,9 @@ TEST(CommandLine, ReadsOptionsArchiveFolderAndNamePositionally)
 
     struct NameCase { const char *line; const char *name; };
     const NameCase names[] = {
-        {"x  a.cab /tmp/ \"say \"hi\" now\" ", "say \"hi\" now"},
-        {"x  a.cab /tmp/ \"a b\"\" ", "a b\""},
-        {"x  a.cab /tmp/ \"a\" ", "\"a\""}, // bare: QuoteIfNeeded would not have quoted it
+        {"x  a.cab /tmp/ \"say \"\"hi\"\" now\" ", "say \"hi\" now"},
+        {"x  a.cab /tmp/ \"a b\"\"\" ", "a b\""},
+        {"x  a.cab /tmp/ \"\"\"a\"\"\" ", "\"a\""},
         {"x  a.cab /tmp/ \"a,b\"", "a,b"},
         {"x  a.cab /tmp/   doc/b.txt   ", "doc/b.txt"},
     };

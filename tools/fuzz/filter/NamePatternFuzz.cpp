@@ -54,6 +54,9 @@ std::wstring toRegex(const std::u32string &pattern)
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char32_t c = pattern[i];
         if (c == U'*') {
+            // A run of stars means one; std::regex would backtrack through each.
+            while (i + 1 < pattern.size() && pattern[i + 1] == U'*')
+                ++i;
             out += L"[\\s\\S]*";
         } else if (c == U'?') {
             out += L"[\\s\\S]";
@@ -69,6 +72,14 @@ std::wstring toRegex(const std::u32string &pattern)
     }
     return out;
 }
+
+// Stars apart ("*a*?*a*?") still make the default matcher backtrack for
+// minutes; libstdc++'s breadth-first matcher is polynomial.
+#if defined(__GLIBCXX__)
+constexpr auto polynomialMatching = std::regex_constants::ECMAScript | std::regex_constants::__polynomial;
+#else
+constexpr auto polynomialMatching = std::regex_constants::ECMAScript;
+#endif
 
 std::u32string upperCodePoints(const QString &text)
 {
@@ -91,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::wstring wideName(upperName.begin(), upperName.end());
     std::wregex expression;
     try {
-        expression.assign(toRegex(upperCodePoints(pattern)));
+        expression.assign(toRegex(upperCodePoints(pattern)), polynomialMatching);
     } catch (const std::regex_error &) {
         return 0; // a class the regex library will not take; nothing to compare
     }

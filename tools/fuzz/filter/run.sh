@@ -24,11 +24,13 @@ printf '\x03\x02\x95\x5c\x83\x5c\x95\x5cx\\' >"$out/contained-text-corpus/sjis-t
 printf '\x00\x03\xe6\x97\xa5\xe6\x97\xa5\xe6\x9c\xac' >"$out/contained-text-corpus/utf8"
 printf '*a*a*b\0aaaaab' >"$out/name-pattern-corpus/stars"
 printf '[!a-c]#?[x\0d1y[x' >"$out/name-pattern-corpus/lists"
+# Stars apart once made the oracle backtrack for minutes.
+printf '*a*?*a*?*a*?*a*b\0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' >"$out/name-pattern-corpus/backtracking"
 status=0
 for fuzzer in contained-text-fuzz name-pattern-fuzz; do
     log=$out/$fuzzer.log
     corpus=$out/${fuzzer%-fuzz}-corpus
-    if ASAN_OPTIONS=detect_leaks=0 "$out/$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=4096 \
+    if ASAN_OPTIONS=detect_leaks=0 "$out/$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -artifact_prefix="$out/$fuzzer-" "$corpus" >"$log" 2>&1; then
         echo "$fuzzer: $(tail -n 1 "$log")"
     else

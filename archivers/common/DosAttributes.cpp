@@ -1,0 +1,356 @@
+#include "DosAttributes.h"
+
+#include <algorithm>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace archivers {
+namespace {
+
+// A crafted archive may hold millions of empty headers; past this many the
+// remaining entries keep the attributes made from their mode.
+constexpr size_t kMaxEntries = 1u << 20;
+
+class FileBytes {
+public:
+    explicit FileBytes(int fd) : m_fd(fd)
+    {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            m_size = uint64_t(st.st_size);
+    }
+
+    uint64_t size() const { return m_size; }
+
+    // Exactly count bytes at offset, or nothing.
+    std::optional<std::string> read(uint64_t offset, size_t count) const
+    {
+        if (offset > m_size || count > m_size - offset)
+            return std::nullopt;
+        std::string bytes(count, '\0');
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = pread(m_fd, bytes.data() + done, count - done, off_t(offset + done));
+            if (n <= 0)
+                return std::nullopt;
+            done += size_t(n);
+        }
+        return bytes;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_size = 0;
+};
+
+uint8_t u8(const std::string &b, size_t at) { return uint8_t(b[at]); }
+uint16_t u16(const std::string &b, size_t at) { return uint16_t(u8(b, at) | u8(b, at + 1) << 8); }
+uint32_t u32(const std::string &b, size_t at) { return uint32_t(u16(b, at)) | uint32_t(u16(b, at + 2)) << 16; }
+
+// ---- LZH: level 0 keeps the attribute in its header, levels 1 and 2 in an
+// extended header of type 0x40. A Unix OS id means the bits are not DOS ones.
+
+constexpr uint8_t kLzhDosAttributeHeader = 0x40;
+
+// Walks the extended headers that start at offset with the given first size;
+// each ends with the size of the next. Gives where they end, or nothing.
+std::optional<uint64_t> walkLzhExtensions(const FileBytes &file, uint64_t offset, uint16_t size,
+                                          std::optional<uint8_t> &dos)
+{
+    while (size != 0) {
+        if (size < 3)
+            return std::nullopt;
+        const auto ext = file.read(offset, size);
+        if (!ext)
+            return std::nullopt;
+        if (u8(*ext, 0) == kLzhDosAttributeHeader && size >= 5)
+            dos = u8(*ext, 1);
+        offset += size;
+        size = u16(*ext, size - 2);
+    }
+    return offset;
+}
+
+void readLzh(const FileBytes &file, std::vector<DosEntry> &entries)
+{
+    uint64_t at = 0;
+    while (entries.size() < kMaxEntries) {
+        const auto base = file.read(at, 22);
+        if (!base || u8(*base, 0) == 0 || base->compare(2, 2, "-l") != 0)
+            return;
+        const uint8_t level = u8(*base, 20);
+        const uint32_t packed = u32(*base, 7);
+        DosEntry entry{u32(*base, 11), std::nullopt};
+        std::optional<uint8_t> dos;
+        uint8_t os = 0;
+        uint64_t dataAt = 0;
+        if (level == 0 || level == 1) {
+            const size_t headerSize = size_t(u8(*base, 0)) + 2;
+            const size_t nameLength = u8(*base, 21);
+            const auto header = file.read(at, headerSize);
+            if (!header || headerSize < 24 + nameLength)
+                return;
+            const size_t afterCrc = 24 + nameLength;
+            if (headerSize > afterCrc)
+                os = u8(*header, afterCrc);
+            dataAt = at + headerSize;
+            if (level == 0) {
+                dos = u8(*header, 19);
+            } else {
+                if (headerSize < afterCrc + 3)
+                    return;
+                // Level 1 counts its extended headers in the packed size.
+                const auto end = walkLzhExtensions(file, dataAt, u16(*header, headerSize - 2), dos);
+                if (!end || *end - dataAt > packed)
+                    return;
+            }
+        } else if (level == 2) {
+            const size_t headerSize = u16(*base, 0);
+            const auto header = file.read(at, headerSize);
+            if (!header || headerSize < 26)
+                return;
+            os = u8(*header, 23);
+            const auto end = walkLzhExtensions(file, at + 24 + 2, u16(*header, 24), dos);
+            if (!end || *end > at + headerSize)
+                return;
+            dataAt = at + headerSize;
+        } else {
+            return;
+        }
+        if (os != 'U')
+            entry.attributes = dos;
+        entries.push_back(entry);
+        at = dataAt + packed;
+    }
+}
+
+// ---- ZIP: the central directory says which system made each entry; for
+// DOS, OS/2, NTFS and VFAT the low byte of the external attributes is DOS's.
+
+bool zipHostKeepsDosBits(uint8_t host)
+{
+    return host == 0 || host == 6 || host == 10 || host == 14;
+}
+
+void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
+{
+    constexpr size_t kEndSize = 22;
+    const uint64_t tail = std::min<uint64_t>(file.size(), kEndSize + 0xFFFF);
+    const auto end = file.read(file.size() - tail, size_t(tail));
+    if (!end || end->size() < kEndSize)
+        return;
+    const size_t endAt = end->rfind(std::string("PK\x05\x06", 4), end->size() - kEndSize);
+    if (endAt == std::string::npos)
+        return;
+    const uint16_t count = u16(*end, endAt + 10);
+    const uint32_t directorySize = u32(*end, endAt + 12);
+    const uint32_t directoryAt = u32(*end, endAt + 16);
+    // ZIP64 and archives with bytes in front are left to libarchive alone.
+    if (count == 0xFFFF || directoryAt == 0xFFFFFFFF)
+        return;
+    const auto directory = file.read(directoryAt, directorySize);
+    if (!directory)
+        return;
+    std::vector<std::pair<uint32_t, DosEntry>> byOffset;
+    size_t at = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (at + 46 > directory->size() || directory->compare(at, 4, "PK\x01\x02") != 0)
+            break;
+        DosEntry entry;
+        const uint32_t size = u32(*directory, at + 24);
+        if (size != 0xFFFFFFFF)
+            entry.size = size;
+        if (zipHostKeepsDosBits(u8(*directory, at + 5)))
+            entry.attributes = u8(*directory, at + 38);
+        byOffset.emplace_back(u32(*directory, at + 42), entry);
+        at += 46 + size_t(u16(*directory, at + 28)) + u16(*directory, at + 30) + u16(*directory, at + 32);
+    }
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[offset, entry] : byOffset)
+        entries.push_back(entry);
+}
+
+// ---- CAB: every file entry holds DOS attributes (0x80 marks a UTF-8 name).
+
+void readCab(const FileBytes &file, std::vector<DosEntry> &entries)
+{
+    const auto header = file.read(0, 36);
+    if (!header || header->compare(0, 4, "MSCF") != 0)
+        return;
+    uint64_t at = u32(*header, 16);
+    const uint16_t count = u16(*header, 28);
+    for (uint16_t i = 0; i < count; ++i) {
+        // 16 bytes of fields, then a name of at most 256 bytes and its NUL.
+        const auto fields = file.read(at, 16);
+        if (!fields)
+            return;
+        const auto name = file.read(at + 16, size_t(std::min<uint64_t>(257, file.size() - (at + 16))));
+        const size_t nul = name ? name->find('\0') : std::string::npos;
+        if (nul == std::string::npos)
+            return;
+        entries.push_back({u32(*fields, 0), uint8_t(u16(*fields, 14) & 0x7F)});
+        at += 16 + nul + 1;
+    }
+}
+
+// ---- RAR 4: file headers keep the host system and its attributes.
+
+bool rarHostKeepsDosBits(uint8_t host)
+{
+    return host <= 2; // MS-DOS, OS/2, Win32
+}
+
+void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
+{
+    constexpr uint8_t kMain = 0x73, kFile = 0x74, kEnd = 0x7B;
+    constexpr uint16_t kHasAddSize = 0x8000, kLarge = 0x0100, kEncryptedHeaders = 0x0080;
+    uint64_t at = 7;
+    while (entries.size() < kMaxEntries) {
+        const auto block = file.read(at, 7);
+        if (!block)
+            return;
+        const uint8_t type = u8(*block, 2);
+        const uint16_t flags = u16(*block, 3);
+        const uint16_t size = u16(*block, 5);
+        if (type == kEnd || size < 7)
+            return;
+        const auto header = file.read(at, size);
+        if (!header)
+            return;
+        if (type == kMain && (flags & kEncryptedHeaders))
+            return;
+        uint64_t data = 0;
+        if (type == kFile) {
+            if (size < 32)
+                return;
+            data = u32(*header, 7);
+            uint64_t unpacked = u32(*header, 11);
+            if ((flags & kLarge) && size >= 40) {
+                data |= uint64_t(u32(*header, 32)) << 32;
+                unpacked |= uint64_t(u32(*header, 36)) << 32;
+            }
+            DosEntry entry{unpacked, std::nullopt};
+            if (rarHostKeepsDosBits(u8(*header, 15)))
+                entry.attributes = uint8_t(u32(*header, 28));
+            entries.push_back(entry);
+        } else if ((flags & kHasAddSize) && size >= 11) {
+            data = u32(*header, 7);
+        }
+        const uint64_t next = at + size + data;
+        if (next <= at || next > file.size())
+            return;
+        at = next;
+    }
+}
+
+// ---- RAR 5: numbers are variable-length; Windows is host 0.
+
+struct VintReader {
+    const std::string &bytes;
+    size_t at = 0;
+    bool ok = true;
+    uint64_t next()
+    {
+        uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (at >= bytes.size())
+                break;
+            const uint8_t b = uint8_t(bytes[at++]);
+            value |= uint64_t(b & 0x7F) << shift;
+            if ((b & 0x80) == 0)
+                return value;
+        }
+        ok = false;
+        return 0;
+    }
+    void skip(size_t count)
+    {
+        if (count > bytes.size() - std::min(at, bytes.size()))
+            ok = false;
+        at += count;
+    }
+};
+
+void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
+{
+    constexpr uint64_t kFile = 2, kEncryption = 4, kEnd = 5;
+    constexpr uint64_t kHasExtra = 0x0001, kHasData = 0x0002;
+    constexpr uint64_t kFileHasTime = 0x0002, kFileHasCrc = 0x0004, kFileSizeUnknown = 0x0008;
+    uint64_t at = 8;
+    while (entries.size() < kMaxEntries) {
+        // A CRC, then the header's size in at most three bytes (2 MiB).
+        const auto prefix = file.read(at, size_t(std::min<uint64_t>(7, file.size() - std::min(at, file.size()))));
+        if (!prefix || prefix->size() < 5)
+            return;
+        VintReader sizeReader{*prefix, 4};
+        const uint64_t headerSize = sizeReader.next();
+        if (!sizeReader.ok || headerSize == 0 || headerSize > (2u << 20))
+            return;
+        const auto header = file.read(at + sizeReader.at, size_t(headerSize));
+        if (!header)
+            return;
+        VintReader r{*header};
+        const uint64_t type = r.next();
+        const uint64_t flags = r.next();
+        if (flags & kHasExtra)
+            r.next();
+        const uint64_t data = (flags & kHasData) ? r.next() : 0;
+        if (!r.ok || type == kEnd || type == kEncryption)
+            return;
+        if (type == kFile) {
+            const uint64_t fileFlags = r.next();
+            const uint64_t unpacked = r.next();
+            const uint64_t attributes = r.next();
+            if (fileFlags & kFileHasTime)
+                r.skip(4);
+            if (fileFlags & kFileHasCrc)
+                r.skip(4);
+            r.next(); // compression
+            const uint64_t host = r.next();
+            if (!r.ok)
+                return;
+            DosEntry entry;
+            if ((fileFlags & kFileSizeUnknown) == 0)
+                entry.size = unpacked;
+            if (host == 0)
+                entry.attributes = uint8_t(attributes);
+            entries.push_back(entry);
+        }
+        const uint64_t next = at + sizeReader.at + headerSize + data;
+        if (next <= at || next > file.size())
+            return;
+        at = next;
+    }
+}
+
+void readRar(const FileBytes &file, std::vector<DosEntry> &entries)
+{
+    const auto signature = file.read(0, 8);
+    if (!signature)
+        return;
+    if (signature->compare(0, 7, std::string("Rar!\x1A\x07\x00", 7)) == 0)
+        readRar4(file, entries);
+    else if (signature->compare(0, 8, std::string("Rar!\x1A\x07\x01\x00", 8)) == 0)
+        readRar5(file, entries);
+}
+
+} // namespace
+
+std::vector<DosEntry> readDosEntries(int fd, ArchiveFormat format)
+{
+    const FileBytes file(fd);
+    std::vector<DosEntry> entries;
+    switch (format) {
+    case ArchiveFormat::Lzh: readLzh(file, entries); break;
+    case ArchiveFormat::Zip: readZip(file, entries); break;
+    case ArchiveFormat::Cab: readCab(file, entries); break;
+    case ArchiveFormat::Rar: readRar(file, entries); break;
+    case ArchiveFormat::Tar: break;
+    }
+    return entries;
+}
+
+} // namespace archivers

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Short libFuzzer runs over the viewer's own readers: the icon mask and the
+# character-boundary cut of a long text.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+out=build-test/fuzz
+mkdir -p "$out"
+flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+
+build() { # fuzzer, pkg-config module, sources...
+    local fuzzer=$out/$1 module=$2 stale=0
+    shift 2
+    for src in "$@"; do [ "$src" -nt "$fuzzer" ] && stale=1; done
+    if [ ! -x "$fuzzer" ] || [ $stale -eq 1 ]; then
+        clang++ "${flags[@]}" -Isrc/viewer -Isrc/util -Isrc/platform "$@" \
+            $(pkg-config --cflags --libs "$module") -o "$fuzzer"
+    fi
+}
+build icon-mask-fuzz Qt6Gui tools/fuzz/viewer/IconMaskFuzz.cpp src/viewer/IconMask.cpp
+build text-head-fuzz Qt6Core tools/fuzz/viewer/TextHeadFuzz.cpp src/util/TextHead.cpp src/platform/Cp932.cpp
+
+mkdir -p "$out/icon-mask-corpus" "$out/text-head-corpus"
+# Two 4 × 2 icons of 4 and 24 bits per pixel with their masks.
+python3 - "$out/icon-mask-corpus" <<'PY'
+import struct, sys
+def icon(bits, colours):
+    w, h = 4, 2
+    header = struct.pack('<IiiHHIIiiII', 40, w, 2 * h, 1, bits, 0, 0, 0, 0, colours, 0)
+    stride = (w * bits + 31) // 32 * 4
+    data = header + b'\x10\x20\x30\x00' * colours + b'\x55' * stride * h + b'\x90\x00\x00\x00' * h
+    entry = struct.pack('<BBBBHHII', w, h, colours, 0, 1, bits, len(data), 22)
+    return struct.pack('<HHH', 0, 1, 1) + entry + data
+open(sys.argv[1] + '/four', 'wb').write(icon(4, 16))
+open(sys.argv[1] + '/true', 'wb').write(icon(24, 0))
+PY
+printf 'a\x8f\xe6\x8f\xe6\x8f' >"$out/text-head-corpus/sjis"
+printf 'ab\xe3\x81\x82\xf0\x9f\x98' >"$out/text-head-corpus/utf8"
+
+status=0
+for fuzzer in icon-mask-fuzz text-head-fuzz; do
+    log=$out/$fuzzer.log
+    if ASAN_OPTIONS=detect_leaks=0 "$out/$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="${VEMO_FUZZ_SECONDS:-5}" \
+        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$out/$fuzzer-" "$out/${fuzzer%-fuzz}-corpus" >"$log" 2>&1; then
+        echo "$fuzzer: $(tail -n 1 "$log")"
+    else
+        tail -n 40 "$log"
+        status=1
+    fi
+done
+exit $status

@@ -1,0 +1,31 @@
+#include "ResultOpening.h"
+
+#include "Archiver.h"
+#include "FileOperation.h"
+#include "MainModule.h"
+#include "ResultRows.h"
+#include "VemoModule.h"
+
+namespace ResultOpening {
+
+void OpenResult(quintptr hwnd, const ResultItem &item)
+{
+    const QString &workFolder = MainModule::WorkFolder();
+    const QString fullPath = item.text[1] + item.text[0];
+    if (item.text[2] == QStringLiteral("<Dir>")) {
+        FileOperation::OpenFolderWindow(fullPath);
+    } else if (!item.tag.isEmpty()) {
+        Archiver::ExtractEntries(hwnd, item.text[1], item.text[0], workFolder);
+        // Only what the extraction could have written inside the work folder.
+        if (const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]))
+            FileOperation::ShellOpen(*extracted, QString());
+    } else if (FileOperation::GetExtension(fullPath) != QStringLiteral("LZH")) {
+        FileOperation::ShellOpen(fullPath, QString());
+    } else {
+        VemoModule::DeleteFolder(workFolder);
+        Archiver::ExtractLzh(hwnd, fullPath, workFolder, QStringLiteral("*.*"));
+        FileOperation::OpenFolderWindow(workFolder);
+    }
+}
+
+} // namespace ResultOpening

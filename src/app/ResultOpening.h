@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QtGlobal>
+
+struct ResultItem;
+
+// What a double-click on a result does with one item.
+namespace ResultOpening {
+
+// A folder opens in a new file-manager window; an archive entry is extracted
+// into the work folder and the copy opened; an LZH archive on disk is
+// unpacked whole into the emptied work folder, which then opens; any other
+// file opens with the desktop's program. hwnd owns the archivers' windows.
+void OpenResult(quintptr hwnd, const ResultItem &item);
+
+} // namespace ResultOpening

@@ -1,0 +1,83 @@
+#include "BelowFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QStringList>
+
+#include "PathCodec.h"
+
+namespace platform {
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+std::optional<QStringList> innerComponents(const QString &innerPath)
+{
+    if (innerPath.startsWith(u'/') || innerPath.contains(QChar(0)))
+        return std::nullopt;
+    QStringList parts;
+    for (const QString &part : innerPath.split(u'/')) {
+        if (part == u"..")
+            return std::nullopt;
+        if (!part.isEmpty() && part != u".")
+            parts << part;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts;
+}
+
+} // namespace
+
+std::optional<QString> resolveBelowFolder(const QString &folder, const QString &innerPath)
+{
+    const std::optional<QStringList> parts = innerComponents(innerPath);
+    if (!parts || folder.isEmpty())
+        return std::nullopt;
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString path = base + parts->join(u'/');
+    // The folder itself is opened as named; from there on nothing is followed.
+    Descriptor current(::open(encodePath(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (current.get() < 0)
+        return std::nullopt;
+    QString walked = base;
+    for (qsizetype i = 0; i + 1 < parts->size(); ++i) {
+        walked += parts->at(i);
+        const QByteArray rawName = encodePath(walked).split('/').last();
+        walked += u'/';
+        current.reset(::openat(current.get(), rawName.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (current.get() < 0)
+            return std::nullopt;
+    }
+    const QByteArray rawLeaf = encodePath(path).split('/').last();
+    struct stat info;
+    if (::fstatat(current.get(), rawLeaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace platform {
+
+// The path of what lies at innerPath ("/" between folders) below folder, when
+// it stays below it: no ".." and no absolute name, no link on the way or at
+// the end, and a file or folder there now. Nothing otherwise. Empty and "."
+// components are dropped, as the archiver plugins drop them when writing.
+std::optional<QString> resolveBelowFolder(const QString &folder, const QString &innerPath);
+
+} // namespace platform

@@ -1,0 +1,106 @@
+#include "AviDevice.h"
+
+#include <cmath>
+
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoWidget>
+#include <QWidget>
+
+namespace platform {
+
+AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *parent)
+    : m_file(std::move(file)), m_info(info)
+{
+    m_video = new QVideoWidget(parent);
+    // Read out as the area it fills.
+    if (parent)
+        m_video->setAccessibleName(parent->accessibleName());
+    m_player = new QMediaPlayer(this);
+    m_player->setVideoOutput(m_video.data());
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            m_heldFrame = m_info.frames;
+        else if (status == QMediaPlayer::InvalidMedia)
+            fail();
+    });
+    // The player stays "playing" after a decoding error; the device stops.
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { fail(); });
+    // The descriptor's own path names the file whatever bytes its name holds.
+    m_player->setSource(QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_file.descriptor())));
+    // Paused at the start shows the first frame.
+    m_player->pause();
+    m_video->show();
+}
+
+AviDevice::~AviDevice()
+{
+    m_player->stop();
+    if (m_video) {
+        m_player->setVideoOutput(nullptr);
+        delete m_video.data();
+    }
+}
+
+qint64 AviDevice::frameAt(qint64 milliseconds) const
+{
+    const double frame = std::floor(double(milliseconds) * m_info.framesPerSecond / 1000.0 + 1e-6);
+    return std::clamp<qint64>(qint64(frame), 0, m_info.frames);
+}
+
+qint64 AviDevice::millisecondsOf(qint64 frame) const
+{
+    return qint64(std::llround(double(frame) * 1000.0 / m_info.framesPerSecond));
+}
+
+void AviDevice::fail()
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    holdCurrentFrame();
+    m_player->stop();
+}
+
+void AviDevice::holdCurrentFrame() { m_heldFrame = frameAt(m_player->position()); }
+
+void AviDevice::play()
+{
+    // At the end there is nothing left to play until a seek.
+    if (m_failed || isPlaying() || m_heldFrame >= m_info.frames)
+        return;
+    if (frameAt(m_player->position()) != m_heldFrame)
+        m_player->setPosition(millisecondsOf(m_heldFrame));
+    if (m_video)
+        m_video->show();
+    m_player->play();
+}
+
+void AviDevice::stop()
+{
+    if (!isPlaying())
+        return;
+    holdCurrentFrame();
+    // Paused, not stopped: the player would go back to the start.
+    m_player->pause();
+}
+
+void AviDevice::seekToFrame(qint64 frame)
+{
+    if (isPlaying())
+        m_player->pause();
+    m_heldFrame = std::clamp<qint64>(frame, 0, m_info.frames);
+    m_player->setPosition(millisecondsOf(m_heldFrame));
+}
+
+void AviDevice::placeWindow(const QRect &rect)
+{
+    if (m_video)
+        m_video->setGeometry(rect);
+}
+
+bool AviDevice::isPlaying() const { return !m_failed && m_player->playbackState() == QMediaPlayer::PlayingState; }
+
+qint64 AviDevice::position() const { return isPlaying() ? frameAt(m_player->position()) : m_heldFrame; }
+
+} // namespace platform

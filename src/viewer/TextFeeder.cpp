@@ -1,0 +1,78 @@
+#include "TextFeeder.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+TextFeeder::TextFeeder(QPlainTextEdit *box) : QObject(box), m_box(box)
+{
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &TextFeeder::feedNext);
+}
+
+void TextFeeder::setText(QString text)
+{
+    m_timer.stop();
+    m_text = withLongLinesBroken(std::move(text));
+    m_done = 0;
+    m_box->setPlainText(nextPart());
+    if (m_done < m_text.size())
+        m_timer.start();
+    else
+        m_text.clear();
+}
+
+QString TextFeeder::withLongLinesBroken(QString text)
+{
+    QString result;
+    qsizetype copied = 0;
+    qsizetype lineStart = 0;
+    while (lineStart < text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        while (lineEnd - lineStart > MaxLineChars) {
+            // Never between the two halves of a surrogate pair.
+            qsizetype cut = lineStart + MaxLineChars;
+            if (text.at(cut).isLowSurrogate())
+                --cut;
+            if (copied == 0)
+                result.reserve(text.size() + text.size() / MaxLineChars + 1);
+            result += QStringView(text).mid(copied, cut - copied);
+            result += u'\n';
+            copied = lineStart = cut;
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (copied == 0)
+        return text;
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+// Up to the last line end within the next PartChars, never between the two
+// halves of a surrogate pair.
+QString TextFeeder::nextPart()
+{
+    const qsizetype rest = m_text.size() - m_done;
+    qsizetype length = rest;
+    if (rest > PartChars) {
+        const qsizetype lineEnd = m_text.lastIndexOf(u'\n', m_done + PartChars - 1);
+        length = lineEnd >= m_done ? lineEnd + 1 - m_done : PartChars;
+        if (m_text.at(m_done + length - 1).isHighSurrogate())
+            --length;
+    }
+    const QString part = m_text.mid(m_done, length);
+    m_done += length;
+    return part;
+}
+
+void TextFeeder::feedNext()
+{
+    QTextCursor end(m_box->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(nextPart());
+    if (m_done >= m_text.size()) {
+        m_timer.stop();
+        m_text.clear();
+    }
+}

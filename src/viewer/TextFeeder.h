@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QPlainTextEdit;
+
+// Puts a long text into a read-only text box in parts: the start at once,
+// the rest from the event loop. Laying out a text costs a few microseconds
+// a line, so a long file would otherwise hold the window for as long as its
+// whole text takes before even its first lines show.
+class TextFeeder : public QObject {
+public:
+    explicit TextFeeder(QPlainTextEdit *box);
+
+    // Replaces what the box shows and whatever was still to come.
+    void setText(QString text);
+    bool isFeeding() const { return m_timer.isActive(); }
+
+    // Characters put in at a time: a few milliseconds of layout each.
+    static constexpr qsizetype PartChars = 128 * 1024;
+    // Longer lines show broken into lines of this length: the box lays out
+    // a line whole each time it grows or shows, so a file of one line of
+    // many megabytes would hold the window for minutes.
+    static constexpr qsizetype MaxLineChars = 4096;
+
+private:
+    static QString withLongLinesBroken(QString text);
+    QString nextPart();
+    void feedNext();
+
+    QPlainTextEdit *m_box;
+    QString m_text;
+    qsizetype m_done = 0;
+    QTimer m_timer;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace metafile {
+
+bool looksLikeWmf(QByteArrayView bytes);
+
+// Plays a Windows metafile, with or without the placeable header; nothing
+// when it is damaged or its size is unknown.
+std::optional<QImage> playWmf(QByteArrayView bytes);
+
+} // namespace metafile

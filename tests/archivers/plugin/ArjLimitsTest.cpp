@@ -1,0 +1,150 @@
+// arj(1) runs bounded: corrupt data that makes it spin ends in a failed
+// command, and neither arj nor its staging folder outlives us.
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ArchiveFixtures.h"
+#include "CommandLines.h"
+#include "Plugin.h"
+#include "TestFolder.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What `arj a` (3.10) makes of 10000 zero bytes, with bytes 5 and 12 changed:
+// `arj e` then loops at full CPU. Found by changing random bytes of the data
+// until arj did not end within a second.
+const unsigned char kSpinningData[16] = {0x00, 0x29, 0x28, 0x04, 0x4b, 0xfe, 0x9e, 0xf9,
+                                         0xb9, 0x00, 0x10, 0x00, 0xb2, 0x00, 0x00, 0x0c};
+
+uint32_t read16(const std::string &b, size_t at)
+{
+    return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
+}
+
+// Where the block at pos (id, size, basic header, CRC, no extended header) ends.
+size_t afterHeader(const std::string &bytes, size_t pos)
+{
+    return pos + 4 + read16(bytes, pos + 2) + 4 + 2;
+}
+
+std::string makeSpinningArj(const std::string &folder)
+{
+    const std::string made = makeArj(folder, "spin.arj", {{"zeros.bin", std::string(10000, '\0')}});
+    std::string bytes = readFile(made);
+    if (made.empty() || bytes.size() < 8)
+        return {};
+    const size_t local = afterHeader(bytes, 0);
+    const size_t data = afterHeader(bytes, local);
+    const uint32_t compressed = read16(bytes, local + 4 + 12) | read16(bytes, local + 4 + 14) << 16;
+    if (compressed != sizeof kSpinningData || data + compressed > bytes.size())
+        return {};
+    bytes.replace(data, compressed, reinterpret_cast<const char *>(kSpinningData), compressed);
+    return writeFile(made, bytes) ? made : std::string();
+}
+
+// Processes whose command line names something under folder.
+int processesUsing(const std::string &folder)
+{
+    int count = 0;
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        count += cmdline.find(folder) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+bool isEmptyFolder(const std::string &path)
+{
+    return fs::is_directory(path) && fs::is_empty(path);
+}
+
+class ArjLimits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char *old = getenv("TMPDIR"))
+            m_savedTmp = old;
+        fs::create_directories(staging());
+        setenv("TMPDIR", staging().c_str(), 1);
+        setenv("VEMO_ARCHIVER_ARJ_BASE_MS", "300", 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("VEMO_ARCHIVER_ARJ_BASE_MS");
+        if (m_savedTmp)
+            setenv("TMPDIR", m_savedTmp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    std::string staging() const { return m_folder / "tmp"; }
+
+    TestFolder m_folder;
+    std::optional<std::string> m_savedTmp;
+};
+
+TEST_F(ArjLimits, SpinningArjIsStoppedAndLeavesNothing)
+{
+    const std::string archive = makeSpinningArj(m_folder.path());
+    ASSERT_FALSE(archive.empty());
+    const std::string target = m_folder / "out";
+    EXPECT_NE(pluginFor("arj").command(extractLine("arj", archive, target, "zeros.bin")), 0);
+    EXPECT_FALSE(fs::exists(target / fs::path("zeros.bin")));
+    EXPECT_TRUE(isEmptyFolder(staging()));
+    EXPECT_EQ(processesUsing(staging()), 0);
+    // A sound archive of the same kind still extracts under the short limit.
+    const std::string good = makeArj(m_folder.path(), "good.arj", {{"zeros.bin", std::string(10000, '\0')}});
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", good, target, "zeros.bin")), 0);
+    EXPECT_EQ(readFile(target + "/zeros.bin"), std::string(10000, '\0'));
+}
+
+TEST_F(ArjLimits, ArjAndItsStagingDieWithTheCaller)
+{
+    const std::string archive = makeSpinningArj(m_folder.path());
+    ASSERT_FALSE(archive.empty());
+    const Plugin &arj = pluginFor("arj");
+    ASSERT_TRUE(arj.loaded());
+    setenv("VEMO_ARCHIVER_ARJ_BASE_MS", "600000", 1);
+    const std::string line = extractLine("arj", archive, m_folder / "out", "zeros.bin");
+    const pid_t caller = fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0)
+        _exit(arj.command(line));
+    const bool started = waitUntil([&] { return processesUsing(staging()) > 0; });
+    kill(caller, SIGKILL);
+    int status = 0;
+    waitpid(caller, &status, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(waitUntil([&] { return processesUsing(staging()) == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return isEmptyFolder(staging()); }));
+}
+
+} // namespace

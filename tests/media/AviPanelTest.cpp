@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVideoWidget>
+
+#include "MediaFixtures.h"
+#include "Multimedia32.h"
+#include "ViewerTestSupport.h"
+#include "platform/gui/MciString.h"
+
+namespace {
+
+// The viewer's AVI panel with the real device behind it.
+class AviPanelTest : public ::testing::Test {
+protected:
+    void TearDown() override { ui.viewer().ImageTextPrint(QString()); }
+
+    QString avi(const QString &relativePath, int frames = 30)
+    {
+        const QString path = ui.write(relativePath);
+        EXPECT_TRUE(MediaFixtures::makeAvi(path, QStringLiteral("mjpeg"), frames));
+        return path;
+    }
+    void press(const char *button) { QTest::mouseClick(ui.control<QPushButton>(button), Qt::LeftButton); }
+    QString counter() const { return ui.labelText("Label26"); }
+    int videoWidgets() const { return int(ui.control<QWidget>("picAvi")->findChildren<QVideoWidget *>().size()); }
+
+    viewertest::ViewerHarness ui;
+};
+
+TEST_F(AviPanelTest, PlayAdvancesTheCounterStopHoldsItSeeksMoveThePosition)
+{
+    ui.viewer().ImageTextPrint(avi(QStringLiteral("clip.avi")));
+    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
+    EXPECT_EQ(counter(), QStringLiteral("Label6"));
+    EXPECT_EQ(videoWidgets(), 1);
+
+    press("Command13");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return counter().toInt() >= 3; }, 5000));
+    EXPECT_EQ(ui.control<QLabel>("Label26")->accessibleName(), counter());
+    press("Command14");
+    const int held = Multimedia32::GetAnimationPosition();
+    QTest::qWait(250); // a few timer ticks
+    EXPECT_EQ(Multimedia32::GetAnimationPosition(), held);
+    const QString shown = counter();
+    EXPECT_LE(shown.toInt(), held);
+    EXPECT_LT(held, 30);
+
+    // Seeks while stopped move the position, not the counter.
+    press("Command16");
+    EXPECT_EQ(Multimedia32::GetAnimationPosition(), 30);
+    press("Command15");
+    EXPECT_EQ(Multimedia32::GetAnimationPosition(), 0);
+    QTest::qWait(250);
+    EXPECT_EQ(counter(), shown);
+    EXPECT_EQ(Multimedia32::GetAnimationMode(), 0);
+}
+
+TEST_F(AviPanelTest, EveryPreviewClosesTheOpenVideo)
+{
+    const QString second = avi(QStringLiteral("second.avi"), 20);
+    ui.viewer().ImageTextPrint(avi(QStringLiteral("with blanks/first clip.avi")));
+    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
+    press("Command13");
+    EXPECT_EQ(Multimedia32::GetAnimationMode(), 1);
+
+    ui.viewer().ImageTextPrint(second);
+    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/20"));
+    EXPECT_EQ(Multimedia32::GetAnimationMode(), 0);
+    EXPECT_EQ(videoWidgets(), 1);
+
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("notes.txt"), "text"));
+    EXPECT_EQ(Multimedia32::GetAnimationMode(), qint32(platform::MCIERR_INVALID_DEVICE_NAME));
+    EXPECT_EQ(videoWidgets(), 0);
+}
+
+TEST_F(AviPanelTest, BrokenVideoShowsNoFramesAndItsButtonsDoNothing)
+{
+    const QByteArray good = [&] {
+        QFile file(avi(QStringLiteral("good.avi")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    QByteArray lying = good;
+    lying.replace(4, 4, "\xff\xff\xff\x7f"); // RIFF size
+    lying.replace(16, 4, "\xf0\xff\xff\x7f"); // the header list's size
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {{"text.avi", "not a video"}, {"empty.avi", {}}, {"header.avi", good.left(100)}};
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        ui.viewer().ImageTextPrint(ui.write(QString::fromLatin1(f.name), f.bytes));
+        EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/0"));
+        EXPECT_EQ(videoWidgets(), 0);
+        for (const char *button : {"Command13", "Command14", "Command15", "Command16"})
+            press(button);
+        QTest::qWait(150);
+        EXPECT_EQ(counter(), QStringLiteral("Label6"));
+    }
+    // A file cut short keeps its header's count and plays what it holds; one
+    // whose sizes lie plays what can be read. Either ends.
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("cut.avi"), good.left(good.size() / 2)));
+    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("lying.avi"), lying));
+    for (const char *name : {"cut.avi", "lying.avi"}) {
+        SCOPED_TRACE(name);
+        ui.viewer().ImageTextPrint(ui.folder() + u'/' + QString::fromLatin1(name));
+        press("Command13");
+        EXPECT_TRUE(QTest::qWaitFor([] { return Multimedia32::GetAnimationMode() == 0; }, 8000));
+    }
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "MediaFixtures.h"
+#include "Multimedia32.h"
+#include "ViewerTestSupport.h"
+#include "platform/gui/SoundPlay.h"
+
+using MediaFixtures::SinkRecorder;
+
+namespace {
+
+constexpr int toneHz = 1000;
+constexpr int toneMs = 400;
+
+// The viewer's WAV panel played through the real sound server, heard at
+// its monitor.
+class WavePlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!MediaFixtures::soundServerAnswers())
+            GTEST_SKIP() << "no sound server answers";
+        tone = ui.folder() + QStringLiteral("/tone.wav");
+        ASSERT_TRUE(MediaFixtures::makeTone(tone, toneHz, toneMs / 1000.0));
+        ui.viewer().ImageTextPrint(tone);
+        ASSERT_EQ(ui.visiblePanel(), QStringLiteral("picCntWav"));
+        ASSERT_TRUE(recorder.start());
+        listening = true;
+    }
+    void press(const char *button) { QTest::mouseClick(ui.control<QPushButton>(button), Qt::LeftButton); }
+    void TearDown() override
+    {
+        Multimedia32::StopWave();
+        // So that no tail of this test's sound reaches the next one's.
+        if (listening) {
+            EXPECT_TRUE(recorder.waitForSilence(100, 2000));
+        }
+    }
+
+    viewertest::ViewerHarness ui;
+    QString tone;
+    SinkRecorder recorder;
+    bool listening = false;
+};
+
+TEST_F(WavePlaybackTest, PlayPlaysTheToneOnceAndASecondPlayWaits)
+{
+    press("cmdWav");
+    EXPECT_TRUE(platform::isSoundPlaying());
+    press("cmdWav");
+    ASSERT_TRUE(recorder.waitForSound(200, 3000));
+    press("cmdWav");
+    press("cmdLoop");
+    ASSERT_TRUE(QTest::qWaitFor([] { return !platform::isSoundPlaying(); }, 3000));
+    ASSERT_TRUE(recorder.waitForSilence(100, 2000));
+    // Once, not restarted by the presses while it played.
+    EXPECT_NEAR(recorder.soundingMilliseconds(), toneMs, 60);
+    EXPECT_NEAR(recorder.soundingFrequency(), toneHz, toneHz * 0.03);
+    // When it has ended, Play starts it again.
+    press("cmdWav");
+    EXPECT_TRUE(recorder.waitForSound(toneMs + 200, 3000));
+}
+
+TEST_F(WavePlaybackTest, LoopPlaysPastTheEndUntilStop)
+{
+    // Stop ends a single playing, after which Loop Play starts.
+    press("cmdWav");
+    ASSERT_TRUE(recorder.waitForSound(100, 3000));
+    press("cmdWavStop");
+    press("cmdLoop");
+    ASSERT_TRUE(recorder.waitForSound(2 * toneMs + 250, 5000));
+    EXPECT_TRUE(recorder.soundsNow());
+    press("cmdWavStop");
+    EXPECT_FALSE(platform::isSoundPlaying());
+    EXPECT_TRUE(recorder.waitForSilence(150, 2000));
+    // Stop with nothing playing changes nothing; Play works after it.
+    press("cmdWavStop");
+    press("cmdWav");
+    EXPECT_TRUE(recorder.waitForSound(3 * toneMs + 150, 3000));
+}
+
+TEST_F(WavePlaybackTest, OtherCodecsPlay)
+{
+    for (const char *encoding : {"u-law", "ima-adpcm"}) {
+        SCOPED_TRACE(encoding);
+        const QString path = ui.folder() + QStringLiteral("/%1.wav").arg(encoding);
+        ASSERT_TRUE(MediaFixtures::makeTone(path, toneHz, toneMs / 1000.0, {QStringLiteral("-e"), QString::fromLatin1(encoding)}));
+        SinkRecorder listener;
+        ASSERT_TRUE(listener.start());
+        ui.viewer().ImageTextPrint(path);
+        press("cmdWav");
+        ASSERT_TRUE(listener.waitForSound(toneMs - 50, 3000));
+        EXPECT_NEAR(listener.soundingFrequency(), toneHz, toneHz * 0.03);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !platform::isSoundPlaying(); }, 3000));
+    }
+}
+
+// Nothing that cannot play blocks the next sound or makes a noise.
+TEST_F(WavePlaybackTest, UnplayableFilesAreSilent)
+{
+    QByteArray bytes;
+    {
+        QFile file(tone);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+    QByteArray zeroRate = bytes;
+    zeroRate.replace(24, 4, QByteArray(4, '\0'));
+    QByteArray lyingSize = bytes;
+    lyingSize.replace(40, 4, QByteArray(4, '\xff'));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {{"cut.wav", bytes.left(bytes.size() / 2)},
+                 {"zero-rate.wav", zeroRate},
+                 {"lying.wav", lyingSize},
+                 {"text.wav", "not a sound"}};
+    QStringList paths{ui.folder() + QStringLiteral("/missing.wav"), ui.folder() + QStringLiteral("/folder.wav")};
+    ui.write(QStringLiteral("folder.wav/inside"));
+    for (const auto &f : files)
+        paths << ui.write(QString::fromLatin1(f.name), f.bytes);
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ui.viewer().ImageTextPrint(path);
+        press("cmdWav");
+        press("cmdLoop");
+        EXPECT_FALSE(platform::isSoundPlaying());
+    }
+    EXPECT_EQ(Multimedia32::PlayWave(QString(), 0), 0);
+    QTest::qWait(200);
+    EXPECT_EQ(recorder.soundingMilliseconds(), 0);
+    ui.viewer().ImageTextPrint(tone);
+    press("cmdWav");
+    EXPECT_TRUE(recorder.waitForSound(toneMs - 50, 3000));
+}
+
+} // namespace
