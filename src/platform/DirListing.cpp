@@ -3,17 +3,30 @@
 #include "LocalTime.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int listingBufferSize = 32 * 1024;
+
+// The kernel's record of getdents64.
+struct LinuxDirent64 {
+    quint64 d_ino;
+    qint64 d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
 
 qint64 fileTimeOf(const struct statx_timestamp &t)
 {
@@ -58,12 +71,44 @@ void fillRecord(const struct statx &info, QByteArrayView name, DirEntryRecord &r
     record.dwFileAttributes = attributesOf(info, name);
     record.ftLastAccessTime = fileTimeOf(info.stx_atime);
     record.ftLastWriteTime = fileTimeOf(info.stx_mtime);
-    // Without a birth time the change time is the nearest stand-in.
-    record.ftCreationTime = fileTimeOf((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime);
+    record.ftCreationTime = creationFileTime(info);
     record.fileSize = info.stx_size;
 }
 
 } // namespace
+
+qint64 creationFileTime(const struct statx &info)
+{
+    // Without a birth time the change time is the nearest stand-in; some file
+    // systems report one of 0, which means they keep none either.
+    const bool hasBirth = (info.stx_mask & STATX_BTIME) && (info.stx_btime.tv_sec != 0 || info.stx_btime.tv_nsec != 0);
+    return fileTimeOf(hasBirth ? info.stx_btime : info.stx_ctime);
+}
+
+bool readEntryAt(int folderFd, const char *name, unsigned char type, DirEntryRecord &record)
+{
+    struct statx info;
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
+    const QByteArrayView nameView(name);
+    if (::statx(folderFd, name, flags, mask, &info) == 0) {
+        fillRecord(info, nameView, record);
+        return true;
+    }
+    if (errno == ENOENT)
+        return false;
+    // Named but not readable (a folder without search permission): list it by
+    // the kind the listing gave, with no times.
+    fillRecordOfType(name, type, record);
+    return true;
+}
+
+void fillRecordOfType(const char *name, unsigned char type, DirEntryRecord &record)
+{
+    struct statx bare = {};
+    bare.stx_mode = modeOfDirentType(type) | S_IWUSR;
+    fillRecord(bare, QByteArrayView(name), record);
+}
 
 void raiseOpenFileLimit()
 {
@@ -74,27 +119,20 @@ void raiseOpenFileLimit()
     }
 }
 
+long openFileLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return long(std::min<rlim_t>(limit.rlim_cur, 1 << 30));
+}
+
 PathKind pathKind(const QByteArray &rawPath)
 {
     struct stat info;
     if (::stat(rawPath.constData(), &info) != 0)
         return PathKind::Missing;
     return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
-}
-
-DirListing::DirListing(int fd) : m_fd(fd)
-{
-    if (m_fd < 0)
-        return;
-    // The stream owns a duplicate so that m_fd outlives closeListing().
-    const int streamFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-    m_dir = streamFd >= 0 ? ::fdopendir(streamFd) : nullptr;
-    if (!m_dir) {
-        if (streamFd >= 0)
-            ::close(streamFd);
-        ::close(m_fd);
-        m_fd = -1;
-    }
 }
 
 DirListing DirListing::openPath(const QByteArray &rawPath)
@@ -104,62 +142,82 @@ DirListing DirListing::openPath(const QByteArray &rawPath)
 
 DirListing DirListing::openChild(int parentFd, const QByteArray &rawName)
 {
-    return DirListing(::openat(parentFd, rawName.constData(), folderOpenFlags | O_NOFOLLOW));
+    return openChild(parentFd, rawName.constData());
+}
+
+DirListing DirListing::openChild(int parentFd, const char *rawName)
+{
+    return DirListing(::openat(parentFd, rawName, folderOpenFlags | O_NOFOLLOW));
 }
 
 DirListing::DirListing(DirListing &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_dir(std::exchange(other.m_dir, nullptr))
+    : m_fd(std::exchange(other.m_fd, -1)), m_ended(other.m_ended), m_buffer(std::move(other.m_buffer)),
+      m_filled(other.m_filled), m_at(other.m_at)
 {
 }
 
 DirListing &DirListing::operator=(DirListing &&other) noexcept
 {
     std::swap(m_fd, other.m_fd);
-    std::swap(m_dir, other.m_dir);
+    std::swap(m_ended, other.m_ended);
+    std::swap(m_buffer, other.m_buffer);
+    std::swap(m_filled, other.m_filled);
+    std::swap(m_at, other.m_at);
     return *this;
 }
 
 DirListing::~DirListing()
 {
-    closeListing();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
+bool DirListing::fillBuffer()
+{
+    if (m_fd < 0 || m_ended)
+        return false;
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(listingBufferSize);
+    long got;
+    do {
+        got = ::syscall(SYS_getdents64, m_fd, m_buffer.get(), listingBufferSize);
+    } while (got < 0 && errno == EINTR);
+    m_at = 0;
+    m_filled = got > 0 ? int(got) : 0;
+    if (got <= 0) {
+        closeListing();
+        return false;
+    }
+    return true;
+}
+
 DirListing::RawEntry DirListing::nextEntry()
 {
-    if (!m_dir)
+    if (m_at >= m_filled && !fillBuffer())
         return {};
-    const struct dirent *entry = ::readdir(m_dir);
-    if (!entry)
-        return {};
-    return {QByteArrayView(entry->d_name), entry->d_type};
+    const auto *entry = reinterpret_cast<const LinuxDirent64 *>(m_buffer.get() + m_at);
+    m_at += entry->d_reclen;
+    const char *name = entry->d_name;
+    return {QByteArrayView(name, qsizetype(std::strlen(name))), entry->d_type};
 }
 
 bool DirListing::readEntry(const RawEntry &entry, DirEntryRecord &record) const
 {
-    struct statx info;
-    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
-    if (::statx(m_fd, entry.name.data(), flags, mask, &info) == 0) {
-        fillRecord(info, entry.name, record);
-        return true;
-    }
-    if (errno == ENOENT)
-        return false;
-    // Named but not readable (a folder without search permission): list it by
-    // the kind the listing gave, with no times.
-    struct statx bare = {};
-    bare.stx_mode = modeOfDirentType(entry.type) | S_IWUSR;
-    fillRecord(bare, entry.name, record);
-    return true;
+    return readEntryAt(m_fd, entry.name.data(), entry.type, record);
 }
 
 void DirListing::closeListing()
 {
-    if (m_dir)
-        ::closedir(m_dir);
-    m_dir = nullptr;
+    m_ended = true;
+    m_buffer.reset();
+    m_filled = 0;
+    m_at = 0;
+}
+
+int DirListing::releaseFd()
+{
+    closeListing();
+    return std::exchange(m_fd, -1);
 }
 
 } // namespace platform

@@ -4,7 +4,10 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <memory>
+
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -24,6 +27,8 @@ enum : qint32 {
 // A walk holds one descriptor per level: lifting the soft limit on open files
 // to the hard one lets it go as deep as the system allows.
 void raiseOpenFileLimit();
+// The soft limit on open files now in force.
+long openFileLimit();
 
 enum class PathKind { Missing, Folder, Other };
 // What a user-given path names, links followed.
@@ -39,14 +44,28 @@ struct DirEntryRecord {
     quint64 fileSize = 0;
 };
 
+// The creation time of a statx record: the birth time, or the change time
+// where the file system keeps none (no STATX_BTIME, or a birth time of 0).
+qint64 creationFileTime(const struct statx &info);
+
+// Fills record for the entry called name of the open folder folderFd without
+// following a link; type is the listing's d_type. False when the entry no
+// longer exists.
+bool readEntryAt(int folderFd, const char *name, unsigned char type, DirEntryRecord &record);
+// The record of an entry by the listing's d_type alone, with no times and no
+// size; nothing is asked of the file system.
+void fillRecordOfType(const char *name, unsigned char type, DirEntryRecord &record);
+
 // Lists one folder through a file descriptor, so that folders below it can be
 // opened relative to it at any depth. Links are never followed below the top.
+// Reads with getdents64 into a buffer of its own: no stream, no extra descriptor.
 class DirListing {
 public:
     // A folder named by the user: a link to a folder is followed here.
     static DirListing openPath(const QByteArray &rawPath);
     // An entry of an open folder, never through a link.
     static DirListing openChild(int parentFd, const QByteArray &rawName);
+    static DirListing openChild(int parentFd, const char *rawName);
 
     DirListing(DirListing &&other) noexcept;
     DirListing &operator=(DirListing &&other) noexcept;
@@ -68,12 +87,18 @@ public:
     bool readEntry(const RawEntry &entry, DirEntryRecord &record) const;
     // Ends the reading; fd() stays valid for openChild.
     void closeListing();
+    // Hands the descriptor over to the caller, who closes it.
+    int releaseFd();
 
 private:
-    explicit DirListing(int fd);
+    explicit DirListing(int fd) : m_fd(fd) {}
+    bool fillBuffer();
 
     int m_fd = -1;
-    DIR *m_dir = nullptr;
+    bool m_ended = false;
+    std::unique_ptr<char[]> m_buffer;
+    int m_filled = 0;
+    int m_at = 0;
 };
 
 } // namespace platform

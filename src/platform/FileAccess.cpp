@@ -15,10 +15,10 @@ namespace {
 // Linux moves at most this much in one read call.
 constexpr qint64 maxReadChunk = 0x7ffff000;
 
-bool isRegularPath(const QByteArray &rawPath)
+bool isRegularEntry(int folderFd, const char *rawPath)
 {
     struct stat info;
-    return ::stat(rawPath.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::fstatat(folderFd, rawPath, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -76,12 +76,12 @@ std::optional<QByteArray> RegularFile::readUpTo(qint64 maxBytes)
 }
 
 // fstat refuses whatever the path turned into after it was looked at.
-std::optional<RegularFile> RegularFile::openChecked(const QByteArray &rawPath, int extraFlags)
+std::optional<RegularFile> RegularFile::openChecked(int folderFd, const char *rawPath, int extraFlags)
 {
     // O_NONBLOCK: should the path turn into a FIFO after the check, opening
     // it still returns at once, and fstat below refuses it.
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags;
-    const int descriptor = ::open(rawPath.constData(), flags);
+    const int descriptor = ::openat(folderFd, rawPath, flags);
     if (descriptor < 0)
         return std::nullopt;
     struct stat info;
@@ -95,14 +95,21 @@ std::optional<RegularFile> RegularFile::openChecked(const QByteArray &rawPath, i
 std::optional<RegularFile> openRegularFile(const QString &path)
 {
     const QByteArray rawPath = encodePath(path);
-    if (!isRegularPath(rawPath))
+    if (!isRegularEntry(AT_FDCWD, rawPath.constData()))
         return std::nullopt;
-    return RegularFile::openChecked(rawPath, 0);
+    return RegularFile::openChecked(AT_FDCWD, rawPath.constData(), 0);
 }
 
 std::optional<RegularFile> openListedRegularFile(const QString &path)
 {
-    return RegularFile::openChecked(encodePath(path), O_NOFOLLOW);
+    return RegularFile::openChecked(AT_FDCWD, encodePath(path).constData(), O_NOFOLLOW);
+}
+
+std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain)
+{
+    if (!listedPlain && !isRegularEntry(folderFd, rawName))
+        return std::nullopt;
+    return RegularFile::openChecked(folderFd, rawName, listedPlain ? O_NOFOLLOW : 0);
 }
 
 bool isHiddenName(QStringView nameOrPath)

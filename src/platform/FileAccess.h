@@ -46,7 +46,8 @@ public:
 private:
     friend std::optional<RegularFile> openRegularFile(const QString &path);
     friend std::optional<RegularFile> openListedRegularFile(const QString &path);
-    static std::optional<RegularFile> openChecked(const QByteArray &rawPath, int extraFlags);
+    friend std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain);
+    static std::optional<RegularFile> openChecked(int folderFd, const char *rawPath, int extraFlags);
     RegularFile(int descriptor, qint64 size) : m_descriptor(descriptor), m_size(size) {}
 
     int m_descriptor = -1;
@@ -58,6 +59,11 @@ std::optional<RegularFile> openRegularFile(const QString &path);
 // a link: one lookup less. No link is followed, and whatever else the path
 // has turned into since is refused once it is open.
 std::optional<RegularFile> openListedRegularFile(const QString &path);
+
+// The entry rawName of the open folder folderFd, so that no path (which may
+// pass PATH_MAX) is formed. listedPlain as for openListedRegularFile; else a
+// link is followed and whatever is not a regular file is refused unopened.
+std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain);
 
 // A name (or the last component of a path) that starts with "." is hidden.
 bool isHiddenName(QStringView nameOrPath);

@@ -2,8 +2,7 @@
 
 #include <QtGlobal>
 
-#include <array>
-#include <limits>
+#include <memory>
 
 namespace platform {
 
@@ -12,23 +11,20 @@ constexpr qint64 fileTimeTicksPerSecond = 10'000'000;
 constexpr qint64 fileTimeSecondsBefore1970 = 11'644'473'600;
 
 // Shifts UTC file times to local wall-clock time with the offset in force at
-// each instant (daylight saving included). Offsets are cached per quarter
-// hour, since a tree's times bunch together and localtime_r is slow.
+// each instant (daylight saving included). The offsets come from a table of
+// the zone's transitions, built a year at a time as times of that year turn
+// up, since localtime_r is slow and takes a process-wide lock. Copies share
+// the table, and toLocal may run on several threads at once.
 class LocalTimeConverter {
 public:
     // Reads the time zone as it is now (TZ included).
     LocalTimeConverter();
 
-    qint64 toLocal(qint64 utcFileTime);
+    qint64 toLocal(qint64 utcFileTime) const;
 
 private:
-    struct Slot {
-        qint64 quarter = std::numeric_limits<qint64>::min();
-        qint32 offsetSeconds = 0;
-    };
-    qint32 offsetAt(qint64 unixSeconds);
-
-    std::array<Slot, 512> m_slots{};
+    struct ZoneTable;
+    std::shared_ptr<ZoneTable> m_zone;
 };
 
 } // namespace platform

@@ -19,14 +19,30 @@ bool ContainedText::fileContains(const QString &path, Listing listing)
         return false;
     auto file = listing == Listing::RegularFile ? platform::openListedRegularFile(path)
                                                 : platform::openRegularFile(path);
-    if (!file)
-        return false;
+    return file && scanFile(*file, nullptr);
+}
+
+bool ContainedText::entryContains(int folderFd, const char *rawName, Listing listing,
+                                  const std::atomic<bool> *stop)
+{
+    if (m_needle.empty)
+        return true;
+    if (rawName[0] == '.')
+        return false; // hidden
+    auto file = platform::openRegularFileAt(folderFd, rawName, listing == Listing::RegularFile);
+    return file && scanFile(*file, stop);
+}
+
+bool ContainedText::scanFile(platform::RegularFile &file, const std::atomic<bool> *stop)
+{
     ContentScan scan(m_needle, m_buffer, m_blockSize);
     // Only the length seen at opening counts, so a file that grows while it
     // is read cannot keep the search going.
-    qint64 left = file->size();
+    qint64 left = file.size();
     while (left > 0) {
-        const qint64 got = file->read(reinterpret_cast<char *>(scan.space()),
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        const qint64 got = file.read(reinterpret_cast<char *>(scan.space()),
                                       std::min<qint64>(qint64(scan.spaceSize()), left));
         if (got < 0)
             return false; // reads like a file that cannot be read: no text

@@ -3,10 +3,15 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
 #include "TextNeedle.h"
+
+namespace platform {
+class RegularFile;
+}
 
 // The contained-text test: whether a file's text, decoded as UTF-8 when the
 // whole file is valid UTF-8 and as code page 932 otherwise, holds the text,
@@ -28,10 +33,17 @@ public:
     // Hidden files, folders, FIFOs, devices, sockets and files that cannot be
     // read hold no text.
     bool fileContains(const QString &path, Listing listing = Listing::Unknown);
+    // The same for the entry rawName of the open folder folderFd, with no
+    // path to pass PATH_MAX. Reading stops between blocks once stop is set
+    // (the answer is then false and meaningless).
+    bool entryContains(int folderFd, const char *rawName, Listing listing,
+                       const std::atomic<bool> *stop = nullptr);
     // The same decision over bytes in memory, taken block by block.
     bool bytesContain(QByteArrayView bytes);
 
 private:
+    bool scanFile(platform::RegularFile &file, const std::atomic<bool> *stop);
+
     TextNeedle m_needle;
     size_t m_blockSize;
     std::vector<unsigned char> m_buffer;

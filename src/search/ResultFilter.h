@@ -5,7 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
+
+#include "WalkedFolder.h"
 
 // Decides whether one reported entry is listed: size, date, attributes, name,
 // then contained text (the only test that reads the file), in that order.
@@ -20,6 +23,14 @@ public:
     bool passes(const QString &strFileName, const QString &strDirName, const QString &lngFileSize,
                 const QString &strFTCreate, const QString &strFTUpdate, const QString &strFTAccess,
                 qint32 lngFileAttr) const;
+
+    // For a walk reading ahead: whether the entry would reach the
+    // contained-text test, and if so what the test gives, reading the file
+    // through its folder's descriptor. Unknown when the test is not reached
+    // or the reading was stopped.
+    WalkedEntry::Content decideContent(const WalkedEntry &entry, const QString &dirName, int folderFd,
+                                       const std::atomic<bool> &stop) const;
+    const QString &containedText() const;
 
 private:
     struct Impl;

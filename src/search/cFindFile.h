@@ -3,17 +3,21 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "LocalTime.h"
+#include "SearchCriteria.h"
 
-namespace platform {
-class DirListing;
-}
+class ReadAhead;
 
 // Walks a folder tree (and, on request, archives) and reports every entry by
 // event. Runs on the caller's thread and yields once per directory entry.
+// Worker threads may read folders ahead of the walk; the events, their order,
+// the yields and the tests of Cancel are the same either way.
 class cFindFile {
 public:
     struct Events {
@@ -29,6 +33,7 @@ public:
     using MessageFunction = std::function<void(const QString &text, const QString &caption)>;
 
     explicit cFindFile(Events &events);
+    ~cFindFile();
 
     void setPath(const QString &strNewPath);
     const QString &Path() const { return m_path; }
@@ -40,33 +45,58 @@ public:
 
     void Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive);
 
-private:
-    struct FolderEntry;
-    struct FolderLocation;
-    using FolderList = std::vector<FolderEntry>;
+    // Threads that read folders: 1 reads each folder on the caller's thread
+    // as the walk reaches it; more read ahead. 0, the default, takes
+    // VEMO_WALK_THREADS or else a number that suits the machine.
+    void setReadThreads(int threads) { m_readThreads = threads; }
+    // The criteria the Find handler filters by, for the threads reading ahead:
+    // they decide the contained text of the files that pass the rest, and
+    // when the name alone decides, they read no size or times for entries
+    // whose names fail (those are reported with empty texts).
+    void setContentTest(const SearchCriteria &criteria, const QString &containedText);
+    // How often the walks so far have tested Cancel; for tests that compare walks.
+    quint64 CancelTests() const { return m_cancelTests; }
 
-    void WalkFolder(quintptr hwnd, QString &P, bool sub, qint32 kinds, const FolderLocation &location);
-    // The folder the walk has open where an archive lies, so that the archive
-    // is opened through it rather than by a path that may pass PATH_MAX.
+    // The folder the walk has read where an archive lies, so that the
+    // archive is opened through it rather than by a path that may pass
+    // PATH_MAX; fd opens it only when an archive is really listed.
     struct ArchiveFolder {
-        int fd = -1;
+        std::function<int()> fd;
         QString path;
     };
-    void ListArchive(quintptr hwnd, QString A, qint32 kinds, const ArchiveFolder &folder);
 
-    bool ReadFolder(platform::DirListing &listing, const QByteArray &rawP, FolderList &subfolders,
-                    FolderList &files);
-    bool ReportEntries(QString &P, FolderList &entries, bool folders);
-    bool WalkSubfolders(quintptr hwnd, QString &P, const QString &readPath, int folderFd,
-                        const QByteArray &rawP, FolderList &subfolders, qint32 kinds);
-    bool ListArchives(quintptr hwnd, const QString &P, const ArchiveFolder &folder, const FolderList &files,
-                      qint32 kinds);
+private:
+    struct Frame;
+    struct Level;
+    struct FolderLocation;
+    using Frames = std::deque<Frame>;
+    using Levels = std::vector<Level>;
+
+    bool WalkFolder(Frames &frames, Levels &levels, const FolderLocation &location);
+    bool ReadFolder(Frame &frame, Levels &levels, const FolderLocation &location);
+    bool ReportEntries(Frame &frame, const Level &level, bool folders);
+    FolderLocation SubfolderLocation(Frames &frames);
+    int FolderFdOf(Levels &levels, size_t index);
+    void ListArchive(quintptr hwnd, QString A, qint32 kinds, const ArchiveFolder &folder);
     bool YieldAndTestCancel();
+    bool TestCancel()
+    {
+        ++m_cancelTests;
+        return m_cancel;
+    }
+    int ReadThreads() const;
 
     Events &m_events;
     QString m_path;
     volatile bool m_cancel = false;
+    quint64 m_cancelTests = 0;
+    int m_readThreads = 0;
+    std::optional<SearchCriteria> m_contentCriteria;
+    QString m_contentText;
     platform::LocalTimeConverter m_localTime;
+    std::unique_ptr<ReadAhead> m_readAhead; // during a search
+    int m_keepOpenDepth = 0;
+    qint32 m_kinds = 0; // of the search running
     YieldFunction m_yield;
     MessageFunction m_messageBox;
 };

@@ -61,10 +61,13 @@ void reportEntry(cFindFile::Events &events, const ArchiverLibrary &library, HARC
 
 // The path the plugin opens: through the walk's open folder while A still
 // names a file in it (a handler may have changed A), else A itself.
-QByteArray pluginPath(const QString &A, const QString &folderPath, int folderFd)
+QByteArray pluginPath(const QString &A, const cFindFile::ArchiveFolder &folder)
 {
     const QByteArray raw = platform::encodePath(A);
-    if (folderFd < 0 || !A.startsWith(folderPath) || A.indexOf(u'/', folderPath.size()) >= 0)
+    if (!folder.fd || !A.startsWith(folder.path) || A.indexOf(u'/', folder.path.size()) >= 0)
+        return raw;
+    const int folderFd = folder.fd();
+    if (folderFd < 0)
         return raw;
     const QByteArray throughFolder = platform::pathThroughDescriptor(folderFd, raw.mid(raw.lastIndexOf('/') + 1));
     return throughFolder.isEmpty() ? raw : throughFolder;
@@ -91,7 +94,7 @@ void cFindFile::ListArchive(quintptr hwnd, QString A, qint32 kinds, const Archiv
         showMessage(m_messageBox, ArchiverMessages::Busy(dllName));
         return;
     }
-    const HARC harc = library->OpenArchive(hwnd, pluginPath(A, folder.path, folder.fd), 0);
+    const HARC harc = library->OpenArchive(hwnd, pluginPath(A, folder), 0);
     if (harc == 0)
         return;
     ArchiveEntryInfo info{};

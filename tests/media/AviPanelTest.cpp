@@ -24,6 +24,12 @@ protected:
         return path;
     }
     void press(const char *button) { QTest::mouseClick(ui.control<QPushButton>(button), Qt::LeftButton); }
+    QByteArray goodBytes()
+    {
+        QFile file(avi(QStringLiteral("good.avi")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
     QString counter() const { return ui.labelText("Label26"); }
     int videoWidgets() const { return int(ui.control<QWidget>("picAvi")->findChildren<QVideoWidget *>().size()); }
 
@@ -78,18 +84,11 @@ TEST_F(AviPanelTest, EveryPreviewClosesTheOpenVideo)
 
 TEST_F(AviPanelTest, BrokenVideoShowsNoFramesAndItsButtonsDoNothing)
 {
-    const QByteArray good = [&] {
-        QFile file(avi(QStringLiteral("good.avi")));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }();
-    QByteArray lying = good;
-    lying.replace(4, 4, "\xff\xff\xff\x7f"); // RIFF size
-    lying.replace(16, 4, "\xf0\xff\xff\x7f"); // the header list's size
+    const QByteArray header = goodBytes().left(100);
     const struct {
         const char *name;
         QByteArray bytes;
-    } files[] = {{"text.avi", "not a video"}, {"empty.avi", {}}, {"header.avi", good.left(100)}};
+    } files[] = {{"text.avi", "not a video"}, {"empty.avi", {}}, {"header.avi", header}};
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
         ui.viewer().ImageTextPrint(ui.write(QString::fromLatin1(f.name), f.bytes));
@@ -100,14 +99,22 @@ TEST_F(AviPanelTest, BrokenVideoShowsNoFramesAndItsButtonsDoNothing)
         QTest::qWait(150);
         EXPECT_EQ(counter(), QStringLiteral("Label6"));
     }
-    // A file cut short keeps its header's count and plays what it holds; one
-    // whose sizes lie plays what can be read. Either ends.
-    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("cut.avi"), good.left(good.size() / 2)));
-    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
-    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("lying.avi"), lying));
-    for (const char *name : {"cut.avi", "lying.avi"}) {
-        SCOPED_TRACE(name);
-        ui.viewer().ImageTextPrint(ui.folder() + u'/' + QString::fromLatin1(name));
+}
+
+// A file cut short keeps its header's count and plays what it holds; one
+// whose sizes lie may stall the player without an error. Either ends.
+TEST_F(AviPanelTest, DamagedVideoStopsPlaying)
+{
+    const QByteArray good = goodBytes();
+    QByteArray lying = good;
+    lying.replace(4, 4, "\xff\xff\xff\x7f"); // RIFF size
+    lying.replace(16, 4, "\xf0\xff\xff\x7f"); // the header list's size
+    const QString cut = ui.write(QStringLiteral("cut.avi"), good.left(good.size() / 2));
+    const QString lies = ui.write(QStringLiteral("lying.avi"), lying);
+    for (const QString &path : {cut, lies}) {
+        SCOPED_TRACE(path.toStdString());
+        ui.viewer().ImageTextPrint(path);
+        EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
         press("Command13");
         EXPECT_TRUE(QTest::qWaitFor([] { return Multimedia32::GetAnimationMode() == 0; }, 8000));
     }

@@ -139,3 +139,27 @@ TEST_F(WavePlaybackTest, UnplayableFilesAreSilent)
 }
 
 } // namespace
+
+namespace {
+
+// A video's own sound track sounds while it plays, and stops with it.
+TEST(AviSound, SoundTrackPlaysWithTheVideo)
+{
+    if (!MediaFixtures::soundServerAnswers())
+        GTEST_SKIP() << "no sound server answers";
+    viewertest::ViewerHarness ui;
+    const QString path = ui.write(QStringLiteral("sounding.avi"));
+    ASSERT_TRUE(MediaFixtures::makeAvi(path, QStringLiteral("mjpeg"), 30, 1000));
+    SinkRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    ui.viewer().ImageTextPrint(path);
+    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
+    QTest::mouseClick(ui.control<QPushButton>("Command13"), Qt::LeftButton);
+    ASSERT_TRUE(recorder.waitForSound(300, 5000));
+    EXPECT_NEAR(recorder.soundingFrequency(), 1000, 30);
+    QTest::mouseClick(ui.control<QPushButton>("Command14"), Qt::LeftButton);
+    EXPECT_TRUE(recorder.waitForSilence(150, 2000));
+    ui.viewer().ImageTextPrint(QString());
+}
+
+} // namespace

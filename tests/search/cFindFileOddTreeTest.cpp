@@ -131,6 +131,8 @@ TEST_F(OddTreeTest, FolderRemovedDuringTheWalk)
 {
     ASSERT_TRUE(QDir().mkpath(root() + "first/gone/deeper"));
     touch("first/gone/file.txt");
+    // Only a walk on one thread reads each folder at the moment it gets there.
+    m_walk.finder.setReadThreads(1);
     m_walk.onYield = [this] {
         if (m_walk.currentFolder == root() + "first/") {
             ASSERT_TRUE(QDir(root() + "first/gone").removeRecursively());
@@ -152,6 +154,7 @@ TEST_F(OddTreeTest, FolderRemovedWhileItIsReadLosesOnlyItsOwnEntries)
     for (int i = 0; i < 50; ++i)
         touch(QStringLiteral("vanishing/f%1").arg(i));
     touch("kept.txt");
+    m_walk.finder.setReadThreads(1);
     m_walk.onYield = [this] {
         if (m_walk.currentFolder == root() + "vanishing/" && m_walk.yieldsInFolder == 1)
             QDir(root() + "vanishing").removeRecursively();

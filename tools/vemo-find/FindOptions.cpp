@@ -119,6 +119,7 @@ void addOptions(QCommandLineParser &parser)
         {value("bytes"), value("Write the byte count instead of the size text.")},
         {value("count"), value("Write only the number of entries listed.")},
         {value("json"), value("Write one JSON object per line.")},
+        {value("threads"), value("Threads that read folders; 1 walks on one thread (default: as suits the machine)."), value("N")},
     });
     parser.addHelpOption();
     parser.addVersionOption();
@@ -149,6 +150,7 @@ FindOptions readOptions(const QCommandLineParser &parser, QString &error)
     options.bytes = parser.isSet(QStringLiteral("bytes"));
     options.countOnly = parser.isSet(QStringLiteral("count"));
     options.json = parser.isSet(QStringLiteral("json"));
+    options.readThreads = read.integer(QStringLiteral("threads"), {1, 64}, 0);
     error = read.error;
     return options;
 }

@@ -17,6 +17,7 @@ struct FindOptions {
     bool bytes = false;
     bool countOnly = false;
     bool json = false;
+    int readThreads = 0; // 0: the walker's default
 };
 
 struct ParsedCommandLine {

@@ -93,6 +93,8 @@ int runSearch(const FindOptions &options)
     ListingEvents events(options, writer);
     cFindFile finder(events);
     finder.setMessageBox(printMessage);
+    finder.setReadThreads(options.readThreads);
+    finder.setContentTest(options.criteria, options.containedText);
     finder.setCancel(false);
     finder.setPath(options.location);
     if (const auto problem = locationProblem(finder.Path(), options.location)) {

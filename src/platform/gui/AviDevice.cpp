@@ -2,12 +2,20 @@
 
 #include <cmath>
 
+#include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
 #include <QWidget>
 
 namespace platform {
+namespace {
+
+constexpr int stallCheckMs = 500;
+constexpr int stallLimitMs = 2000;
+
+} // namespace
 
 AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *parent)
     : m_file(std::move(file)), m_info(info)
@@ -18,6 +26,8 @@ AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *paren
         m_video->setAccessibleName(parent->accessibleName());
     m_player = new QMediaPlayer(this);
     m_player->setVideoOutput(m_video.data());
+    // A video's own sound track plays with it.
+    m_player->setAudioOutput(new QAudioOutput(m_player));
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
             m_heldFrame = m_info.frames;
@@ -26,6 +36,12 @@ AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *paren
     });
     // The player stays "playing" after a decoding error; the device stops.
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { fail(); });
+    // Some damaged files stall the player without an error: "playing" with
+    // a position that never moves.
+    m_stallCheck = new QTimer(this);
+    m_stallCheck->setInterval(stallCheckMs);
+    connect(m_stallCheck, &QTimer::timeout, this, &AviDevice::checkForStall);
+    m_stallCheck->start();
     // The descriptor's own path names the file whatever bytes its name holds.
     m_player->setSource(QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_file.descriptor())));
     // Paused at the start shows the first frame.
@@ -51,6 +67,18 @@ qint64 AviDevice::frameAt(qint64 milliseconds) const
 qint64 AviDevice::millisecondsOf(qint64 frame) const
 {
     return qint64(std::llround(double(frame) * 1000.0 / m_info.framesPerSecond));
+}
+
+void AviDevice::checkForStall()
+{
+    const qint64 now = m_player->position();
+    if (!isPlaying() || now != m_lastPosition) {
+        m_lastPosition = now;
+        m_stalledChecks = 0;
+        return;
+    }
+    if (++m_stalledChecks * stallCheckMs >= stallLimitMs)
+        fail();
 }
 
 void AviDevice::fail()

@@ -10,6 +10,7 @@
 #include "platform/gui/VideoFileInfo.h"
 
 class QMediaPlayer;
+class QTimer;
 class QVideoWidget;
 class QWidget;
 
@@ -40,6 +41,7 @@ private:
     void holdCurrentFrame();
     // What cannot be decoded plays no more; the position stays.
     void fail();
+    void checkForStall();
 
     RegularFile m_file;
     VideoFileInfo m_info;
@@ -47,6 +49,9 @@ private:
     QPointer<QVideoWidget> m_video;
     qint64 m_heldFrame = 0;
     bool m_failed = false;
+    QTimer *m_stallCheck = nullptr;
+    qint64 m_lastPosition = -1;
+    int m_stalledChecks = 0;
 };
 
 } // namespace platform

@@ -48,7 +48,7 @@ public:
 
     void stop()
     {
-        // Deleted later: its own signal may be the caller.
+        // Deleted from the event loop, after whatever it is doing now.
         if (m_effect) {
             m_effect->stop();
             m_effect->deleteLater();

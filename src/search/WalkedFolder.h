@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "DirListing.h"
+#include "LocalTime.h"
+
+class NamePattern;
+
+// A folder's descriptor, shared by whoever still opens entries through it;
+// held counts the descriptors open at once so that the walk keeps within
+// the open-file limit.
+class FolderFd {
+public:
+    FolderFd(int fd, std::shared_ptr<std::atomic<int>> held);
+    FolderFd(const FolderFd &) = delete;
+    FolderFd &operator=(const FolderFd &) = delete;
+    ~FolderFd();
+
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+    std::shared_ptr<std::atomic<int>> m_held;
+};
+
+// One entry of a folder as the walk reports it, with its texts made where the
+// folder was read.
+struct WalkedEntry {
+    // The contained-text decision made where the folder was read.
+    enum class Content : qint8 { Unknown, Holds, Lacks };
+
+    platform::DirEntryRecord record;
+    QString name;
+    QByteArray rawName;
+    QString size;
+    QString created;
+    QString updated;
+    QString accessed;
+    Content content = Content::Unknown;
+};
+
+struct WalkedFolder {
+    std::vector<WalkedEntry> subfolders;
+    std::vector<WalkedEntry> files;
+    int namesRead = 0; // other than "." and "..", those gone before their stat included
+    std::shared_ptr<FolderFd> fd;
+};
+
+// The per-entry work that depends on the entry alone: local times, the texts
+// and the decoded name. Safe to use from several threads at once.
+class EntryMaker {
+public:
+    explicit EntryMaker(const platform::LocalTimeConverter &localTime) : m_localTime(localTime) {}
+
+    // False when the entry is gone. An entry whose name fails nameFilter
+    // (when one is given) is described by its listed kind alone: its size
+    // and times are not read, and its texts are left empty.
+    bool make(int folderFd, const platform::DirListing::RawEntry &raw, const QByteArray &rawFolder,
+              WalkedEntry &entry, const NamePattern *nameFilter = nullptr) const;
+
+private:
+    void describe(WalkedEntry &entry) const;
+
+    platform::LocalTimeConverter m_localTime;
+};
+
+// Reads the rest of the listing into folder: calls afterEach() after every
+// name other than "." and "..", and stops, giving false, when it returns false.
+template <typename AfterEach>
+bool readFolderInto(platform::DirListing &listing, const QByteArray &rawFolder, const EntryMaker &maker,
+                    WalkedFolder &folder, AfterEach afterEach, const NamePattern *nameFilter = nullptr)
+{
+    for (auto raw = listing.nextEntry(); !raw.name.isEmpty(); raw = listing.nextEntry()) {
+        if (raw.name == "." || raw.name == "..")
+            continue;
+        WalkedEntry entry;
+        if (maker.make(listing.fd(), raw, rawFolder, entry, nameFilter)) {
+            auto &list = (entry.record.dwFileAttributes & platform::FileAttribute::Directory) ? folder.subfolders
+                                                                                              : folder.files;
+            list.push_back(std::move(entry));
+        }
+        ++folder.namesRead;
+        if (!afterEach())
+            return false;
+    }
+    return true;
+}

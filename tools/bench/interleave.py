@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Times commands in turns, round after round, so that each meets the same load.
+
+Usage: interleave.py RUNS [--cold] [--check] -- CMD1 -- CMD2 [-- CMD3 ...]
+Prints each command's median wall time and its ratio to the last command's
+median (the peer), and the median of the rounds' own ratios. --cold drops
+the page, dentry and inode caches before every run (needs root); --check
+prints each command's output lines of the first round.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def drop_caches():
+    os.sync()
+    with open("/proc/sys/vm/drop_caches", "w") as f:
+        f.write("3\n")
+
+
+def main():
+    args = sys.argv[1:]
+    runs = int(args.pop(0))
+    cold = check = False
+    while args and args[0] != "--":
+        flag = args.pop(0)
+        cold |= flag == "--cold"
+        check |= flag == "--check"
+    commands, current = [], None
+    for arg in args:
+        if arg == "--":
+            current = []
+            commands.append(current)
+        else:
+            current.append(arg)
+    times = [[] for _ in commands]
+    for round_ in range(runs + 1):  # the first round warms up and is not counted
+        for i, command in enumerate(commands):
+            if cold:
+                drop_caches()
+            start = time.perf_counter()
+            out = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            elapsed = time.perf_counter() - start
+            if round_ == 0:
+                if check:
+                    lines = out.count(b"\n")
+                    print(f"  output lines {lines}: {' '.join(command)}")
+                continue
+            times[i].append(elapsed)
+    peer = statistics.median(times[-1])
+    for i, command in enumerate(commands):
+        median = statistics.median(times[i])
+        rounds = statistics.median(a / b for a, b in zip(times[i], times[-1]))
+        print(f"  {median * 1000:9.1f} ms  {median / peer:5.2f}x of last (rounds {rounds:5.2f}x)  {' '.join(command)}")
+
+
+main()
