@@ -38,6 +38,21 @@ QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, in
     return label;
 }
 
+// The "条件：" label before a page's condition list.
+QLabel *placeConditionLabel(QWidget *page, const char *name)
+{
+    return placeLabel(page, name, QStringLiteral("条件："), 120, 280, 600, Qt::AlignRight);
+}
+
+// The frame under a page's condition list, holding what the condition reads.
+QGroupBox *placeTargetFrame(QWidget *page, const char *name, const QString &title, const QString &toolTip)
+{
+    auto *frame = PlaceControl<QGroupBox>(page, name, 120, 600, 6735, 855);
+    frame->setTitle(title);
+    DescribeControl(frame, title, toolTip);
+    return frame;
+}
+
 QComboBox *placeList(QWidget *parent, const char *name, const QStringList &entries, const QString &toolTip,
                      int left, int top, int width)
 {
@@ -120,16 +135,15 @@ void CriteriaPanel::setupControls()
 
 void CriteriaPanel::setupSizeFrame(QGroupBox *frame)
 {
-    LblFS = placeLabel(frame, "LblFS", QStringLiteral("条件："), 120, 280, 600, Qt::AlignRight);
+    LblFS = placeConditionLabel(frame, "LblFS");
     CmbUseFS = placeList(frame, "CmbUseFS",
                          {QStringLiteral("サイズを指定しない"), QStringLiteral("指定サイズ内のファイル"),
                           QStringLiteral("指定サイズより小さいファイル"),
                           QStringLiteral("指定サイズより大きいファイル")},
                          QStringLiteral("サイズによる検索の方法"), 840, 240, 3000);
     LblFS->setBuddy(CmbUseFS);
-    FrmFS = PlaceControl<QGroupBox>(frame, "FrmFS", 120, 600, 6735, 855);
-    FrmFS->setTitle(QStringLiteral("検索対象のサイズ"));
-    DescribeControl(FrmFS, FrmFS->title(), QStringLiteral("検索するファイルのサイズを指定"));
+    FrmFS = placeTargetFrame(frame, "FrmFS", QStringLiteral("検索対象のサイズ"),
+                             QStringLiteral("検索するファイルのサイズを指定"));
     TxtSearchFSMin = placeSizeBox(FrmFS, "TxtSearchFSMin", QStringLiteral("最小値"), 240);
     cmbSearchFSMinUnit = placeUnitBox(FrmFS, "cmbSearchFSMinUnit", QStringLiteral("最小値の単位"), 1440);
     LblSearchFSMin = placeLabel(FrmFS, "LblSearchFSMin", QStringLiteral("以上"), 2280, 360, 600);
@@ -142,7 +156,7 @@ void CriteriaPanel::setupSizeFrame(QGroupBox *frame)
 
 void CriteriaPanel::setupDateFrame(QGroupBox *frame)
 {
-    LblDate = placeLabel(frame, "LblDate", QStringLiteral("条件："), 120, 280, 600, Qt::AlignRight);
+    LblDate = placeConditionLabel(frame, "LblDate");
     CmbUseDate = placeList(frame, "CmbUseDate",
                            {QStringLiteral("日時を指定しない"), QStringLiteral("作成日時を指定"),
                             QStringLiteral("更新日時を指定"), QStringLiteral("アクセス日時を指定")},
@@ -152,9 +166,8 @@ void CriteriaPanel::setupDateFrame(QGroupBox *frame)
                                {QStringLiteral("指定日時内のファイル"), QStringLiteral("指定日時以降のファイル"),
                                 QStringLiteral("指定日時以前のファイル")},
                                QStringLiteral("日時による検索の方法"), 3360, 240, 2400);
-    FrmDate = PlaceControl<QGroupBox>(frame, "FrmDate", 120, 600, 6735, 855);
-    FrmDate->setTitle(QStringLiteral("検索対象の日時"));
-    DescribeControl(FrmDate, FrmDate->title(), QStringLiteral("検索するファイルの日時を指定"));
+    FrmDate = placeTargetFrame(frame, "FrmDate", QStringLiteral("検索対象の日時"),
+                               QStringLiteral("検索するファイルの日時を指定"));
     PicDateFrom = PlaceControl<QWidget>(FrmDate, "PicDateFrom", 240, 360, 2415, 300);
     DescribeControl(PicDateFrom, QStringLiteral("最小値"), QStringLiteral("最小値"));
     LblDateFrom = placeLabel(FrmDate, "LblDateFrom", QString(), 2760, 380, 600);
@@ -167,7 +180,7 @@ void CriteriaPanel::setupDateFrame(QGroupBox *frame)
 
 void CriteriaPanel::setupAttributeFrame(QGroupBox *frame)
 {
-    LblAttribute = placeLabel(frame, "LblAttribute", QStringLiteral("条件："), 120, 280, 600, Qt::AlignRight);
+    LblAttribute = placeConditionLabel(frame, "LblAttribute");
     CmbUseAttribute = placeList(frame, "CmbUseAttribute",
                                 {QStringLiteral("属性を指定しない"), QStringLiteral("指定属性のファイル"),
                                  QStringLiteral("指定属性をすべて持つファイル"),
@@ -177,9 +190,8 @@ void CriteriaPanel::setupAttributeFrame(QGroupBox *frame)
                                  QStringLiteral("指定属性を一つでも持つファイルを除外")},
                                 QStringLiteral("属性による検索の方法"), 840, 240, 3600);
     LblAttribute->setBuddy(CmbUseAttribute);
-    FrmAttribute = PlaceControl<QGroupBox>(frame, "FrmAttribute", 120, 600, 6735, 855);
-    FrmAttribute->setTitle(QStringLiteral("検索対象の属性"));
-    DescribeControl(FrmAttribute, FrmAttribute->title(), QStringLiteral("検索するファイルの属性を指定"));
+    FrmAttribute = placeTargetFrame(frame, "FrmAttribute", QStringLiteral("検索対象の属性"),
+                                    QStringLiteral("検索するファイルの属性を指定"));
     // Filled down each column: 0 and 1, 2 and 3, 4 and 5, then 6.
     const int columns[4] = {240, 240 + AttributeColumnStep, 240 + 2 * AttributeColumnStep, 240 + 3 * AttributeColumnStep};
     for (int i = 0; i < 7; ++i) {

@@ -12,7 +12,7 @@ void OpenResult(quintptr hwnd, const ResultItem &item)
 {
     const QString &workFolder = MainModule::WorkFolder();
     const QString fullPath = item.text[1] + item.text[0];
-    if (item.text[2] == QStringLiteral("<Dir>")) {
+    if (item.text[2] == FileOperation::FolderSizeText()) {
         FileOperation::OpenFolderWindow(fullPath);
     } else if (!item.tag.isEmpty()) {
         Archiver::ExtractEntries(hwnd, item.text[1], item.text[0], workFolder);

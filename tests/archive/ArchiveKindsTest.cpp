@@ -18,37 +18,35 @@ TEST(ArchiveKinds, BitsAreTheWalkersKindsMask)
 
 TEST(ArchiveKinds, ExtensionPicksKindPluginAndExtraction)
 {
+    using Archiver::Procedure;
     struct Case {
-        const char *extension;
+        ExtensionList extensions;
         qint32 kind;
         const char *dll, *prefix;
-        Archiver::Procedure procedure;
+        Procedure procedure;
     };
-    using Archiver::Procedure;
     const Case cases[] = {
-        {"LZH", ArchiveKind::Lzh, "UNLHA32.DLL", "Unlha", Procedure::Lzh},
-        {"LHA", ArchiveKind::Lzh, "UNLHA32.DLL", "Unlha", Procedure::Lzh},
-        {"ZIP", ArchiveKind::Zip, "UNZIP32.DLL", "UnZip", Procedure::Zip},
-        {"CAB", ArchiveKind::Cab, "CAB32.DLL", "Cab", Procedure::Cab},
-        {"ARJ", ArchiveKind::Arj, "UNARJ32.DLL", "Unarj", Procedure::Arj},
-        {"TAR", ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
-        {"TGZ", ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
-        {"TAZ", ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
-        {"BZ2", ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
-        {"GZ", ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
-        {"Z", ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
-        {"RAR", ArchiveKind::Rar, "UNRAR32.DLL", "Unrar", Procedure::Rar},
+        {{"LZH", "LHA"}, ArchiveKind::Lzh, "UNLHA32.DLL", "Unlha", Procedure::Lzh},
+        {{"ZIP"}, ArchiveKind::Zip, "UNZIP32.DLL", "UnZip", Procedure::Zip},
+        {{"CAB"}, ArchiveKind::Cab, "CAB32.DLL", "Cab", Procedure::Cab},
+        {{"ARJ"}, ArchiveKind::Arj, "UNARJ32.DLL", "Unarj", Procedure::Arj},
+        {{"TAR", "TGZ", "TAZ", "BZ2", "GZ", "Z"}, ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
+        {{"RAR"}, ArchiveKind::Rar, "UNRAR32.DLL", "Unrar", Procedure::Rar},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.extension);
-        const ArchiveKind::Row *row = ArchiveKind::rowForExtension(QString::fromLatin1(c.extension));
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->kind, c.kind);
-        EXPECT_STREQ(row->dll.fileName, c.dll);
-        EXPECT_STREQ(row->dll.prefix, c.prefix);
-        EXPECT_EQ(row->procedure, c.procedure);
-        EXPECT_EQ(ArchiveKind::rowForKind(c.kind), row);
-        EXPECT_EQ(&ArchiveKind::rowForProcedure(c.procedure), row);
+        for (const char *extension : c.extensions) {
+            if (!extension)
+                break;
+            SCOPED_TRACE(extension);
+            const ArchiveKind::Row *row = ArchiveKind::rowForExtension(QString::fromLatin1(extension));
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->kind, c.kind);
+            EXPECT_STREQ(row->dll.fileName, c.dll);
+            EXPECT_STREQ(row->dll.prefix, c.prefix);
+            EXPECT_EQ(row->procedure, c.procedure);
+            EXPECT_EQ(ArchiveKind::rowForKind(c.kind), row);
+            EXPECT_EQ(&ArchiveKind::rowForProcedure(c.procedure), row);
+        }
     }
     // Extensions come upper-cased; anything else is no archive.
     for (const char *other : {"", "zip", "TAR.GZ", ".ZIP", "7Z", "EXE", "LZ"}) {
