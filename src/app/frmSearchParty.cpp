@@ -136,11 +136,7 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
     Form_Load();
 }
 
-frmSearchParty::~frmSearchParty()
-{
-    // The archive module outlives the window; it must not call into it.
-    Archiver::setMessageBox({});
-}
+frmSearchParty::~frmSearchParty() = default;
 
 void frmSearchParty::setupControls()
 {
@@ -277,8 +273,7 @@ void frmSearchParty::Form_Load()
     sizeLabelsToText();
     clsFindFile = std::make_unique<cFindFile>(static_cast<cFindFile::Events &>(*this));
     clsFindFile->setYield([this] { yieldToEvents(); });
-    clsFindFile->setMessageBox([this](const QString &text, const QString &caption) { showMessage(text, caption); });
-    Archiver::setMessageBox([this](const QString &text, const QString &caption) { showMessage(text, caption); });
+    clsFindFile->setMessageBox(messageBox());
     DateFromPicker = std::make_unique<cDateTimePicker>();
     DateFromPicker->setStyle(0);
     DateFromPicker->setPictureBox(TabBase->dateFromHost());
@@ -521,7 +516,7 @@ void frmSearchParty::FindListClick()
             continue;
         QString previewPath;
         if (!item.tag.isEmpty()) {
-            Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder);
+            Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder, messageBox());
             // Only what the extraction could have written inside the work folder.
             const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]);
             if (!extracted)
@@ -538,7 +533,7 @@ void frmSearchParty::FindListClick()
 void frmSearchParty::FindList_DblClick()
 {
     for (const QModelIndex &index : selectedRowsInListOrder())
-        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()));
+        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()), messageBox());
 }
 
 QModelIndexList frmSearchParty::selectedRowsInListOrder() const
@@ -580,6 +575,11 @@ void frmSearchParty::showMessage(const QString &text, const QString &caption)
     QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::Ok, this);
     box.exec();
+}
+
+cFindFile::MessageFunction frmSearchParty::messageBox()
+{
+    return [this](const QString &text, const QString &caption) { showMessage(text, caption); };
 }
 
 void frmSearchParty::setPanelText(int panel, const QString &text)

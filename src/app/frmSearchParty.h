@@ -83,6 +83,8 @@ private:
 
     void yieldToEvents();
     void showMessage(const QString &text, const QString &caption);
+    // The walker's and the archive module's messages, shown over this window.
+    cFindFile::MessageFunction messageBox();
     void setPanelText(int panel, const QString &text);
 
     frmImgTxt &m_viewer;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Archiver.h"
 #include "cFindFile.h"
 
 // Readable failures.
@@ -46,12 +47,12 @@ public:
     std::vector<ShownMessage> messages;
 };
 
-// Collects the Archiver module's messages while it lives.
+// Collects the messages of the extractions that are handed box().
 struct ExtractionMessages {
-    ExtractionMessages();
-    ~ExtractionMessages();
+    ExtractionMessages() = default;
     ExtractionMessages(const ExtractionMessages &) = delete;
     ExtractionMessages &operator=(const ExtractionMessages &) = delete;
+    Archiver::MessageFunction box();
     std::vector<ShownMessage> shown;
 };
 

@@ -14,7 +14,7 @@ std::vector<ShownMessage> extractionMessages(const QString &archive)
 {
     ExtractionMessages messages;
     EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("a.txt"),
-                                          QStringLiteral("/nonexistent/work")));
+                                          QStringLiteral("/nonexistent/work"), messages.box()));
     return messages.shown;
 }
 

@@ -102,7 +102,7 @@ TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
     ExtractionMessages messages;
     std::vector<ShownMessage> &shown = messages.shown;
     const bool extracted = Archiver::ExtractEntries(testWindowHandle, fromStd(archive), QStringLiteral("a.txt"),
-                                                    dir.filePath(QStringLiteral("work")));
+                                                    dir.filePath(QStringLiteral("work")), messages.box());
     call.release();
     other.join();
     closeArchive(opened);
