@@ -15,42 +15,14 @@ namespace {
 // Linux moves at most this much in one read call.
 constexpr qint64 maxReadChunk = 0x7ffff000;
 
-bool isRegularPath(const QByteArray &rawPath)
-{
-    struct stat info;
-    return ::stat(rawPath.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 } // namespace
-
-RegularFile::RegularFile(RegularFile &&other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_size(other.m_size)
-{
-}
-
-RegularFile &RegularFile::operator=(RegularFile &&other) noexcept
-{
-    if (this != &other) {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-        m_size = other.m_size;
-    }
-    return *this;
-}
-
-RegularFile::~RegularFile()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
 
 qint64 RegularFile::read(char *buffer, qint64 maxBytes)
 {
     if (maxBytes <= 0)
         return 0;
     for (;;) {
-        const ssize_t got = ::read(m_descriptor, buffer, size_t(qMin(maxBytes, maxReadChunk)));
+        const ssize_t got = ::read(m_descriptor.get(), buffer, size_t(qMin(maxBytes, maxReadChunk)));
         if (got >= 0)
             return got;
         if (errno != EINTR)
@@ -81,21 +53,19 @@ std::optional<RegularFile> RegularFile::openChecked(const QByteArray &rawPath, i
     // O_NONBLOCK: should the path turn into a FIFO after the check, opening
     // it still returns at once, and fstat below refuses it.
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags;
-    const int descriptor = ::open(rawPath.constData(), flags);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(rawPath.constData(), flags));
+    if (!descriptor.valid())
         return std::nullopt;
     struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
+    if (::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    }
-    return RegularFile(descriptor, qint64(info.st_size));
+    return RegularFile(std::move(descriptor), qint64(info.st_size));
 }
 
 std::optional<RegularFile> openRegularFile(const QString &path)
 {
     const QByteArray rawPath = encodePath(path);
-    if (!isRegularPath(rawPath))
+    if (!rawIsRegularFile(rawPath))
         return std::nullopt;
     return RegularFile::openChecked(rawPath, 0);
 }
