@@ -352,6 +352,7 @@ void frmSearchParty::RunSearch()
     clsFindFile->Search(quintptr(winId()), MainModule::CheckToFlag(checkValue(*ChkSearchSub)), ArchiveKinds);
     m_searching = false;
     m_filter.reset();
+    m_pendingFilter.reset();
     m_findListModel->flushPending();
 }
 
@@ -433,7 +434,11 @@ void frmSearchParty::closeEvent(QCloseEvent *event)
     m_closing = true;
     ClosingSequence();
     event->accept();
-    MainModule::EndProgram();
+    // Nothing may unwind into a walk still running below this handler;
+    // otherwise the application ends as usual, once this event is done.
+    if (m_searching)
+        MainModule::EndProgram();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void frmSearchParty::ClosingSequence()
@@ -484,6 +489,8 @@ void frmSearchParty::SearchPath(QString &Path, QString &isArchive)
 void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
                           QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive)
 {
+    if (m_pendingFilter)
+        m_filter = std::move(m_pendingFilter);
     if (!m_filter->passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess, lngFileAttr))
         return;
     m_findListModel->addItem(ResultItem{{strFileName, strDirName, FileOperation::FormatSize(lngFileSize),
@@ -554,7 +561,7 @@ void frmSearchParty::FindList_ColumnClick(int logicalIndex)
 void frmSearchParty::txtKenStr_Change()
 {
     if (m_searching)
-        m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
+        m_pendingFilter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
 }
 
 void frmSearchParty::yieldToEvents()

@@ -126,6 +126,9 @@ private:
     qint32 FoundCount = 0;
     qint32 RepaintCounter = 0;
     std::unique_ptr<ResultFilter> m_filter;
+    // An edit of the contained text during the walk's yield, taken up before
+    // the next entry, so that the filter never changes under a test of it.
+    std::unique_ptr<ResultFilter> m_pendingFilter;
     bool m_searching = false;
     bool m_closing = false;
     QElapsedTimer m_sinceEvents;
