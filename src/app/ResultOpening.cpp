@@ -1,10 +1,10 @@
-#include "ResultOpening.h"
+#include "app/ResultOpening.h"
 
-#include "Archiver.h"
-#include "FileOperation.h"
-#include "MainModule.h"
-#include "ResultRows.h"
-#include "VemoModule.h"
+#include "archive/Archiver.h"
+#include "util/FileOperation.h"
+#include "app/MainModule.h"
+#include "app/findlist/ResultRows.h"
+#include "util/VemoModule.h"
 
 namespace ResultOpening {
 

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "Archiver.h"
+#include "archive/Archiver.h"
 
 struct ResultItem;
 

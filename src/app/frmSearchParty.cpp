@@ -1,4 +1,4 @@
-#include "frmSearchParty.h"
+#include "app/frmSearchParty.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,26 +12,26 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "Archiver.h"
-#include "AutoSizeColumns.h"
-#include "CommonDialog.h"
-#include "ControlPlacement.h"
-#include "CriteriaPanel.h"
-#include "DllSearch.h"
-#include "FileOperation.h"
-#include "FileViewerModule.h"
-#include "FindListModel.h"
-#include "FindListView.h"
-#include "MainModule.h"
-#include "ResultFilter.h"
-#include "ResultOpening.h"
-#include "VemoModule.h"
-#include "WindowAccessibility.h"
-#include "WindowAppearance.h"
-#include "cAnimate.h"
-#include "cDateTimePicker.h"
-#include "cTabStrip.h"
-#include "frmImgTxt.h"
+#include "archive/Archiver.h"
+#include "app/findlist/AutoSizeColumns.h"
+#include "controls/CommonDialog.h"
+#include "controls/ControlPlacement.h"
+#include "app/CriteriaPanel.h"
+#include "archive/DllSearch.h"
+#include "util/FileOperation.h"
+#include "viewer/FileViewerModule.h"
+#include "app/findlist/FindListModel.h"
+#include "app/findlist/FindListView.h"
+#include "app/MainModule.h"
+#include "search/ResultFilter.h"
+#include "app/ResultOpening.h"
+#include "util/VemoModule.h"
+#include "app/WindowAccessibility.h"
+#include "controls/WindowAppearance.h"
+#include "controls/cAnimate.h"
+#include "controls/cDateTimePicker.h"
+#include "controls/cTabStrip.h"
+#include "viewer/frmImgTxt.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QModelIndexList>
 #include <QWidget>
 
-#include "SearchCriteria.h"
-#include "StartOptions.h"
-#include "cFindFile.h"
+#include "search/SearchCriteria.h"
+#include "app/StartOptions.h"
+#include "search/cFindFile.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,12 +1,12 @@
-#include "Archiver.h"
+#include "archive/Archiver.h"
 
-#include "ArchiverLibrary.h"
-#include "ArchiverMessages.h"
-#include "ArchiverProcedures.h"
-#include "BelowFolder.h"
-#include "DllSearch.h"
-#include "ExtensionList.h"
-#include "FileOperation.h"
+#include "archive/ArchiverLibrary.h"
+#include "archive/ArchiverMessages.h"
+#include "archive/ArchiverProcedures.h"
+#include "platform/BelowFolder.h"
+#include "archive/DllSearch.h"
+#include "archive/ExtensionList.h"
+#include "util/FileOperation.h"
 
 namespace Archiver {
 namespace {

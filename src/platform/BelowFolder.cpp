@@ -1,4 +1,4 @@
-#include "BelowFolder.h"
+#include "platform/BelowFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <QStringList>
 
-#include "PathCodec.h"
-#include "PosixFiles.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {

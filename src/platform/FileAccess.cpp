@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 
 #include <cerrno>
 #include <utility>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 
 namespace platform {
 namespace {

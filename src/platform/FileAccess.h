@@ -8,7 +8,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include "PosixFiles.h"
+#include "platform/PosixFiles.h"
 
 // Reading regular files without the traps of the rest of the file system.
 //

@@ -1,4 +1,4 @@
-#include "FolderRemoval.h"
+#include "platform/FolderRemoval.h"
 
 #include <memory>
 #include <string>
@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PathCodec.h"
-#include "PosixFiles.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Launch.h"
+#include "platform/Launch.h"
 
 #include <cerrno>
 #include <vector>
@@ -12,8 +12,8 @@
 
 #include <QStandardPaths>
 
-#include "PathCodec.h"
-#include "PosixFiles.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 extern char **environ;
 

@@ -1,4 +1,4 @@
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 
 #include <atomic>
 #include <mutex>
@@ -6,8 +6,8 @@
 
 #include <QHash>
 
-#include "Cp932.h"
-#include "PosixFiles.h"
+#include "platform/Cp932.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {

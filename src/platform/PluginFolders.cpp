@@ -1,4 +1,4 @@
-#include "PluginFolders.h"
+#include "platform/PluginFolders.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 
 #include <QDir>
 
-#include "PathCodec.h"
-#include "PosixFiles.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {

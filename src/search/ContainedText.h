@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "TextNeedle.h"
+#include "search/TextNeedle.h"
 
 // The contained-text test: whether a file's text, decoded as UTF-8 when the
 // whole file is valid UTF-8 and as code page 932 otherwise, holds the text,

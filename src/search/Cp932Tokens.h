@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "Cp932.h"
+#include "platform/Cp932.h"
 
 // How code page 932 text falls into characters, and what each character
 // decodes to, read once from the decoder that turns file contents into text

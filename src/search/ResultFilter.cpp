@@ -1,8 +1,8 @@
-#include "ResultFilter.h"
+#include "search/ResultFilter.h"
 
-#include "ContainedText.h"
-#include "EntryTests.h"
-#include "NamePattern.h"
+#include "search/ContainedText.h"
+#include "search/EntryTests.h"
+#include "search/NamePattern.h"
 
 struct ResultFilter::Impl {
     Impl(const SearchCriteria &criteria, const QString &text)

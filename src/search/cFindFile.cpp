@@ -1,9 +1,9 @@
-#include "cFindFile.h"
+#include "search/cFindFile.h"
 
-#include "DirListing.h"
-#include "FileOperation.h"
-#include "PathCodec.h"
-#include "SearchCriteria.h"
+#include "platform/DirListing.h"
+#include "util/FileOperation.h"
+#include "platform/PathCodec.h"
+#include "search/SearchCriteria.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "LocalTime.h"
+#include "platform/LocalTime.h"
 
 namespace platform {
 class DirListing;

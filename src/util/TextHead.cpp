@@ -1,6 +1,6 @@
-#include "TextHead.h"
+#include "util/TextHead.h"
 
-#include "Cp932.h"
+#include "platform/Cp932.h"
 
 namespace {
 

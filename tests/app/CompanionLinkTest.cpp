@@ -24,8 +24,8 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "DdeConversation.h"
-#include "FileViewerModule.h"
+#include "platform/channel/DdeConversation.h"
+#include "viewer/FileViewerModule.h"
 
 namespace {
 

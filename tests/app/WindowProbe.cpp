@@ -18,13 +18,13 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "FileViewerModule.h"
-#include "FontSubstitutions.h"
-#include "MainModule.h"
-#include "QtTranslations.h"
-#include "StartOptions.h"
-#include "frmImgTxt.h"
-#include "frmSearchParty.h"
+#include "viewer/FileViewerModule.h"
+#include "controls/FontSubstitutions.h"
+#include "app/MainModule.h"
+#include "app/QtTranslations.h"
+#include "app/StartOptions.h"
+#include "viewer/frmImgTxt.h"
+#include "app/frmSearchParty.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "Archiver.h"
-#include "PluginFolders.h"
+#include "archive/Archiver.h"
+#include "platform/PluginFolders.h"
 
 namespace {
 

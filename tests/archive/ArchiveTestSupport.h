@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Archiver.h"
-#include "cFindFile.h"
+#include "archive/Archiver.h"
+#include "search/cFindFile.h"
 
 // Readable failures.
 inline void PrintTo(const QString &text, std::ostream *out)

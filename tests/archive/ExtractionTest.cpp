@@ -12,8 +12,8 @@
 
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
-#include "FileOperation.h"
+#include "archive/Archiver.h"
+#include "util/FileOperation.h"
 
 using namespace testsupport;
 

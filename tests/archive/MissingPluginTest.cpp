@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
-#include "DllSearch.h"
+#include "archive/Archiver.h"
+#include "archive/DllSearch.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
-#include "ArchiverApi.h"
-#include "DynamicLibrary.h"
-#include "FileOperation.h"
+#include "archive/Archiver.h"
+#include "archive/ArchiverApi.h"
+#include "platform/DynamicLibrary.h"
+#include "util/FileOperation.h"
 
 using namespace testsupport;
 

@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
-#include "ArchiverMessages.h"
-#include "DllSearch.h"
-#include "DynamicLibrary.h"
-#include "PluginFolders.h"
+#include "archive/Archiver.h"
+#include "archive/ArchiverMessages.h"
+#include "archive/DllSearch.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/PluginFolders.h"
 
 namespace {
 
