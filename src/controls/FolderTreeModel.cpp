@@ -1,4 +1,4 @@
-#include "FolderTreeModel.h"
+#include "controls/FolderTreeModel.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <QStyle>
 
-#include "DirListing.h"
-#include "PathCodec.h"
+#include "platform/DirListing.h"
+#include "platform/PathCodec.h"
 
 struct FolderTreeModel::Node {
     QString name;

@@ -14,8 +14,8 @@
 
 #include "AppTestSupport.h"
 #include "ArchiveFixtures.h"
-#include "FileOperation.h"
-#include "MainModule.h"
+#include "util/FileOperation.h"
+#include "app/MainModule.h"
 #include "RecordingOpener.h"
 
 using apptest::SearchWindowHarness;
