@@ -100,10 +100,14 @@ struct ReadAhead::Shared {
     }
 
     std::optional<Task> pick();
-    bool listAllowed() const
+    bool listAllowed() const { return !lists.empty() && belowCaps(1); }
+    // Below the caps, or well below (parts in four) to start again once held
+    // back, so that workers do not wake for every folder the walk takes.
+    bool belowCaps(int fourths) const
     {
-        return !lists.empty() && aheadEntries < aheadEntryCap && aheadBytes < aheadByteCap
-            && heldFds->load(std::memory_order_relaxed) < fdCap;
+        const auto part = [fourths](size_t cap) { return cap - cap * size_t(fourths - 1) / 4; };
+        return aheadEntries < part(aheadEntryCap) && aheadBytes < part(aheadByteCap)
+            && size_t(heldFds->load(std::memory_order_relaxed)) < part(size_t(fdCap));
     }
     void wakeWorkers(size_t count);
     void finishListing(const std::shared_ptr<Node> &node, WalkedFolder folder, const ResultFilter *filter);
@@ -123,6 +127,7 @@ struct ReadAhead::Shared {
     std::condition_variable walkWakes;
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<size_t> idle;
+    bool heldBack = false; // a worker went idle at a cap with folders left to list
     std::atomic<bool> stop{false};
     size_t aheadEntries = 0;
     size_t aheadBytes = 0;
@@ -180,6 +185,8 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
     while (!shared->stop) {
         std::optional<Task> task = shared->pick();
         if (!task) {
+            if (!shared->lists.empty())
+                shared->heldBack = true;
             me.idle = true;
             shared->idle.push_back(index);
             me.wake.wait(lock, [&] { return !me.idle || shared->stop; });
@@ -364,14 +371,15 @@ bool ReadAhead::take(const std::shared_ptr<Node> &node, const std::function<bool
     }
     shared.awaited.reset();
     node->consumed = true;
-    const bool heldBack = !shared.listAllowed();
     shared.uncharge(*node);
     folder = std::move(node->folder);
     node->folder = {};
     children = std::move(node->children);
     node->children.clear();
-    if (heldBack && shared.listAllowed())
-        shared.wakeWorkers(1);
+    if (shared.heldBack && shared.belowCaps(2)) {
+        shared.heldBack = false;
+        shared.wakeWorkers(shared.workers.size());
+    }
     lock.unlock();
     for (; replayed < folder.namesRead; ++replayed)
         if (!onName())

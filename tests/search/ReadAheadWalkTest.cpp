@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,9 +150,16 @@ private:
     QByteArray m_root;
 };
 
+// Gives every folder back its modes so that the tree can be removed; each
+// folder is changed before it is read.
 void restoreModes(const QByteArray &root)
 {
-    QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), QFile::decodeName(root)});
+    auto restore = [](const char *path, const struct stat *info, int kind, FTW *) {
+        if (kind == FTW_D || kind == FTW_DNR)
+            ::chmod(path, (info->st_mode & 07777) | S_IRWXU);
+        return 0;
+    };
+    ::nftw(root.constData(), restore, 16, FTW_PHYS);
 }
 
 class ReadAheadWalkTest : public ::testing::Test {
