@@ -8,6 +8,7 @@
 
 #include "DirListing.h"
 #include "PathCodec.h"
+#include "platform/FileAttributes.h"
 
 struct FolderTreeModel::Node {
     QString name;
@@ -27,8 +28,8 @@ bool isListedFolder(const platform::DirListing &listing, const platform::DirList
     if (entry.type != DT_UNKNOWN)
         return entry.type == DT_DIR;
     platform::DirEntryRecord record;
-    return listing.readEntry(entry, record) && (record.dwFileAttributes & platform::FileAttribute::Directory)
-        && !(record.dwFileAttributes & platform::FileAttribute::SymbolicLink);
+    return listing.readEntry(entry, record) && (record.dwFileAttributes & FileAttribute::Directory)
+        && !(record.dwFileAttributes & FileAttribute::SymbolicLink);
 }
 
 QString childPath(const QString &parent, const QString &name)
