@@ -4,18 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build-test/fuzz
 mkdir -p "$out"
-fuzzer=$out/path-codec-fuzz
-sources=(tests/util/fuzz/PathCodecFuzz.cpp src/platform/PathCodec.cpp src/platform/Cp932.cpp
-         src/util/TextDecode.cpp)
-stale=0
-for src in "${sources[@]}" src/platform/PathCodec.h src/platform/Cp932.h src/util/TextDecode.h; do
-    [ "$src" -nt "$fuzzer" ] && stale=1
-done
-if [ ! -x "$fuzzer" ] || [ $stale -eq 1 ]; then
-    clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
-        -Isrc/platform -Isrc/util "${sources[@]}" \
-        $(pkg-config --cflags --libs Qt6Core) -o "$fuzzer"
-fi
+source scripts/fuzz-build.sh
+fuzz_build_targets fuzz_path_codec
+fuzzer=$fuzz_build/fuzz_path_codec
 mkdir -p "$out/path-codec-corpus"
 printf '\x83\x5c\x83\x74\x83\x67.txt' >"$out/path-codec-corpus/sjis"
 printf 'dir/\xe6\x97\xa5/\x82' >"$out/path-codec-corpus/mixed"

@@ -5,20 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build-test/fuzz
 mkdir -p "$out"
-flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-
-build() { # fuzzer, pkg-config module, sources...
-    local fuzzer=$out/$1 module=$2 stale=0
-    shift 2
-    for src in "$@"; do [ "$src" -nt "$fuzzer" ] && stale=1; done
-    if [ ! -x "$fuzzer" ] || [ $stale -eq 1 ]; then
-        clang++ "${flags[@]}" -Isrc/viewer -Isrc/util -Isrc/platform "$@" \
-            $(pkg-config --cflags --libs "$module") -o "$fuzzer"
-    fi
-}
-build icon-mask-fuzz Qt6Gui tools/fuzz/viewer/IconMaskFuzz.cpp src/viewer/IconMask.cpp
-build text-head-fuzz Qt6Core tools/fuzz/viewer/TextHeadFuzz.cpp src/util/TextHead.cpp src/platform/Cp932.cpp
-
+source scripts/fuzz-build.sh
+fuzz_build_targets fuzz_icon_mask fuzz_text_head
 mkdir -p "$out/icon-mask-corpus" "$out/text-head-corpus"
 # Two 4 × 2 icons of 4 and 24 bits per pixel with their masks.
 python3 - "$out/icon-mask-corpus" <<'PY'
@@ -39,7 +27,8 @@ printf 'ab\xe3\x81\x82\xf0\x9f\x98' >"$out/text-head-corpus/utf8"
 status=0
 for fuzzer in icon-mask-fuzz text-head-fuzz; do
     log=$out/$fuzzer.log
-    if ASAN_OPTIONS=detect_leaks=0 "$out/$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="${VEMO_FUZZ_SECONDS:-5}" \
+    target=fuzz_${fuzzer%-fuzz}
+    if ASAN_OPTIONS=detect_leaks=0 "$fuzz_build/${target//-/_}" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="${VEMO_FUZZ_SECONDS:-5}" \
         -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$out/$fuzzer-" "$out/${fuzzer%-fuzz}-corpus" >"$log" 2>&1; then
         echo "$fuzzer: $(tail -n 1 "$log")"
     else

@@ -8,14 +8,13 @@
 # machine; VEMO_FUZZ_SEED=0 picks a new one each time, for longer hunts.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${VEMO_FUZZ_BUILD:-build-fuzz}
+source scripts/fuzz-build.sh
+build=$fuzz_build
 seconds=${VEMO_FUZZ_SECONDS:-8}
 fuzz_seed=${VEMO_FUZZ_SEED:-1}
 short=$(((seconds * 2 + 2) / 3))
 
-cmake -S tools/fuzz -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
+fuzz_build_targets all
 
 samples=/usr/share/doc/afl++-doc/afl/testcases/archives
 seeds=$build/seeds

@@ -1,4 +1,4 @@
-#include "CriteriaPanel.h"
+#include "app/CriteriaPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ControlPlacement.h"
-#include "cDateTimePicker.h"
+#include "controls/ControlPlacement.h"
+#include "controls/cDateTimePicker.h"
 
 namespace {
 

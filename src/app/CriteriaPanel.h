@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "MainModule.h"
+#include "app/MainModule.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 
 #include <QDir>
 
-#include "ScreenTwips.h"
-#include "SessionEnd.h"
-#include "StartOptions.h"
-#include "frmImgTxt.h"
-#include "frmSearchParty.h"
+#include "controls/ScreenTwips.h"
+#include "app/SessionEnd.h"
+#include "app/StartOptions.h"
+#include "viewer/frmImgTxt.h"
+#include "app/frmSearchParty.h"
 
 namespace MainModule {
 namespace {

@@ -1,10 +1,10 @@
-#include "SessionEnd.h"
+#include "app/SessionEnd.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
-#include "TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 

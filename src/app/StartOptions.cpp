@@ -1,6 +1,6 @@
-#include "StartOptions.h"
+#include "app/StartOptions.h"
 
-#include "FileOperation.h"
+#include "util/FileOperation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frmSearchParty.h"
+#include "app/frmSearchParty.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,26 +12,26 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "Archiver.h"
-#include "AutoSizeColumns.h"
-#include "CommonDialog.h"
-#include "ControlPlacement.h"
-#include "CriteriaPanel.h"
-#include "DllSearch.h"
-#include "FileOperation.h"
-#include "FileViewerModule.h"
-#include "FindListModel.h"
-#include "FindListView.h"
-#include "MainModule.h"
-#include "ResultFilter.h"
-#include "ResultOpening.h"
-#include "VemoModule.h"
-#include "WindowAccessibility.h"
-#include "WindowAppearance.h"
-#include "cAnimate.h"
-#include "cDateTimePicker.h"
-#include "cTabStrip.h"
-#include "frmImgTxt.h"
+#include "archive/Archiver.h"
+#include "app/findlist/AutoSizeColumns.h"
+#include "controls/CommonDialog.h"
+#include "controls/ControlPlacement.h"
+#include "app/CriteriaPanel.h"
+#include "archive/DllSearch.h"
+#include "util/FileOperation.h"
+#include "viewer/FileViewerModule.h"
+#include "app/findlist/FindListModel.h"
+#include "app/findlist/FindListView.h"
+#include "app/MainModule.h"
+#include "search/ResultFilter.h"
+#include "app/ResultOpening.h"
+#include "util/VemoModule.h"
+#include "app/WindowAccessibility.h"
+#include "controls/WindowAppearance.h"
+#include "controls/cAnimate.h"
+#include "controls/cDateTimePicker.h"
+#include "controls/cTabStrip.h"
+#include "viewer/frmImgTxt.h"
 
 namespace {
 
@@ -136,11 +136,7 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
     Form_Load();
 }
 
-frmSearchParty::~frmSearchParty()
-{
-    // The archive module outlives the window; it must not call into it.
-    Archiver::setMessageBox({});
-}
+frmSearchParty::~frmSearchParty() = default;
 
 void frmSearchParty::setupControls()
 {
@@ -277,8 +273,7 @@ void frmSearchParty::Form_Load()
     sizeLabelsToText();
     clsFindFile = std::make_unique<cFindFile>(static_cast<cFindFile::Events &>(*this));
     clsFindFile->setYield([this] { yieldToEvents(); });
-    clsFindFile->setMessageBox([this](const QString &text, const QString &caption) { showMessage(text, caption); });
-    Archiver::setMessageBox([this](const QString &text, const QString &caption) { showMessage(text, caption); });
+    clsFindFile->setMessageBox(messageBox());
     DateFromPicker = std::make_unique<cDateTimePicker>();
     DateFromPicker->setStyle(0);
     DateFromPicker->setPictureBox(TabBase->dateFromHost());
@@ -358,6 +353,7 @@ void frmSearchParty::RunSearch()
     clsFindFile->Search(quintptr(winId()), MainModule::CheckToFlag(checkValue(*ChkSearchSub)), ArchiveKinds);
     m_searching = false;
     m_filter.reset();
+    m_pendingFilter.reset();
     m_findListModel->flushPending();
 }
 
@@ -439,7 +435,11 @@ void frmSearchParty::closeEvent(QCloseEvent *event)
     m_closing = true;
     ClosingSequence();
     event->accept();
-    MainModule::EndProgram();
+    // Nothing may unwind into a walk still running below this handler;
+    // otherwise the application ends as usual, once this event is done.
+    if (m_searching)
+        MainModule::EndProgram();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void frmSearchParty::ClosingSequence()
@@ -490,6 +490,8 @@ void frmSearchParty::SearchPath(QString &Path, QString &isArchive)
 void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
                           QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive)
 {
+    if (m_pendingFilter)
+        m_filter = std::move(m_pendingFilter);
     if (!m_filter->passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess, lngFileAttr))
         return;
     m_findListModel->addItem(ResultItem{{strFileName, strDirName, FileOperation::FormatSize(lngFileSize),
@@ -522,7 +524,7 @@ void frmSearchParty::FindListClick()
             continue;
         QString previewPath;
         if (!item.tag.isEmpty()) {
-            Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder);
+            Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder, messageBox());
             // Only what the extraction could have written inside the work folder.
             const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]);
             if (!extracted)
@@ -539,7 +541,7 @@ void frmSearchParty::FindListClick()
 void frmSearchParty::FindList_DblClick()
 {
     for (const QModelIndex &index : selectedRowsInListOrder())
-        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()));
+        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()), messageBox());
 }
 
 QModelIndexList frmSearchParty::selectedRowsInListOrder() const
@@ -560,7 +562,7 @@ void frmSearchParty::FindList_ColumnClick(int logicalIndex)
 void frmSearchParty::txtKenStr_Change()
 {
     if (m_searching)
-        m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
+        m_pendingFilter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
 }
 
 void frmSearchParty::yieldToEvents()
@@ -581,6 +583,11 @@ void frmSearchParty::showMessage(const QString &text, const QString &caption)
     QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::Ok, this);
     box.exec();
+}
+
+cFindFile::MessageFunction frmSearchParty::messageBox()
+{
+    return [this](const QString &text, const QString &caption) { showMessage(text, caption); };
 }
 
 void frmSearchParty::setPanelText(int panel, const QString &text)

@@ -6,9 +6,9 @@
 #include <QModelIndexList>
 #include <QWidget>
 
-#include "SearchCriteria.h"
-#include "StartOptions.h"
-#include "cFindFile.h"
+#include "search/SearchCriteria.h"
+#include "app/StartOptions.h"
+#include "search/cFindFile.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -83,6 +83,8 @@ private:
 
     void yieldToEvents();
     void showMessage(const QString &text, const QString &caption);
+    // The walker's and the archive module's messages, shown over this window.
+    cFindFile::MessageFunction messageBox();
     void setPanelText(int panel, const QString &text);
 
     frmImgTxt &m_viewer;
@@ -124,6 +126,9 @@ private:
     qint32 FoundCount = 0;
     qint32 RepaintCounter = 0;
     std::unique_ptr<ResultFilter> m_filter;
+    // An edit of the contained text during the walk's yield, taken up before
+    // the next entry, so that the filter never changes under a test of it.
+    std::unique_ptr<ResultFilter> m_pendingFilter;
     bool m_searching = false;
     bool m_closing = false;
     QElapsedTimer m_sinceEvents;

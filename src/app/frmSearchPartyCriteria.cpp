@@ -1,7 +1,7 @@
 // The search window's criteria panel, brought within reach by --criteria:
 // a tab strip over its pages, the panel between the search fields and the
 // list, and the window grown to hold it.
-#include "frmSearchParty.h"
+#include "app/frmSearchParty.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -11,11 +11,11 @@
 #include <QShortcut>
 #include <QTabBar>
 
-#include "ControlPlacement.h"
-#include "CriteriaPanel.h"
-#include "FindListView.h"
-#include "cDateTimePicker.h"
-#include "cTabStrip.h"
+#include "controls/ControlPlacement.h"
+#include "app/CriteriaPanel.h"
+#include "app/findlist/FindListView.h"
+#include "controls/cDateTimePicker.h"
+#include "controls/cTabStrip.h"
 
 namespace {
 

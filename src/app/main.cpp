@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
-#include "FontSubstitutions.h"
-#include "MainModule.h"
-#include "PathCodec.h"
-#include "QtTranslations.h"
-#include "StartOptions.h"
+#include "controls/FontSubstitutions.h"
+#include "app/MainModule.h"
+#include "platform/PathCodec.h"
+#include "app/QtTranslations.h"
+#include "app/StartOptions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ArchiveKinds.h"
+#include "archive/ArchiveKinds.h"
 
 #include <iterator>
 

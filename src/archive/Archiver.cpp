@@ -1,28 +1,22 @@
-#include "Archiver.h"
+#include "archive/Archiver.h"
 
-#include "ArchiverLibrary.h"
-#include "ArchiverMessages.h"
-#include "ArchiverProcedures.h"
-#include "BelowFolder.h"
-#include "DllSearch.h"
-#include "ExtensionList.h"
-#include "FileOperation.h"
+#include "archive/ArchiverLibrary.h"
+#include "archive/ArchiverMessages.h"
+#include "archive/ArchiverProcedures.h"
+#include "platform/BelowFolder.h"
+#include "archive/DllSearch.h"
+#include "archive/ExtensionList.h"
+#include "util/FileOperation.h"
 
 namespace Archiver {
 namespace {
 
 constexpr uint32_t outputBufferSize = 1024;
 
-MessageFunction &messageBox()
+void showMessage(const MessageFunction &messageBox, const QString &text)
 {
-    static MessageFunction function;
-    return function;
-}
-
-void showMessage(const QString &text)
-{
-    if (messageBox())
-        messageBox()(text, ArchiverMessages::ErrorCaption());
+    if (messageBox)
+        messageBox(text, ArchiverMessages::ErrorCaption());
 }
 
 struct DispatchRow {
@@ -58,21 +52,21 @@ bool bz2SupportMissing(Procedure procedure, const QString &archivePath)
 }
 
 bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
-                 const QString &folder, const QString &entryName)
+                 const QString &folder, const QString &entryName, const MessageFunction &messageBox)
 {
     const ArchiverDll &dll = procedureRow(procedure).dll;
     const QString dllName = QString::fromLatin1(dll.fileName);
     const auto library = ArchiverLibrary::find(dll);
     if (!library) {
-        showMessage(ArchiverMessages::MissingForExtraction(dllName));
+        showMessage(messageBox, ArchiverMessages::MissingForExtraction(dllName));
         return false;
     }
     if (library->GetRunning() != 0) {
-        showMessage(ArchiverMessages::Busy(dllName));
+        showMessage(messageBox, ArchiverMessages::Busy(dllName));
         return false;
     }
     if (bz2SupportMissing(procedure, archivePath)) {
-        showMessage(ArchiverMessages::Bz2LibMissing());
+        showMessage(messageBox, ArchiverMessages::Bz2LibMissing());
         return false;
     }
     const QByteArray line = EncodeCommandLine(procedure, archivePath, folder, entryName);
@@ -82,18 +76,13 @@ bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
 
 } // namespace
 
-void setMessageBox(MessageFunction function)
-{
-    messageBox() = std::move(function);
-}
-
 bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &entryName,
-                    const QString &folder)
+                    const QString &folder, const MessageFunction &messageBox)
 {
     const DispatchRow *row = dispatchRowFor(FileOperation::GetExtension(archivePath));
     if (!row)
         return false;
-    return extractWith(row->procedure, hwnd, archivePath, folder, entryName);
+    return extractWith(row->procedure, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &entryName)
@@ -102,39 +91,39 @@ std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &
 }
 
 bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName)
+                const QString &entryName, const MessageFunction &messageBox)
 {
-    return extractWith(Procedure::Lzh, hwnd, archivePath, folder, entryName);
+    return extractWith(Procedure::Lzh, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 bool ExtractZip(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName)
+                const QString &entryName, const MessageFunction &messageBox)
 {
-    return extractWith(Procedure::Zip, hwnd, archivePath, folder, entryName);
+    return extractWith(Procedure::Zip, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 bool ExtractCab(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName)
+                const QString &entryName, const MessageFunction &messageBox)
 {
-    return extractWith(Procedure::Cab, hwnd, archivePath, folder, entryName);
+    return extractWith(Procedure::Cab, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 bool ExtractArj(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName)
+                const QString &entryName, const MessageFunction &messageBox)
 {
-    return extractWith(Procedure::Arj, hwnd, archivePath, folder, entryName);
+    return extractWith(Procedure::Arj, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 bool ExtractTar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName)
+                const QString &entryName, const MessageFunction &messageBox)
 {
-    return extractWith(Procedure::Tar, hwnd, archivePath, folder, entryName);
+    return extractWith(Procedure::Tar, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 bool ExtractRar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName)
+                const QString &entryName, const MessageFunction &messageBox)
 {
-    return extractWith(Procedure::Rar, hwnd, archivePath, folder, entryName);
+    return extractWith(Procedure::Rar, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 } // namespace Archiver

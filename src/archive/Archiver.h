@@ -10,14 +10,14 @@
 // Unpacks archive entries into a folder through the archiver plugins.
 namespace Archiver {
 
-// Shows a modal message (text, caption); set by the window, stderr in tools.
+// Shows a modal message (text, caption): a missing or busy plugin. Each call
+// takes the caller's own, as the walker does, so nothing outlives its window.
 using MessageFunction = std::function<void(const QString &text, const QString &caption)>;
-void setMessageBox(MessageFunction messageBox);
 
 // Writes the entry (or every entry matching the pattern) of the archive into
 // folder under its inner path; true when the plugin reported success.
 bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &entryName,
-                    const QString &folder);
+                    const QString &folder, const MessageFunction &messageBox);
 
 // Where ExtractEntries wrote the entry inside folder: folder followed by the
 // entry's inner path, when that names a file or folder below it reached
@@ -27,17 +27,17 @@ std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &
 
 // One per plugin; true when its command returned 0. folder need not exist.
 bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName);
+                const QString &entryName, const MessageFunction &messageBox);
 bool ExtractZip(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName);
+                const QString &entryName, const MessageFunction &messageBox);
 bool ExtractCab(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName);
+                const QString &entryName, const MessageFunction &messageBox);
 bool ExtractArj(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName);
+                const QString &entryName, const MessageFunction &messageBox);
 bool ExtractTar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName);
+                const QString &entryName, const MessageFunction &messageBox);
 bool ExtractRar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName);
+                const QString &entryName, const MessageFunction &messageBox);
 
 enum class Procedure { Lzh, Zip, Cab, Arj, Tar, Rar };
 

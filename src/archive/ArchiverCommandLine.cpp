@@ -1,11 +1,11 @@
 // The extraction command lines.
-#include "Archiver.h"
+#include "archive/Archiver.h"
 
 #include <QList>
 
-#include "ArchiverProcedures.h"
-#include "FileOperation.h"
-#include "PathCodec.h"
+#include "archive/ArchiverProcedures.h"
+#include "util/FileOperation.h"
+#include "platform/PathCodec.h"
 
 namespace Archiver {
 namespace {

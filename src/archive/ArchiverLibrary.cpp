@@ -1,6 +1,6 @@
-#include "ArchiverLibrary.h"
+#include "archive/ArchiverLibrary.h"
 
-#include "DllSearch.h"
+#include "archive/DllSearch.h"
 
 namespace {
 

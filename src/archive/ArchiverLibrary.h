@@ -6,8 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "ArchiverApi.h"
-#include "DynamicLibrary.h"
+#include "archive/ArchiverApi.h"
+#include "platform/DynamicLibrary.h"
 
 // The file each archiver kind is known by (in messages and look-ups) and the
 // prefix of its calls.

@@ -1,6 +1,6 @@
-#include "ArchiverMessages.h"
+#include "archive/ArchiverMessages.h"
 
-#include "ArchiverLibrary.h"
+#include "archive/ArchiverLibrary.h"
 
 namespace ArchiverMessages {
 namespace {

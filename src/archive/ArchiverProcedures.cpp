@@ -1,4 +1,4 @@
-#include "ArchiverProcedures.h"
+#include "archive/ArchiverProcedures.h"
 
 namespace Archiver {
 

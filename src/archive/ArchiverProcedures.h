@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Archiver.h"
-#include "ArchiverLibrary.h"
+#include "archive/Archiver.h"
+#include "archive/ArchiverLibrary.h"
 
 namespace Archiver {
 

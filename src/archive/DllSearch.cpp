@@ -1,6 +1,6 @@
-#include "DllSearch.h"
+#include "archive/DllSearch.h"
 
-#include "PluginFolders.h"
+#include "platform/PluginFolders.h"
 
 QString PluginFileName(const QString &fileName)
 {

@@ -1,6 +1,6 @@
-#include "CommonDialog.h"
+#include "controls/CommonDialog.h"
 
-#include "FolderChooser.h"
+#include "controls/FolderChooser.h"
 
 namespace CommonDialog {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ScreenTwips.h"
+#include "controls/ScreenTwips.h"
 
 // Makes a named child control at a place given in twips, as the window
 // tables give them.

@@ -1,4 +1,4 @@
-#include "FolderChooser.h"
+#include "controls/FolderChooser.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -7,7 +7,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "FolderTreeModel.h"
+#include "controls/FolderTreeModel.h"
 
 FolderChooser::FolderChooser(QWidget *owner, const QString &title, const QString &rootPath)
     : QDialog(owner)

@@ -1,4 +1,4 @@
-#include "FolderTreeModel.h"
+#include "controls/FolderTreeModel.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include <QIcon>
 #include <QStyle>
 
-#include "DirListing.h"
-#include "PathCodec.h"
+#include "platform/DirListing.h"
 #include "platform/FileAttributes.h"
+#include "platform/PathCodec.h"
 
 struct FolderTreeModel::Node {
     QString name;

@@ -1,4 +1,4 @@
-#include "FontSubstitutions.h"
+#include "controls/FontSubstitutions.h"
 
 #include <QFont>
 #include <QStringList>

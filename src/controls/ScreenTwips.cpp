@@ -1,4 +1,4 @@
-#include "ScreenTwips.h"
+#include "controls/ScreenTwips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "SearchClip.h"
+#include "controls/SearchClip.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,4 +1,4 @@
-#include "WindowAppearance.h"
+#include "controls/WindowAppearance.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -13,7 +13,7 @@
 #include <QStatusBar>
 #include <QTreeView>
 
-#include "ScreenTwips.h"
+#include "controls/ScreenTwips.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "cAnimate.h"
+#include "controls/cAnimate.h"
 
 #include <QWidget>
 
-#include "SearchClip.h"
+#include "controls/SearchClip.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "SearchClip.h"
+#include "controls/SearchClip.h"
 
 // A looping clip inside a host picture box. The clips are the program's own,
 // named by a module and a resource number as the window asks for them.

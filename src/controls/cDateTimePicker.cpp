@@ -1,4 +1,4 @@
-#include "cDateTimePicker.h"
+#include "controls/cDateTimePicker.h"
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "ScreenTwips.h"
+#include "controls/ScreenTwips.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "cTabStrip.h"
+#include "controls/cTabStrip.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QScopedValueRollback>
 #include <QTabBar>
 
-#include "ScreenTwips.h"
+#include "controls/ScreenTwips.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "BelowFolder.h"
+#include "platform/BelowFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,32 +6,11 @@
 
 #include <QStringList>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 std::optional<QStringList> innerComponents(const QString &innerPath)
 {
@@ -59,7 +38,7 @@ std::optional<QString> resolveBelowFolder(const QString &folder, const QString &
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     const QString path = base + parts->join(u'/');
     // The folder itself is opened as named; from there on nothing is followed.
-    Descriptor current(::open(encodePath(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd current(::open(encodePath(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (current.get() < 0)
         return std::nullopt;
     QString walked = base;

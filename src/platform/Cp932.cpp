@@ -1,14 +1,9 @@
-#include "Cp932.h"
+#include "platform/Cp932.h"
 
 #include <QStringDecoder>
 
 namespace platform {
 namespace {
-
-bool isLeadByte(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // ICU's table swaps these control codes the IBM way (0x1A gives U+001C and so
 // on); Windows keeps them as they are. None of them is ever a trail byte.
@@ -25,8 +20,8 @@ bool endsInLoneLeadByte(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size - 1)
-        i += isLeadByte(data[i]) ? 2 : 1;
-    return i == size - 1 && isLeadByte(data[i]);
+        i += isCp932LeadByte(data[i]) ? 2 : 1;
+    return i == size - 1 && isCp932LeadByte(data[i]);
 }
 
 // A run without the swapped control codes: the only SUB (U+001A) that ICU

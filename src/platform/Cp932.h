@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// A byte that starts a two-byte character when a trail byte follows it.
+constexpr bool isCp932LeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 // Bytes decoded through code page 932 as Windows decodes it (Shift_JIS with
 // the Microsoft extensions). Bytes that are no character, a lone lead byte at
 // the end among them, become U+FFFD; clean tells whether there were any.

@@ -1,4 +1,4 @@
-#include "DescriptorPath.h"
+#include "platform/DescriptorPath.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "DirListing.h"
+#include "platform/DirListing.h"
 
-#include "LocalTime.h"
+#include "platform/LocalTime.h"
 
 #include <cerrno>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 
 #include <cerrno>
 #include <utility>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 
 namespace platform {
 namespace {
@@ -23,34 +23,12 @@ bool isRegularEntry(int folderFd, const char *rawPath)
 
 } // namespace
 
-RegularFile::RegularFile(RegularFile &&other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_size(other.m_size)
-{
-}
-
-RegularFile &RegularFile::operator=(RegularFile &&other) noexcept
-{
-    if (this != &other) {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-        m_size = other.m_size;
-    }
-    return *this;
-}
-
-RegularFile::~RegularFile()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
-
 qint64 RegularFile::read(char *buffer, qint64 maxBytes)
 {
     if (maxBytes <= 0)
         return 0;
     for (;;) {
-        const ssize_t got = ::read(m_descriptor, buffer, size_t(qMin(maxBytes, maxReadChunk)));
+        const ssize_t got = ::read(m_descriptor.get(), buffer, size_t(qMin(maxBytes, maxReadChunk)));
         if (got >= 0)
             return got;
         if (errno != EINTR)
@@ -81,15 +59,13 @@ std::optional<RegularFile> RegularFile::openChecked(int folderFd, const char *ra
     // O_NONBLOCK: should the path turn into a FIFO after the check, opening
     // it still returns at once, and fstat below refuses it.
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | extraFlags;
-    const int descriptor = ::openat(folderFd, rawPath, flags);
-    if (descriptor < 0)
+    UniqueFd descriptor(::openat(folderFd, rawPath, flags));
+    if (!descriptor.valid())
         return std::nullopt;
     struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
+    if (::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    }
-    return RegularFile(descriptor, qint64(info.st_size));
+    return RegularFile(std::move(descriptor), qint64(info.st_size));
 }
 
 std::optional<RegularFile> openRegularFile(const QString &path)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+
+#include "platform/PosixFiles.h"
 
 // Reading regular files without the traps of the rest of the file system.
 //
@@ -26,16 +29,13 @@ namespace platform {
 
 class RegularFile {
 public:
-    RegularFile(RegularFile &&other) noexcept;
-    RegularFile &operator=(RegularFile &&other) noexcept;
-    RegularFile(const RegularFile &) = delete;
-    RegularFile &operator=(const RegularFile &) = delete;
-    ~RegularFile();
+    RegularFile(RegularFile &&other) noexcept = default;
+    RegularFile &operator=(RegularFile &&other) noexcept = default;
 
     // The length when the file was opened.
     qint64 size() const { return m_size; }
     // For handing the same file to a library by /proc/self/fd/N.
-    int descriptor() const { return m_descriptor; }
+    int descriptor() const { return m_descriptor.get(); }
     // Up to maxBytes more bytes; 0 at the end, -1 on a read error.
     qint64 read(char *buffer, qint64 maxBytes);
     // The rest of the file, at most size() bytes; nothing on a read error.
@@ -48,9 +48,9 @@ private:
     friend std::optional<RegularFile> openListedRegularFile(const QString &path);
     friend std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain);
     static std::optional<RegularFile> openChecked(int folderFd, const char *rawPath, int extraFlags);
-    RegularFile(int descriptor, qint64 size) : m_descriptor(descriptor), m_size(size) {}
+    RegularFile(UniqueFd descriptor, qint64 size) : m_descriptor(std::move(descriptor)), m_size(size) {}
 
-    int m_descriptor = -1;
+    UniqueFd m_descriptor;
     qint64 m_size = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "FileTypeRegistry.h"
+#include "platform/FileTypeRegistry.h"
 
 #include <QMimeDatabase>
 

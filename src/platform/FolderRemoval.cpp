@@ -1,4 +1,4 @@
-#include "FolderRemoval.h"
+#include "platform/FolderRemoval.h"
 
 #include <memory>
 #include <string>
@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {
@@ -17,27 +18,6 @@ namespace {
 // Archive names are at most 512 bytes, so extracted trees stay far shallower;
 // the cap keeps a hostile tree from using up descriptors or the stack.
 constexpr int maxDepth = 512;
-
-struct DirCloser {
-    void operator()(DIR *dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool isDotOrDotDot(const char *name)
 {
@@ -48,14 +28,13 @@ bool isDotOrDotDot(const char *name)
 std::vector<std::string> namesIn(int folderFd)
 {
     std::vector<std::string> names;
-    const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
+    UniqueFd copy(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!copy.valid())
         return names;
-    DirHandle dir(::fdopendir(copy));
-    if (!dir) {
-        ::close(copy);
+    UniqueDir dir(::fdopendir(copy.get()));
+    if (!dir)
         return names;
-    }
+    copy.release(); // the listing owns it now
     while (const dirent *entry = ::readdir(dir.get())) {
         if (!isDotOrDotDot(entry->d_name))
             names.emplace_back(entry->d_name);
@@ -68,7 +47,7 @@ void emptyFolder(int folderFd, dev_t device, int depth)
     for (const std::string &name : namesIn(folderFd)) {
         if (::unlinkat(folderFd, name.c_str(), 0) == 0 || depth >= maxDepth)
             continue;
-        const Descriptor child(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd child(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat info;
         if (child.get() < 0 || ::fstat(child.get(), &info) != 0 || info.st_dev != device)
             continue;
@@ -89,11 +68,11 @@ void removeFolderTree(const QString &folder)
     if (name.isEmpty() || isDotOrDotDot(name.constData()))
         return;
     const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : raw.left(slash);
-    const Descriptor parentFd(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd parentFd(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parentFd.get() < 0)
         return;
     {
-        const Descriptor root(::openat(parentFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd root(::openat(parentFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat info;
         if (root.get() < 0 || ::fstat(root.get(), &info) != 0)
             return;

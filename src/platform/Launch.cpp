@@ -1,4 +1,4 @@
-#include "Launch.h"
+#include "platform/Launch.h"
 
 #include <cerrno>
 #include <vector>
@@ -7,13 +7,13 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QStandardPaths>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 extern char **environ;
 
@@ -73,13 +73,15 @@ bool startDetached(const QString &program, const QList<QByteArray> &rawArguments
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    int errorPipe[2];
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0)
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return false;
+    const UniqueFd readEnd(pipeEnds[0]);
+    UniqueFd writeEnd(pipeEnds[1]);
     const pid_t child = ::fork();
     if (child == 0)
-        runGrandchild(path.constData(), argv.data(), errorPipe[1]);
-    ::close(errorPipe[1]);
+        runGrandchild(path.constData(), argv.data(), writeEnd.get());
+    writeEnd.reset();
     int status = 1;
     if (child > 0)
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -87,16 +89,14 @@ bool startDetached(const QString &program, const QList<QByteArray> &rawArguments
     // The pipe closes unread when execve succeeded.
     int error = 0;
     ssize_t got;
-    while ((got = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    while ((got = ::read(readEnd.get(), &error, sizeof error)) < 0 && errno == EINTR) {
     }
-    ::close(errorPipe[0]);
     return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
 bool pathExists(const QString &path)
 {
-    struct stat info;
-    return ::stat(encodePath(path).constData(), &info) == 0;
+    return rawEntryExists(encodePath(path), FollowLinks::Yes);
 }
 
 } // namespace platform

@@ -1,13 +1,13 @@
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 
 #include <atomic>
 #include <mutex>
 
-#include <sys/stat.h>
 
 #include <QHash>
 
-#include "Cp932.h"
+#include "platform/Cp932.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {
@@ -47,12 +47,6 @@ QByteArray joinRaw(const QByteArray &parent, const QByteArray &name)
     return parent.endsWith('/') ? parent + name : parent + '/' + name;
 }
 
-bool rawPathExists(const QByteArray &rawPath)
-{
-    struct stat info;
-    return ::lstat(rawPath.constData(), &info) == 0;
-}
-
 // A shown name must not be taken by another raw name in the same folder, nor
 // be the UTF-8 name of an entry there, or encodePath could not tell them apart.
 bool shownNameIsFree(const QHash<QString, QByteArray> &folder, const QByteArray &parent,
@@ -62,7 +56,7 @@ bool shownNameIsFree(const QHash<QString, QByteArray> &folder, const QByteArray 
     if (taken != folder.constEnd())
         return *taken == rawName;
     const QByteArray plain = shown.toUtf8();
-    return plain == rawName || !rawPathExists(joinRaw(parent, plain));
+    return plain == rawName || !rawEntryExists(joinRaw(parent, plain), FollowLinks::No);
 }
 
 QString withMark(const QString &shown, int marks)

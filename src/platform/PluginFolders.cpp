@@ -1,14 +1,14 @@
-#include "PluginFolders.h"
+#include "platform/PluginFolders.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 
 #include <QDir>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
+#include "platform/PosixFiles.h"
 
 namespace platform {
 namespace {
@@ -31,8 +31,7 @@ QString readProgramFolder()
 
 bool isRegularFile(const QString &path)
 {
-    struct stat info;
-    return ::stat(encodePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return rawIsRegularFile(encodePath(path));
 }
 
 // The parent of the program's folder holds CMakeCache.txt only in a build tree.
@@ -68,14 +67,10 @@ QStringList foldersBesideProgram(const QString &program)
     return folders;
 }
 
-struct FolderCloser {
-    void operator()(DIR *folder) const { ::closedir(folder); }
-};
-
 std::optional<QString> scanForName(const QString &folder, const QString &fileName)
 {
     const QByteArray rawFolder = encodePath(folder);
-    std::unique_ptr<DIR, FolderCloser> listing(::opendir(rawFolder.constData()));
+    UniqueDir listing(::opendir(rawFolder.constData()));
     if (!listing)
         return std::nullopt;
     while (const dirent *entry = ::readdir(listing.get())) {

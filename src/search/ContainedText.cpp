@@ -1,10 +1,10 @@
-#include "ContainedText.h"
+#include "search/ContainedText.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ContentScan.h"
-#include "FileAccess.h"
+#include "search/ContentScan.h"
+#include "platform/FileAccess.h"
 
 ContainedText::ContainedText(const QString &text, size_t blockSize)
     : m_needle(text), m_blockSize(std::max<size_t>(blockSize, 1))

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "TextNeedle.h"
+#include "search/TextNeedle.h"
 
 namespace platform {
 class RegularFile;

@@ -1,9 +1,9 @@
-#include "ContentScan.h"
+#include "search/ContentScan.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Cp932Tokens.h"
+#include "search/Cp932Tokens.h"
 
 namespace {
 

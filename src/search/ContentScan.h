@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "Cp932TextMatcher.h"
-#include "TextNeedle.h"
-#include "Utf8Validator.h"
+#include "search/Cp932TextMatcher.h"
+#include "search/TextNeedle.h"
+#include "search/Utf8Validator.h"
 
 // Decides, for one file read in blocks, whether its decoded text holds the
 // needle: UTF-8 hits count when the whole file is valid UTF-8, code page 932

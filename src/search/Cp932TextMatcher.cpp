@@ -1,4 +1,4 @@
-#include "Cp932TextMatcher.h"
+#include "search/Cp932TextMatcher.h"
 
 Cp932TextMatcher::Cp932TextMatcher(const TextNeedle &needle)
     : m_needle(needle), m_table(cp932::TokenTable::instance())

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "Cp932Tokens.h"
-#include "TextNeedle.h"
+#include "search/Cp932Tokens.h"
+#include "search/TextNeedle.h"
 
 // Looks for a text in code page 932 bytes fed in pieces by decoding them one
 // character at a time, for texts whose characters have several byte forms.

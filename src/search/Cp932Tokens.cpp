@@ -1,6 +1,6 @@
-#include "Cp932Tokens.h"
+#include "search/Cp932Tokens.h"
 
-#include "Cp932.h"
+#include "platform/Cp932.h"
 
 namespace cp932 {
 namespace {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Cp932.h"
+
 // How code page 932 text falls into characters, and what each character
 // decodes to, read once from the decoder that turns file contents into text
 // (platform::decodeCp932), so that a search over raw bytes gives the same
@@ -24,7 +26,7 @@ namespace cp932 {
 
 inline bool isLeadByte(unsigned char byte)
 {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return platform::isCp932LeadByte(byte);
 }
 
 inline bool isTrailByte(unsigned char byte)

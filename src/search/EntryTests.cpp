@@ -1,4 +1,4 @@
-#include "EntryTests.h"
+#include "search/EntryTests.h"
 
 #include <limits>
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 
 // The cheap tests of the result filter, one per criterion, each on the texts
 // and bits that the walker reports.

@@ -1,4 +1,4 @@
-#include "NamePattern.h"
+#include "search/NamePattern.h"
 
 #include <algorithm>
 

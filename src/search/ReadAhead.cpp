@@ -1,4 +1,4 @@
-#include "ReadAhead.h"
+#include "search/ReadAhead.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +9,8 @@
 
 #include <sched.h>
 
-#include "NamePattern.h"
-#include "ResultFilter.h"
+#include "search/NamePattern.h"
+#include "search/ResultFilter.h"
 
 namespace {
 

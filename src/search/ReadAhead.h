@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "SearchCriteria.h"
-#include "WalkedFolder.h"
+#include "search/SearchCriteria.h"
+#include "search/WalkedFolder.h"
 
 // Worker threads that read folders before the walk gets to them: open each
 // through its parent's descriptor, list it, stat and describe every entry

@@ -1,4 +1,4 @@
-#include "ReportedEntry.h"
+#include "search/ReportedEntry.h"
 
 namespace {
 

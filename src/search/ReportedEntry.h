@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "WalkedFolder.h"
+#include "search/WalkedFolder.h"
 
 // The disk entry whose Find event runs on this thread, so that the result
 // filter can open the file through its folder's descriptor and take the

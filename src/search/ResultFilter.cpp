@@ -1,9 +1,9 @@
-#include "ResultFilter.h"
+#include "search/ResultFilter.h"
 
-#include "ContainedText.h"
-#include "EntryTests.h"
-#include "NamePattern.h"
-#include "ReportedEntry.h"
+#include "search/ContainedText.h"
+#include "search/EntryTests.h"
+#include "search/NamePattern.h"
+#include "search/ReportedEntry.h"
 
 struct ResultFilter::Impl {
     Impl(const SearchCriteria &criteria, const QString &text)

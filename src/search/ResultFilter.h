@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-#include "WalkedFolder.h"
+#include "search/WalkedFolder.h"
 
 // Decides whether one reported entry is listed: size, date, attributes, name,
 // then contained text (the only test that reads the file), in that order.

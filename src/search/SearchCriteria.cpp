@@ -1,4 +1,4 @@
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 
 #include <cmath>
 #include <limits>

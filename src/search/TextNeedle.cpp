@@ -1,8 +1,8 @@
-#include "TextNeedle.h"
+#include "search/TextNeedle.h"
 
 #include <algorithm>
 
-#include "Cp932Tokens.h"
+#include "search/Cp932Tokens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Utf8Validator.h"
+#include "search/Utf8Validator.h"
 
 #include <cstdint>
 #include <cstring>

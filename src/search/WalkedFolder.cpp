@@ -1,10 +1,10 @@
-#include "WalkedFolder.h"
+#include "search/WalkedFolder.h"
 
 #include <unistd.h>
 
-#include "FileOperation.h"
-#include "NamePattern.h"
-#include "PathCodec.h"
+#include "util/FileOperation.h"
+#include "search/NamePattern.h"
+#include "platform/PathCodec.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "DirListing.h"
-#include "LocalTime.h"
+#include "platform/DirListing.h"
+#include "platform/LocalTime.h"
 
 class NamePattern;
 

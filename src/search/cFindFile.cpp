@@ -1,14 +1,16 @@
-#include "cFindFile.h"
+#include "search/cFindFile.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "DirListing.h"
-#include "NamePattern.h"
-#include "PathCodec.h"
-#include "ReadAhead.h"
-#include "ReportedEntry.h"
-#include "WalkedFolder.h"
+#include "platform/DirListing.h"
+#include "search/NamePattern.h"
+#include "platform/PathCodec.h"
+#include "search/ReadAhead.h"
+#include "search/ReportedEntry.h"
+#include "search/WalkedFolder.h"
+#include "util/FileOperation.h"
+#include "search/SearchCriteria.h"
 
 namespace {
 

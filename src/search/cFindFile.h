@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "LocalTime.h"
-#include "SearchCriteria.h"
+#include "platform/LocalTime.h"
+#include "search/SearchCriteria.h"
 
 class ReadAhead;
 

@@ -1,13 +1,13 @@
 // The archive content listing of cFindFile.
-#include "cFindFile.h"
+#include "search/cFindFile.h"
 
-#include "ArchiverLibrary.h"
-#include "ArchiverMessages.h"
-#include "DescriptorPath.h"
-#include "ExtensionList.h"
-#include "FileOperation.h"
-#include "PathCodec.h"
-#include "TrimAtNull.h"
+#include "archive/ArchiverLibrary.h"
+#include "archive/ArchiverMessages.h"
+#include "platform/DescriptorPath.h"
+#include "archive/ExtensionList.h"
+#include "util/FileOperation.h"
+#include "platform/PathCodec.h"
+#include "util/TrimAtNull.h"
 
 namespace {
 

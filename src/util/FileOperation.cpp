@@ -1,7 +1,7 @@
-#include "FileOperation.h"
+#include "util/FileOperation.h"
 
-#include "Launch.h"
-#include "PathCodec.h"
+#include "platform/Launch.h"
+#include "platform/PathCodec.h"
 
 namespace FileOperation {
 namespace {

@@ -1,5 +1,5 @@
 // The size, attribute and date texts of the result list.
-#include "FileOperation.h"
+#include "util/FileOperation.h"
 
 #include "platform/FileAttributes.h"
 

@@ -1,6 +1,6 @@
-#include "GetFile.h"
+#include "util/GetFile.h"
 
-#include "FileOperation.h"
+#include "util/FileOperation.h"
 
 namespace GetFile {
 

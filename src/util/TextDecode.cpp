@@ -1,6 +1,6 @@
-#include "TextDecode.h"
+#include "util/TextDecode.h"
 
-#include "Cp932.h"
+#include "platform/Cp932.h"
 
 QString decodeFileText(QByteArrayView bytes)
 {

@@ -1,13 +1,8 @@
-#include "TextHead.h"
+#include "util/TextHead.h"
 
-#include "Cp932.h"
+#include "platform/Cp932.h"
 
 namespace {
-
-bool isCp932LeadByte(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // Bytes below 0x40 are never a trail byte, so a character starts after each.
 qsizetype lastCp932Boundary(const unsigned char *data, qsizetype size)
@@ -42,8 +37,8 @@ qsizetype completeCp932Length(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype i = lastCp932Boundary(data, size);
     while (i < size - 1)
-        i += isCp932LeadByte(data[i]) ? 2 : 1;
-    return i == size - 1 && isCp932LeadByte(data[i]) ? size - 1 : size;
+        i += platform::isCp932LeadByte(data[i]) ? 2 : 1;
+    return i == size - 1 && platform::isCp932LeadByte(data[i]) ? size - 1 : size;
 }
 
 QString decodeFileTextHead(QByteArrayView head)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileOperation.h"
+#include "util/FileOperation.h"
 
 // The old name, until the archive listing calls FileOperation::TrimAtNull.
 namespace MainModule {

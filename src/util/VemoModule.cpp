@@ -1,11 +1,11 @@
-#include "VemoModule.h"
+#include "util/VemoModule.h"
 
 #include <new>
 
-#include "FileAccess.h"
-#include "FolderRemoval.h"
-#include "TextDecode.h"
-#include "TextHead.h"
+#include "platform/FileAccess.h"
+#include "platform/FolderRemoval.h"
+#include "util/TextDecode.h"
+#include "util/TextHead.h"
 
 namespace VemoModule {
 

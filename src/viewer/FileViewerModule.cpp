@@ -1,13 +1,13 @@
-#include "FileViewerModule.h"
+#include "viewer/FileViewerModule.h"
 
 #include <memory>
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "DdeConversation.h"
-#include "FileOperation.h"
-#include "Launch.h"
+#include "platform/channel/DdeConversation.h"
+#include "util/FileOperation.h"
+#include "platform/Launch.h"
 
 namespace FileViewerModule {
 namespace {

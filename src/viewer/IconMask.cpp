@@ -1,4 +1,4 @@
-#include "IconMask.h"
+#include "viewer/IconMask.h"
 
 #include <algorithm>
 #include <optional>

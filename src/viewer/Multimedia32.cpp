@@ -1,4 +1,4 @@
-#include "Multimedia32.h"
+#include "viewer/Multimedia32.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,12 +1,12 @@
-#include "PictureLoader.h"
+#include "viewer/PictureLoader.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
-#include "GetFile.h"
-#include "IconMask.h"
-#include "MetafilePlayer.h"
-#include "VemoModule.h"
+#include "util/GetFile.h"
+#include "viewer/IconMask.h"
+#include "viewer/metafile/MetafilePlayer.h"
+#include "util/VemoModule.h"
 
 namespace PictureLoader {
 namespace {

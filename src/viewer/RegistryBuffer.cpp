@@ -1,4 +1,4 @@
-#include "RegistryBuffer.h"
+#include "viewer/RegistryBuffer.h"
 
 #include <QStringEncoder>
 

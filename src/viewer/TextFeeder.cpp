@@ -1,4 +1,4 @@
-#include "TextFeeder.h"
+#include "viewer/TextFeeder.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "TransportIcons.h"
+#include "viewer/TransportIcons.h"
 
 #include <functional>
 

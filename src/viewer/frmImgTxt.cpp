@@ -1,4 +1,4 @@
-#include "frmImgTxt.h"
+#include "viewer/frmImgTxt.h"
 
 #include <cmath>
 
@@ -12,13 +12,13 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "ControlPlacement.h"
-#include "GetFile.h"
-#include "PictureLoader.h"
-#include "ScreenTwips.h"
-#include "TextFeeder.h"
-#include "TransportIcons.h"
-#include "VemoModule.h"
+#include "controls/ControlPlacement.h"
+#include "util/GetFile.h"
+#include "viewer/PictureLoader.h"
+#include "controls/ScreenTwips.h"
+#include "viewer/TextFeeder.h"
+#include "viewer/TransportIcons.h"
+#include "util/VemoModule.h"
 
 namespace {
 

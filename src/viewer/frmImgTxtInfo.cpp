@@ -1,13 +1,13 @@
 // The viewer's information panel: the file's icon, name and type.
-#include "frmImgTxt.h"
+#include "viewer/frmImgTxt.h"
 
 #include <QLabel>
 #include <QPainter>
 
-#include "AssociatedIcon.h"
-#include "FileOperation.h"
-#include "FileTypeRegistry.h"
-#include "RegistryBuffer.h"
+#include "platform/gui/AssociatedIcon.h"
+#include "util/FileOperation.h"
+#include "platform/FileTypeRegistry.h"
+#include "viewer/RegistryBuffer.h"
 
 namespace {
 

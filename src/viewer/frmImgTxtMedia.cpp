@@ -1,8 +1,8 @@
 // The wave and video panels' handlers and the video device calls of the
 // viewer; the work is Multimedia32's.
-#include "frmImgTxt.h"
+#include "viewer/frmImgTxt.h"
 
-#include "Multimedia32.h"
+#include "viewer/Multimedia32.h"
 
 void frmImgTxt::cmdWav_Click() { Multimedia32::cmdWav_Click(Tag()); }
 

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "SearchClip.h"
-#include "cAnimate.h"
+#include "controls/SearchClip.h"
+#include "controls/cAnimate.h"
 
 using apptest::SearchWindowHarness;
 

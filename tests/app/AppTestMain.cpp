@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "FontSubstitutions.h"
+#include "controls/FontSubstitutions.h"
 
 int main(int argc, char **argv)
 {

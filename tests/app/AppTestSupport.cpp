@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "FindListModel.h"
+#include "app/findlist/FindListModel.h"
 
 namespace apptest {
 

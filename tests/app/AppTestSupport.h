@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "frmImgTxt.h"
-#include "frmSearchParty.h"
+#include "viewer/frmImgTxt.h"
+#include "app/frmSearchParty.h"
 
 class QDialog;
 class QLabel;

@@ -8,7 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "ArchiveFixtures.h"
-#include "MainModule.h"
+#include "app/MainModule.h"
 
 using apptest::SearchWindowHarness;
 

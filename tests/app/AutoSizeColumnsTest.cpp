@@ -1,9 +1,9 @@
-#include "AutoSizeColumns.h"
+#include "app/findlist/AutoSizeColumns.h"
 
-#include "ColumnFit.h"
+#include "app/findlist/ColumnFit.h"
 
-#include "FindListModel.h"
-#include "FindListView.h"
+#include "app/findlist/FindListModel.h"
+#include "app/findlist/FindListView.h"
 #include "ModelConsistency.h"
 
 #include <gtest/gtest.h>

@@ -24,8 +24,8 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "DdeConversation.h"
-#include "FileViewerModule.h"
+#include "platform/channel/DdeConversation.h"
+#include "viewer/FileViewerModule.h"
 
 namespace {
 
@@ -301,7 +301,7 @@ TEST_F(ProgramEndingTest, ClosingTellsTheRunningCompanionToQuit)
 {
     CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Acknowledge);
     int exitCode = -1;
-    EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\n"));
+    EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
     EXPECT_EQ(exitCode, 0);
     const QStringList pokes{emptyPoke, emptyPoke, quitPoke};
     EXPECT_EQ(peer.requests(), initiate + pokes);
@@ -312,7 +312,7 @@ TEST_F(ProgramEndingTest, ClosingTellsTheRunningCompanionToQuit)
 TEST_F(ProgramEndingTest, ClosingWithoutACompanionSendsStartsAndShowsNothing)
 {
     int exitCode = -1;
-    EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\n"));
+    EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
     EXPECT_FALSE(QDir(workFolder()).exists());
@@ -343,7 +343,7 @@ TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
     };
     const Case cases[] = {
         {"SIGTERM during a search", {QStringLiteral("signal-during-search"), tree.path()}, QStringLiteral("searching\n")},
-        {"SIGTERM while idle", {QStringLiteral("stay")}, QStringLiteral("ready\n")},
+        {"SIGTERM while idle", {QStringLiteral("stay")}, QStringLiteral("ready\nquit\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -13,7 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "ArchiveFixtures.h"
-#include "DllSearch.h"
+#include "archive/DllSearch.h"
 
 using apptest::SearchWindowHarness;
 

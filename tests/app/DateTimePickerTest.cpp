@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
-#include "cDateTimePicker.h"
+#include "controls/cDateTimePicker.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -64,6 +67,20 @@ void useTheWindow(SearchWindowHarness &ui, const QString &pick, Observed &seen)
     ui.typeInto("txtKenStr", QStringLiteral("どのファイルにもない"));
 }
 
+// Runs action once in the walk's yield, a few folders in, so that rows are
+// listed and many remain; the flag tells whether it ran.
+void inTheYieldAfterFiveFolders(SearchWindowHarness &ui, bool &done, std::function<void()> action)
+{
+    auto foldersStarted = std::make_shared<int>(0);
+    QObject::connect(&ui.window(), &frmSearchParty::statusTextChanged, &ui.window(),
+                     [&done, foldersStarted, action](int panel, const QString &text) {
+                         if (done || panel != 2 || !text.endsWith(QStringLiteral("を検索中！")) || ++*foldersStarted < 5)
+                             return;
+                         done = true;
+                         QTimer::singleShot(0, action);
+                     });
+}
+
 TEST(DuringSearch, ClicksSortingPreviewBrowsingTypingAndResizingAreSafe)
 {
     QTemporaryDir tree;
@@ -77,15 +94,7 @@ TEST(DuringSearch, ClicksSortingPreviewBrowsingTypingAndResizingAreSafe)
     ui.tickSubfolders(true);
     Observed seen;
     bool used = false;
-    int foldersStarted = 0;
-    QObject::connect(&ui.window(), &frmSearchParty::statusTextChanged, &ui.window(),
-                     [&](int panel, const QString &text) {
-                         // A few folders in, so that rows are listed and many remain.
-                         if (used || panel != 2 || !text.endsWith(QStringLiteral("を検索中！")) || ++foldersStarted < 5)
-                             return;
-                         used = true;
-                         QTimer::singleShot(0, [&] { useTheWindow(ui, pick.path(), seen); });
-                     });
+    inTheYieldAfterFiveFolders(ui, used, [&] { useTheWindow(ui, pick.path(), seen); });
     ui.startSearch();
 
     ASSERT_TRUE(used);
@@ -101,6 +110,40 @@ TEST(DuringSearch, ClicksSortingPreviewBrowsingTypingAndResizingAreSafe)
     EXPECT_TRUE(std::is_sorted(folders.begin(), folders.end()));
     EXPECT_EQ(ui.findList()->width(), ui.window().width());
     EXPECT_TRUE(ui.button("GoSearch")->isEnabled());
+}
+
+// An edit of the contained text in the walk's yield filters the entries
+// after it: the rows hold the old text's files, then only the new text's.
+TEST(DuringSearch, TypedContainedTextFiltersTheEntriesAfterTheEdit)
+{
+    QTemporaryDir tree;
+    for (int f = 0; f < 12; ++f) {
+        for (int i = 0; i < 20; ++i)
+            apptest::writeFile(tree.path(), QStringLiteral("d%1/f%2.txt").arg(f, 2, 10, QChar(u'0')).arg(i),
+                               i % 2 ? "beta" : "alpha");
+    }
+    SearchWindowHarness ui;
+    ui.setLocation(tree.path());
+    ui.tickSubfolders(true);
+    ui.typeInto("txtKenStr", QStringLiteral("alpha"));
+    bool typed = false;
+    inTheYieldAfterFiveFolders(ui, typed, [&ui] { ui.typeInto("txtKenStr", QStringLiteral("beta")); });
+    ui.startSearch();
+
+    ASSERT_TRUE(typed);
+    QStringList contents;
+    for (int row = 0; row < ui.rowCount(); ++row) {
+        const QStringList texts = ui.rowTexts(row);
+        QFile file(texts[1] + texts[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents << QString::fromUtf8(file.readAll());
+    }
+    const auto firstBeta = std::find(contents.begin(), contents.end(), QStringLiteral("beta"));
+    EXPECT_GT(firstBeta - contents.begin(), 0);
+    EXPECT_TRUE(std::all_of(contents.begin(), firstBeta, [](const QString &c) { return c == u"alpha"; }));
+    EXPECT_GE(contents.end() - firstBeta, 20);
+    EXPECT_TRUE(std::all_of(firstBeta, contents.end(), [](const QString &c) { return c == u"beta"; }));
+    EXPECT_EQ(ui.panelText(1), QString::number(ui.rowCount()) + QStringLiteral("個見つかりました。"));
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 #include <QTreeView>
 
 #include "AppTestSupport.h"
-#include "CommonDialog.h"
-#include "PathCodec.h"
+#include "controls/CommonDialog.h"
+#include "platform/PathCodec.h"
 #include "TreeMaker.h"
 
 using apptest::SearchWindowHarness;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FindListModel.h"
+#include "app/findlist/FindListModel.h"
 
 #include <gtest/gtest.h>
 

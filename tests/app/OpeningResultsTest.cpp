@@ -14,8 +14,8 @@
 
 #include "AppTestSupport.h"
 #include "ArchiveFixtures.h"
-#include "FileOperation.h"
-#include "MainModule.h"
+#include "util/FileOperation.h"
+#include "app/MainModule.h"
 #include "RecordingOpener.h"
 
 using apptest::SearchWindowHarness;
@@ -241,8 +241,9 @@ TEST(OpeningResults, ADoubleClickDuringASearchOpensInsideTheWalk)
     bool armed = true;
     bool whileSearching = false;
     QString first;
-    QObject::connect(&ui.window(), &frmSearchParty::statusTextChanged, &ui.window(), [&](int panel, const QString &text) {
-        if (!armed || panel != 1 || text != QStringLiteral("検索中"))
+    // The first rows shown while the walk goes on: the click needs one on screen.
+    QObject::connect(ui.findList()->model(), &QAbstractItemModel::rowsInserted, &ui.window(), [&] {
+        if (!armed || ui.button("GoSearch")->isEnabled())
             return;
         armed = false;
         QTimer::singleShot(0, &ui.window(), [&] {

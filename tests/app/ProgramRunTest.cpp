@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "MainModule.h"
-#include "StartOptions.h"
+#include "app/MainModule.h"
+#include "app/StartOptions.h"
 
 namespace {
 

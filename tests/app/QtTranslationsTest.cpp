@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "QtTranslations.h"
+#include "app/QtTranslations.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "StartOptions.h"
+#include "app/StartOptions.h"
 
 TEST(StartOptions, ReadsFolderAndCriteria)
 {

@@ -6,7 +6,7 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "cTabStrip.h"
+#include "controls/cTabStrip.h"
 
 namespace {
 

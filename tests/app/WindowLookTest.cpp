@@ -15,7 +15,7 @@
 #include <QTreeView>
 
 #include "AppTestSupport.h"
-#include "WindowAppearance.h"
+#include "controls/WindowAppearance.h"
 
 using apptest::SearchWindowHarness;
 

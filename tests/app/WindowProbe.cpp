@@ -18,13 +18,13 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "FileViewerModule.h"
-#include "FontSubstitutions.h"
-#include "MainModule.h"
-#include "QtTranslations.h"
-#include "StartOptions.h"
-#include "frmImgTxt.h"
-#include "frmSearchParty.h"
+#include "viewer/FileViewerModule.h"
+#include "controls/FontSubstitutions.h"
+#include "app/MainModule.h"
+#include "app/QtTranslations.h"
+#include "app/StartOptions.h"
+#include "viewer/frmImgTxt.h"
+#include "app/frmSearchParty.h"
 
 namespace {
 
@@ -145,7 +145,6 @@ int runEnding(const QString &mode, const QString &root)
         std::printf("closing\n");
         std::fflush(stdout);
         window->close();
-        return 3;
     }
     if (mode == QStringLiteral("send-quit")) {
         FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
@@ -169,10 +168,14 @@ int runEnding(const QString &mode, const QString &root)
         std::printf("returned from the search\n");
         return 3;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    if (mode == QStringLiteral("stay")) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
+    // Closing while idle quits the application: its loop returns.
     const int result = QApplication::exec();
     MainModule::ReleaseWindows();
+    std::printf("quit\n");
     return result;
 }
 

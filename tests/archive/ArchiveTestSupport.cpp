@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "Archiver.h"
-#include "PluginFolders.h"
+#include "archive/Archiver.h"
+#include "platform/PluginFolders.h"
 
 namespace {
 
@@ -49,16 +49,9 @@ void ListingRecorder::Find(QString &strFileName, QString &strDirName, QString &l
                      lngFileAttr, inArchive});
 }
 
-ExtractionMessages::ExtractionMessages()
+Archiver::MessageFunction ExtractionMessages::box()
 {
-    Archiver::setMessageBox([this](const QString &text, const QString &caption) {
-        shown.push_back({text, caption});
-    });
-}
-
-ExtractionMessages::~ExtractionMessages()
-{
-    Archiver::setMessageBox(nullptr);
+    return [this](const QString &text, const QString &caption) { shown.push_back({text, caption}); };
 }
 
 ListingRecorder searchFolder(const QString &folder, qint32 kinds)

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cFindFile.h"
+#include "archive/Archiver.h"
+#include "search/cFindFile.h"
 
 // Readable failures.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -46,12 +47,12 @@ public:
     std::vector<ShownMessage> messages;
 };
 
-// Collects the Archiver module's messages while it lives.
+// Collects the messages of the extractions that are handed box().
 struct ExtractionMessages {
-    ExtractionMessages();
-    ~ExtractionMessages();
+    ExtractionMessages() = default;
     ExtractionMessages(const ExtractionMessages &) = delete;
     ExtractionMessages &operator=(const ExtractionMessages &) = delete;
+    Archiver::MessageFunction box();
     std::vector<ShownMessage> shown;
 };
 

@@ -6,10 +6,10 @@
 
 #include <QStringList>
 
-#include "Archiver.h"
-#include "ArchiverProcedures.h"
+#include "archive/Archiver.h"
+#include "archive/ArchiverProcedures.h"
 #include "CommandLine.h"
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 
 using Archiver::Procedure;
 

@@ -12,9 +12,9 @@
 
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
+#include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
-#include "FileOperation.h"
+#include "util/FileOperation.h"
 
 using namespace testsupport;
 
@@ -88,7 +88,7 @@ TEST(Extraction, EveryKindUnpacksTheListedEntryUnderItsInnerPath)
         const QString name = listedName(archive, c.kinds, QStringLiteral("doc/readme.txt"));
         ASSERT_FALSE(name.isEmpty());
         QDir(space.work()).removeRecursively();
-        EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, name, space.work()));
+        EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, name, space.work(), {}));
         EXPECT_EQ(readAll(space.work() + FileOperation::SwapSeparators(name, true)), QStringLiteral("read me\n"));
         EXPECT_EQ(filesBelow(space.work()), QStringList{QStringLiteral("doc/readme.txt")});
     }
@@ -99,7 +99,7 @@ TEST(Extraction, WholeLzhArchiveWithThePattern)
     REQUIRE_BUILT_PLUGIN("unlha32.so");
     Workspace space;
     const QString archive = fromStd(makeLzh(space.folder(), "whole.lzh", 6, 1));
-    EXPECT_TRUE(Archiver::ExtractLzh(testWindowHandle, archive, space.work(), QStringLiteral("*.*")));
+    EXPECT_TRUE(Archiver::ExtractLzh(testWindowHandle, archive, space.work(), QStringLiteral("*.*"), {}));
     EXPECT_EQ(filesBelow(space.work()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("doc/readme.txt")}));
 }
 
@@ -120,7 +120,7 @@ TEST(Extraction, AwkwardNamesNameOnlyThemselves)
             const QString name = QString::fromStdString(member.name);
             SCOPED_TRACE(member.name);
             QDir(space.work()).removeRecursively();
-            EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, fromStd(archive), name, space.work()));
+            EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, fromStd(archive), name, space.work(), {}));
             EXPECT_EQ(filesBelow(space.work()), QStringList{name});
             EXPECT_EQ(readAll(space.work() + name), QString::fromStdString(member.data));
         }
@@ -150,7 +150,7 @@ TEST(Extraction, QuotesInPathsAndNamesStayInsideTheirPart)
             for (const ArchiveMember &member : members) {
                 const QString entry = QString::fromStdString(member.name);
                 QDir(work).removeRecursively();
-                EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, entry, work));
+                EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, entry, work, {}));
                 EXPECT_EQ(filesBelow(work), QStringList{entry});
                 EXPECT_EQ(readAll(work + entry), QString::fromStdString(member.data));
             }
@@ -179,9 +179,9 @@ TEST(Extraction, EntriesEscapingTheFolderAreRefused)
     for (const QString &archive : archives) {
         SCOPED_TRACE(archive.toStdString());
         for (const ArchiveMember &member : tarMembers)
-            Archiver::ExtractEntries(testWindowHandle, archive, QString::fromStdString(member.name), space.work());
-        Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("*"), space.work());
-        Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("*.*"), space.work());
+            Archiver::ExtractEntries(testWindowHandle, archive, QString::fromStdString(member.name), space.work(), {});
+        Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("*"), space.work(), {});
+        Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("*.*"), space.work(), {});
         EXPECT_EQ(readAll(space.work() + QStringLiteral("ok.txt")), QStringLiteral("fine"));
     }
     // Only the work folder gained files; links that lead out stay unfollowed.
@@ -208,7 +208,7 @@ TEST(Extraction, ShiftJisNamesAndArchivePaths)
     const FoundEntry &entry = events.found[0];
     EXPECT_EQ(entry.name, QStringLiteral("日本語/名前.txt"));
     EXPECT_TRUE(entry.dir.endsWith(QStringLiteral("/アーカイブ.zip")));
-    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, entry.dir, entry.name, space.work()));
+    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, entry.dir, entry.name, space.work(), {}));
     EXPECT_EQ(readAll(space.work() + QStringLiteral("日本語/名前.txt")), QStringLiteral("中身\n"));
 }
 
@@ -228,14 +228,15 @@ TEST(InCopyTarWithoutBz2, OnlyBz2ArchivesAreRefused)
     const QString tgz = fromStd(makeTarWithTool(space.folder(), "x.tgz", sampleMembers(), "gzip"));
     ExtractionMessages messages;
     std::vector<ShownMessage> &shown = messages.shown;
-    EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, bz2, QStringLiteral("a.txt"), space.work()));
+    EXPECT_FALSE(
+        Archiver::ExtractEntries(testWindowHandle, bz2, QStringLiteral("a.txt"), space.work(), messages.box()));
     const std::vector<ShownMessage> expected{
         {QStringLiteral("BZ2LIB.DLLがありません。\r\nこのアーカイブの内容を見るためにはBZ2LIB.DLLが必要です。"),
          QStringLiteral("エラー")}};
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(QFile::exists(space.work() + QStringLiteral("a.txt")));
     shown.clear();
-    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, tgz, QStringLiteral("a.txt"), space.work()));
+    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, tgz, QStringLiteral("a.txt"), space.work(), messages.box()));
     EXPECT_TRUE(shown.empty());
     // Listing asks nothing of BZ2LIB.DLL.
     EXPECT_FALSE(listArchive(bz2, ArchiveKind::Tar).empty());
@@ -251,7 +252,8 @@ TEST(Extraction, EncryptedEntryIsListedAndFailsQuietly)
     EXPECT_EQ(listedName(archive, 4, QStringLiteral("hidden.txt")), QStringLiteral("hidden.txt"));
     ExtractionMessages messages;
     std::vector<ShownMessage> &shown = messages.shown;
-    EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("hidden.txt"), space.work()));
+    EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("hidden.txt"), space.work(),
+                                          messages.box()));
     EXPECT_TRUE(shown.empty());
     EXPECT_NE(readAll(space.work() + QStringLiteral("hidden.txt")), QStringLiteral("secret text"));
 }
@@ -267,6 +269,6 @@ TEST(Extraction, NamesInAnUnknownEncodingRoundTrip)
     const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Zip);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_FALSE(found[0].name.isEmpty());
-    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, found[0].name, space.work()));
+    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, found[0].name, space.work(), {}));
     EXPECT_EQ(readAll(space.work() + found[0].name), QStringLiteral("odd"));
 }

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
+#include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
-#include "DllSearch.h"
+#include "archive/DllSearch.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::vector<ShownMessage> extractionMessages(const QString &archive)
 {
     ExtractionMessages messages;
     EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("a.txt"),
-                                          QStringLiteral("/nonexistent/work")));
+                                          QStringLiteral("/nonexistent/work"), messages.box()));
     return messages.shown;
 }
 

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
-#include "ArchiverLibrary.h"
-#include "DllSearch.h"
+#include "archive/ArchiverLibrary.h"
+#include "archive/DllSearch.h"
 
 TEST(PluginSearch, BuildTreePluginsAreFoundAndBind)
 {

@@ -15,11 +15,11 @@
 
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
+#include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
-#include "ArchiverApi.h"
-#include "DynamicLibrary.h"
-#include "FileOperation.h"
+#include "archive/ArchiverApi.h"
+#include "platform/DynamicLibrary.h"
+#include "util/FileOperation.h"
 
 using namespace testsupport;
 
@@ -103,7 +103,7 @@ TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
     ExtractionMessages messages;
     std::vector<ShownMessage> &shown = messages.shown;
     const bool extracted = Archiver::ExtractEntries(testWindowHandle, fromStd(archive), QStringLiteral("a.txt"),
-                                                    dir.filePath(QStringLiteral("work")));
+                                                    dir.filePath(QStringLiteral("work")), messages.box());
     call.release();
     other.join();
     closeArchive(opened);

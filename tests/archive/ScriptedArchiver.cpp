@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ArchiverApi.h"
+#include "archive/ArchiverApi.h"
 
 namespace {
 

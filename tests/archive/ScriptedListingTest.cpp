@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 
 #include "ArchiveTestSupport.h"
-#include "Archiver.h"
+#include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
-#include "ArchiverMessages.h"
-#include "DllSearch.h"
-#include "DynamicLibrary.h"
-#include "PluginFolders.h"
+#include "archive/ArchiverMessages.h"
+#include "archive/DllSearch.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/PluginFolders.h"
 
 namespace {
 
@@ -179,12 +179,12 @@ TEST(InCopyScripted, BusyPluginGivesTheBusyMessage)
     ExtractionMessages messages;
     std::vector<ShownMessage> &shown = messages.shown;
     EXPECT_FALSE(Archiver::ExtractEntries(testWindowHandle, archive, QStringLiteral("a.txt"),
-                                          folder.dir.filePath(QStringLiteral("work"))));
+                                          folder.dir.filePath(QStringLiteral("work")), messages.box()));
     EXPECT_EQ(shown, busy);
     lha.setBusy(0);
     cab.setBusy(7);
     shown.clear();
-    EXPECT_FALSE(Archiver::ExtractCab(testWindowHandle, archive, folder.dir.path(), QStringLiteral("a")));
+    EXPECT_FALSE(Archiver::ExtractCab(testWindowHandle, archive, folder.dir.path(), QStringLiteral("a"), messages.box()));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, ArchiverMessages::Busy(QStringLiteral("CAB32.DLL")));
     cab.setBusy(0);
@@ -198,10 +198,10 @@ TEST(InCopyScripted, ExtractionHandsTheLineAndReportsTheResult)
     const QString archive = QStringLiteral("/data/my files/a.zip");
     const QString work = QStringLiteral("/work/Temp");
     const QString entry = QStringLiteral("doc/read me.txt");
-    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, entry, work));
+    EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, entry, work, {}));
     EXPECT_EQ(zip.lastCommand(), QByteArray("x -s -V -i -C \"/data/my files/a.zip\" /work/Temp/ \"doc/read me.txt\" "));
     zip.setCommandResult(1);
-    EXPECT_FALSE(Archiver::ExtractZip(testWindowHandle, archive, work, entry));
+    EXPECT_FALSE(Archiver::ExtractZip(testWindowHandle, archive, work, entry, {}));
     zip.setCommandResult(0);
 }
 

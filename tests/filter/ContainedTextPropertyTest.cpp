@@ -8,8 +8,8 @@
 
 #include <random>
 
-#include "ContainedText.h"
-#include "TextDecode.h"
+#include "search/ContainedText.h"
+#include "util/TextDecode.h"
 
 // The contained-text test must answer exactly as "decode the whole file,
 // then look for the text" does; these compare the two on made-up contents

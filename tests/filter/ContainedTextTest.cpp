@@ -13,8 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "ContainedText.h"
-#include "ResultFilter.h"
+#include "search/ContainedText.h"
+#include "search/ResultFilter.h"
 #include "TreeMaker.h"
 
 namespace {

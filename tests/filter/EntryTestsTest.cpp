@@ -4,8 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "EntryTests.h"
-#include "ResultFilter.h"
+#include "search/EntryTests.h"
+#include "search/ResultFilter.h"
 #include "TreeMaker.h"
 
 namespace {

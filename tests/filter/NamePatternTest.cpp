@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "NamePattern.h"
+#include "search/NamePattern.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 
 TEST(SearchCriteria, sizeBoundFromTheBoxes)
 {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "Utf8Validator.h"
+#include "search/Utf8Validator.h"
 
 namespace {
 

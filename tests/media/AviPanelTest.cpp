@@ -6,7 +6,7 @@
 #include <QVideoWidget>
 
 #include "MediaFixtures.h"
-#include "Multimedia32.h"
+#include "viewer/Multimedia32.h"
 #include "ViewerTestSupport.h"
 #include "platform/gui/MciString.h"
 

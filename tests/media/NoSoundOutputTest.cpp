@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "MediaFixtures.h"
-#include "Multimedia32.h"
+#include "viewer/Multimedia32.h"
 #include "platform/gui/SoundPlay.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "MediaFixtures.h"
-#include "Multimedia32.h"
+#include "viewer/Multimedia32.h"
 #include "ViewerTestSupport.h"
 #include "platform/gui/SoundPlay.h"
 

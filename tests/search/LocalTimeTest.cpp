@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "LocalTime.h"
-#include "SearchCriteria.h"
+#include "platform/LocalTime.h"
+#include "search/SearchCriteria.h"
 #include "TreeMaker.h"
 #include "WalkRecorder.h"
 

@@ -16,11 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DirListing.h"
-#include "ResultFilter.h"
-#include "SearchCriteria.h"
+#include "platform/DirListing.h"
+#include "search/ResultFilter.h"
+#include "search/SearchCriteria.h"
 #include "TreeMaker.h"
-#include "cFindFile.h"
+#include "search/cFindFile.h"
 
 namespace {
 

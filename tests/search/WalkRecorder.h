@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "cFindFile.h"
+#include "search/cFindFile.h"
 
 // Records a walk's events as lines of text, and lets a test act inside them.
 //   SearchPath: "P <path> <isArchive>"

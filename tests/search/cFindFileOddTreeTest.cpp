@@ -20,8 +20,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "PathCodec.h"
-#include "SearchCriteria.h"
+#include "platform/PathCodec.h"
+#include "search/SearchCriteria.h"
 #include "TreeMaker.h"
 #include "WalkRecorder.h"
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "SearchCriteria.h"
+#include "search/SearchCriteria.h"
 #include "TreeMaker.h"
 #include "WalkRecorder.h"
 

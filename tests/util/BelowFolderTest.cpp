@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BelowFolder.h"
-#include "PathCodec.h"
+#include "platform/BelowFolder.h"
+#include "platform/PathCodec.h"
 #include "TreeMaker.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 #include "TreeMaker.h"
-#include "VemoModule.h"
+#include "util/VemoModule.h"
 
 namespace {
 

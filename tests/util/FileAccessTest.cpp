@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 #include "TreeMaker.h"
 
 namespace {

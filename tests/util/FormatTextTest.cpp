@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include "FileOperation.h"
+#include "util/FileOperation.h"
 
 namespace {
 

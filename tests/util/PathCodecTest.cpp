@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 #include "TreeMaker.h"
-#include "VemoModule.h"
+#include "util/VemoModule.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FileOperation.h"
-#include "GetFile.h"
+#include "util/FileOperation.h"
+#include "util/GetFile.h"
 
 namespace {
 

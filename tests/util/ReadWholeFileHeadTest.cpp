@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "TreeMaker.h"
-#include "VemoModule.h"
+#include "util/VemoModule.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "TreeMaker.h"
-#include "VemoModule.h"
+#include "util/VemoModule.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TextDecode.h"
+#include "util/TextDecode.h"
 
 #include "platform/Cp932.h"
 

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 
-#include "RegistryBuffer.h"
+#include "viewer/RegistryBuffer.h"
 #include "ViewerTestSupport.h"
 
 using viewertest::ViewerHarness;

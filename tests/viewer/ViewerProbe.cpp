@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "FontSubstitutions.h"
-#include "frmImgTxt.h"
+#include "controls/FontSubstitutions.h"
+#include "viewer/frmImgTxt.h"
 
 int main(int argc, char *argv[])
 {

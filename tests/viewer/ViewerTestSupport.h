@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "frmImgTxt.h"
+#include "viewer/frmImgTxt.h"
 
 #include <ostream>
 

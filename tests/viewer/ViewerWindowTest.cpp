@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ScreenTwips.h"
+#include "controls/ScreenTwips.h"
 #include "ViewerTestSupport.h"
 
 using viewertest::ViewerHarness;

@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "MediaFixtures.h"
-#include "frmImgTxt.h"
+#include "viewer/frmImgTxt.h"
 #include "platform/gui/SoundPlay.h"
 
 namespace {

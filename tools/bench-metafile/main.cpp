@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 
 int main(int argc, char **argv)
 {

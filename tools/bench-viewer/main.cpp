@@ -28,11 +28,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "FontSubstitutions.h"
-#include "MainModule.h"
-#include "StartOptions.h"
-#include "frmImgTxt.h"
-#include "frmSearchParty.h"
+#include "controls/FontSubstitutions.h"
+#include "app/MainModule.h"
+#include "app/StartOptions.h"
+#include "viewer/frmImgTxt.h"
+#include "app/frmSearchParty.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include <thread>
 #include <unordered_set>
 
-#include "AutoSizeColumns.h"
-#include "FindListModel.h"
-#include "FindListView.h"
-#include "FontSubstitutions.h"
-#include "MainModule.h"
-#include "StartOptions.h"
-#include "frmSearchParty.h"
+#include "app/findlist/AutoSizeColumns.h"
+#include "app/findlist/FindListModel.h"
+#include "app/findlist/FindListView.h"
+#include "controls/FontSubstitutions.h"
+#include "app/MainModule.h"
+#include "app/StartOptions.h"
+#include "app/frmSearchParty.h"
 
 namespace {
 

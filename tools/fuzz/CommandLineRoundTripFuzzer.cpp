@@ -9,10 +9,10 @@
 #include <QList>
 #include <QString>
 
-#include "Archiver.h"
-#include "ArchiverProcedures.h"
+#include "archive/Archiver.h"
+#include "archive/ArchiverProcedures.h"
 #include "CommandLine.h"
-#include "PathCodec.h"
+#include "platform/PathCodec.h"
 
 namespace {
 

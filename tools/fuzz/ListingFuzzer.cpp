@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "ArchiverApi.h"
+#include "archive/ArchiverApi.h"
 
 #define VEMO_JOIN2(a, b) a##b
 #define VEMO_JOIN(a, b) VEMO_JOIN2(a, b)

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 
 // Fontconfig keeps its caches for the process's life; they are no leak of ours.
 extern "C" const char *__lsan_default_suppressions()

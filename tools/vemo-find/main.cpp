@@ -6,11 +6,11 @@
 
 #include <QCoreApplication>
 
-#include "DirListing.h"
-#include "FileOperation.h"
-#include "PathCodec.h"
-#include "ResultFilter.h"
-#include "cFindFile.h"
+#include "platform/DirListing.h"
+#include "util/FileOperation.h"
+#include "platform/PathCodec.h"
+#include "search/ResultFilter.h"
+#include "search/cFindFile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "AutoSizeColumns.h"
+#include "app/findlist/AutoSizeColumns.h"
 
-#include "ColumnFit.h"
+#include "app/findlist/ColumnFit.h"
 
 #include <QHeaderView>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "ColumnFit.h"
+#include "app/findlist/ColumnFit.h"
 
 #include <QTextLayout>
 

@@ -1,4 +1,4 @@
-#include "ColumnWidthFollower.h"
+#include "app/findlist/ColumnWidthFollower.h"
 
 ColumnWidthFollower::ColumnWidthFollower(const QFont &font)
     : m_widths(font)

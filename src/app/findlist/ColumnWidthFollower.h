@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColumnFit.h"
-#include "ResultRows.h"
+#include "app/findlist/ColumnFit.h"
+#include "app/findlist/ResultRows.h"
 
 #include <QFont>
 

@@ -1,10 +1,10 @@
 // AutoSizeColumns for the result list, over its stored rows.
-#include "FindListView.h"
+#include "app/findlist/FindListView.h"
 
-#include "AutoSizeColumns.h"
-#include "ColumnFit.h"
-#include "ColumnWidthFollower.h"
-#include "FindListModel.h"
+#include "app/findlist/AutoSizeColumns.h"
+#include "app/findlist/ColumnFit.h"
+#include "app/findlist/ColumnWidthFollower.h"
+#include "app/findlist/FindListModel.h"
 
 #include <array>
 #include <optional>

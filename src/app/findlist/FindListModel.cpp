@@ -1,4 +1,4 @@
-#include "FindListModel.h"
+#include "app/findlist/FindListModel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultRows.h"
+#include "app/findlist/ResultRows.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "FindListView.h"
+#include "app/findlist/FindListView.h"
 
-#include "ColumnWidthFollower.h"
-#include "FindListModel.h"
+#include "app/findlist/ColumnWidthFollower.h"
+#include "app/findlist/FindListModel.h"
 
 #include <QKeyEvent>
 

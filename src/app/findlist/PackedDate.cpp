@@ -1,4 +1,4 @@
-#include "PackedDate.h"
+#include "app/findlist/PackedDate.h"
 
 namespace PackedDate {
 

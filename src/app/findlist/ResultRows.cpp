@@ -1,4 +1,4 @@
-#include "ResultRows.h"
+#include "app/findlist/ResultRows.h"
 
 #include <algorithm>
 #include <cstring>

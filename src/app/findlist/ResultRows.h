@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PackedDate.h"
+#include "app/findlist/PackedDate.h"
 
 #include <QString>
 #include <QStringView>

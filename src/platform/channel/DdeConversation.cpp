@@ -1,4 +1,4 @@
-#include "DdeConversation.h"
+#include "platform/channel/DdeConversation.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "AssociatedIcon.h"
+#include "platform/gui/AssociatedIcon.h"
 
 #include <QDir>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
-#include "Launch.h"
+#include "platform/Launch.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "AviDevice.h"
+#include "platform/gui/AviDevice.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "MciString.h"
+#include "platform/gui/MciString.h"
 
 #include <map>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "SoundPlay.h"
+#include "platform/gui/SoundPlay.h"
 
 #include <memory>
 

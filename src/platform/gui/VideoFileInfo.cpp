@@ -1,4 +1,4 @@
-#include "VideoFileInfo.h"
+#include "platform/gui/VideoFileInfo.h"
 
 #include <chrono>
 #include <cmath>

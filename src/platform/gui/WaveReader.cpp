@@ -1,4 +1,4 @@
-#include "WaveReader.h"
+#include "platform/gui/WaveReader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "WindowHandles.h"
+#include "platform/gui/WindowHandles.h"
 
 #include <QHash>
 #include <QObject>

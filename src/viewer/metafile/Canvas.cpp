@@ -1,12 +1,12 @@
-#include "Canvas.h"
+#include "viewer/metafile/Canvas.h"
 
 #include <cmath>
 
 #include <QFontMetricsF>
 #include <QPainterPathStroker>
 
-#include "FontFaces.h"
-#include "PlaybackLimits.h"
+#include "viewer/metafile/FontFaces.h"
+#include "viewer/metafile/PlaybackLimits.h"
 
 namespace metafile {
 namespace {

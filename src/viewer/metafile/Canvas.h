@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "DeviceContext.h"
+#include "viewer/metafile/DeviceContext.h"
 
 namespace metafile {
 

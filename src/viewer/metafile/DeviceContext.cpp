@@ -1,4 +1,4 @@
-#include "DeviceContext.h"
+#include "viewer/metafile/DeviceContext.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <QRegion>
 #include <QTransform>
 
-#include "GdiObjects.h"
+#include "viewer/metafile/GdiObjects.h"
 
 namespace metafile {
 

@@ -1,12 +1,12 @@
-#include "DibDecoder.h"
+#include "viewer/metafile/DibDecoder.h"
 
 #include <bit>
 
 #include <QBuffer>
 #include <QImageReader>
 
-#include "PlaybackLimits.h"
-#include "RecordReader.h"
+#include "viewer/metafile/PlaybackLimits.h"
+#include "viewer/metafile/RecordReader.h"
 
 namespace metafile {
 namespace {

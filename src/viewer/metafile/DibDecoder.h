@@ -5,7 +5,7 @@
 #include <QByteArrayView>
 #include <QImage>
 
-#include "GdiObjects.h"
+#include "viewer/metafile/GdiObjects.h"
 
 // Bitmaps inside metafile records. Headers come from untrusted files: every
 // size is checked against the bytes at hand, and the pixel count is capped.

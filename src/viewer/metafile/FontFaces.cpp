@@ -1,4 +1,4 @@
-#include "FontFaces.h"
+#include "viewer/metafile/FontFaces.h"
 
 #include <QFontMetricsF>
 #include <QStringList>

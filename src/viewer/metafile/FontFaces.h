@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "GdiObjects.h"
+#include "viewer/metafile/GdiObjects.h"
 
 namespace metafile {
 

@@ -1,7 +1,7 @@
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 
-#include "EmfPlayer.h"
-#include "WmfPlayer.h"
+#include "viewer/metafile/EmfPlayer.h"
+#include "viewer/metafile/WmfPlayer.h"
 
 namespace metafile {
 

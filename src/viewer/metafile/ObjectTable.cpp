@@ -1,4 +1,4 @@
-#include "ObjectTable.h"
+#include "viewer/metafile/ObjectTable.h"
 
 namespace metafile {
 namespace {

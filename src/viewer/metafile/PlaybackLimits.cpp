@@ -1,4 +1,4 @@
-#include "PlaybackLimits.h"
+#include "viewer/metafile/PlaybackLimits.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "RecordReader.h"
+#include "viewer/metafile/RecordReader.h"
 
 #include <cstring>
 

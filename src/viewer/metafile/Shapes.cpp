@@ -1,4 +1,4 @@
-#include "Shapes.h"
+#include "viewer/metafile/Shapes.h"
 
 #include <cmath>
 

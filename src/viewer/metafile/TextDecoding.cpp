@@ -1,4 +1,4 @@
-#include "TextDecoding.h"
+#include "viewer/metafile/TextDecoding.h"
 
 #include <QStringDecoder>
 

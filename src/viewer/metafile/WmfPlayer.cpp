@@ -1,15 +1,15 @@
-#include "WmfPlayer.h"
+#include "viewer/metafile/WmfPlayer.h"
 
 #include <cmath>
 
-#include "Canvas.h"
-#include "DeviceContext.h"
-#include "DibDecoder.h"
-#include "ObjectTable.h"
-#include "PlaybackLimits.h"
-#include "RecordReader.h"
-#include "Shapes.h"
-#include "TextDecoding.h"
+#include "viewer/metafile/Canvas.h"
+#include "viewer/metafile/DeviceContext.h"
+#include "viewer/metafile/DibDecoder.h"
+#include "viewer/metafile/ObjectTable.h"
+#include "viewer/metafile/PlaybackLimits.h"
+#include "viewer/metafile/RecordReader.h"
+#include "viewer/metafile/Shapes.h"
+#include "viewer/metafile/TextDecoding.h"
 
 namespace metafile {
 namespace {

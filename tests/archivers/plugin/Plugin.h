@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ArchiverApi.h"
+#include "archive/ArchiverApi.h"
 
 // One archiver plugin loaded with dlopen from the build's plugin folder, with
 // the calls bound by prefix, and a whole-archive listing on top.

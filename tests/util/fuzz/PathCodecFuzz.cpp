@@ -6,9 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "Cp932.h"
-#include "PathCodec.h"
-#include "TextDecode.h"
+#include "platform/Cp932.h"
+#include "platform/PathCodec.h"
+#include "util/TextDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

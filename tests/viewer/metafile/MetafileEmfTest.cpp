@@ -3,7 +3,7 @@
 // one logical unit a pixel in the default map mode.
 #include <gtest/gtest.h>
 
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 #include "MetafileProbe.h"
 #include "MetafileWriter.h"
 

@@ -2,7 +2,7 @@
 // a picture larger than the caps.
 #include <gtest/gtest.h>
 
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 #include "MetafileProbe.h"
 #include "MetafileWriter.h"
 

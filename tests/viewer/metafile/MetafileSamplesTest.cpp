@@ -2,7 +2,7 @@
 // colours, and its Japanese text with real glyphs.
 #include <gtest/gtest.h>
 
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 #include "MetafileProbe.h"
 
 using namespace metafile::test;

@@ -2,7 +2,7 @@
 // with the face the Windows name maps to, placed by the text alignment.
 #include <gtest/gtest.h>
 
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 #include "MetafileProbe.h"
 #include "MetafileWriter.h"
 

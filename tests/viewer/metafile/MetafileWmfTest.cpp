@@ -3,7 +3,7 @@
 // one logical unit a pixel, unless a case says otherwise.
 #include <gtest/gtest.h>
 
-#include "MetafilePlayer.h"
+#include "viewer/metafile/MetafilePlayer.h"
 #include "MetafileProbe.h"
 #include "MetafileWriter.h"
 

@@ -7,8 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "ContainedText.h"
-#include "TextDecode.h"
+#include "search/ContainedText.h"
+#include "util/TextDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

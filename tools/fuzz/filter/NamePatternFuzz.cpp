@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "NamePattern.h"
+#include "search/NamePattern.h"
 
 namespace {
 

@@ -1,24 +1,13 @@
 #!/usr/bin/env bash
-# Builds and briefly runs the result-filter fuzzers (contained text, name
-# pattern) with clang's libFuzzer. Usage: tools/fuzz/filter/run.sh [OUT] [SECONDS]
+# Briefly runs the result-filter fuzzers (contained text, name pattern), built
+# by tools/fuzz/CMakeLists.txt. Usage: tools/fuzz/filter/run.sh [OUT] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 out=${1:-build-test/fuzz/filter}
 seconds=${2:-${VEMO_FUZZ_SECONDS:-10}}
 mkdir -p "$out"
-common=(src/search/ContainedText.cpp src/search/ContentScan.cpp src/search/Cp932TextMatcher.cpp
-        src/search/Cp932Tokens.cpp src/search/TextNeedle.cpp src/search/Utf8Validator.cpp
-        src/platform/Cp932.cpp src/platform/FileAccess.cpp src/platform/PathCodec.cpp src/util/TextDecode.cpp)
-build() {
-    local name=$1
-    shift
-    clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -Isrc/search -Isrc/platform -Isrc/util -Isrc "$@" \
-        $(pkg-config --cflags --libs Qt6Core) -o "$out/$name"
-}
-build contained-text-fuzz tools/fuzz/filter/ContainedTextFuzz.cpp "${common[@]}"
-build name-pattern-fuzz tools/fuzz/filter/NamePatternFuzz.cpp src/search/NamePattern.cpp
-
+source scripts/fuzz-build.sh
+fuzz_build_targets fuzz_contained_text fuzz_name_pattern
 mkdir -p "$out/contained-text-corpus" "$out/name-pattern-corpus"
 printf '\x03\x02\x95\x5c\x83\x5c\x95\x5cx\\' >"$out/contained-text-corpus/sjis-trail"
 printf '\x00\x03\xe6\x97\xa5\xe6\x97\xa5\xe6\x9c\xac' >"$out/contained-text-corpus/utf8"
@@ -30,7 +19,8 @@ status=0
 for fuzzer in contained-text-fuzz name-pattern-fuzz; do
     log=$out/$fuzzer.log
     corpus=$out/${fuzzer%-fuzz}-corpus
-    if ASAN_OPTIONS=detect_leaks=0 "$out/$fuzzer" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    target=fuzz_${fuzzer%-fuzz}
+    if ASAN_OPTIONS=detect_leaks=0 "$fuzz_build/${target//-/_}" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -artifact_prefix="$out/$fuzzer-" "$corpus" >"$log" 2>&1; then
         echo "$fuzzer: $(tail -n 1 "$log")"
     else

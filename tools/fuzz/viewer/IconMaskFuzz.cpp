@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "IconMask.h"
+#include "viewer/IconMask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "TextHead.h"
+#include "util/TextHead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
