@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "platform/DirListing.h"
+#include "platform/FileAttributes.h"
 #include "platform/PathCodec.h"
 
 struct FolderTreeModel::Node {
@@ -27,8 +28,8 @@ bool isListedFolder(const platform::DirListing &listing, const platform::DirList
     if (entry.type != DT_UNKNOWN)
         return entry.type == DT_DIR;
     platform::DirEntryRecord record;
-    return listing.readEntry(entry, record) && (record.dwFileAttributes & platform::FileAttribute::Directory)
-        && !(record.dwFileAttributes & platform::FileAttribute::SymbolicLink);
+    return listing.readEntry(entry, record) && (record.dwFileAttributes & FileAttribute::Directory)
+        && !(record.dwFileAttributes & FileAttribute::SymbolicLink);
 }
 
 QString childPath(const QString &parent, const QString &name)
