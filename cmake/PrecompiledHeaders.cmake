@@ -1,0 +1,32 @@
+# The Qt and test headers, parsed once per target instead of once per file:
+# most of a sanitized debug build's time went into reading them again.
+option(VEMO_PCH "Precompile the Qt and test headers" ON)
+if(NOT VEMO_PCH)
+    return()
+endif()
+
+set(VEMO_PCH_CORE <QtCore/QByteArray> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash> <QtCore/QList> <QtCore/QObject>
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <functional> <memory> <optional> <string> <vector>)
+set(VEMO_PCH_PAINT <QtGui/QImage> <QtGui/QPainter>)
+set(VEMO_PCH_WIDGETS ${VEMO_PCH_PAINT} <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QWidget>)
+
+function(vemo_precompile)
+    cmake_parse_arguments(PCH "" "" "TARGETS;HEADERS" ${ARGN})
+    foreach(target ${PCH_TARGETS})
+        if(TARGET ${target})
+            target_precompile_headers(${target} PRIVATE ${PCH_HEADERS})
+        endif()
+    endforeach()
+endfunction()
+
+vemo_precompile(TARGETS vemo_util vemo_platform vemo_platform_channel vemo_search vemo_archive vemo-find
+                HEADERS ${VEMO_PCH_CORE})
+vemo_precompile(TARGETS vemo_metafile HEADERS ${VEMO_PCH_CORE} ${VEMO_PCH_PAINT})
+vemo_precompile(TARGETS vemo_platform_gui vemo_controls vemo_viewer vemo_ui HEADERS ${VEMO_PCH_CORE} ${VEMO_PCH_WIDGETS})
+if(VEMO_TESTS)
+    vemo_precompile(TARGETS vemo_test_support vemo_util_tests search_tests archive_tests filter_tests
+                    HEADERS ${VEMO_PCH_CORE} <gtest/gtest.h>)
+    vemo_precompile(TARGETS metafile_tests HEADERS ${VEMO_PCH_CORE} ${VEMO_PCH_PAINT} <gtest/gtest.h>)
+    vemo_precompile(TARGETS vemo_app_tests vemo_viewer_tests vemo_media_test_support vemo_media_tests vemo_sound_tests
+                    HEADERS ${VEMO_PCH_CORE} ${VEMO_PCH_WIDGETS} <gtest/gtest.h> <QtTest/QTest>)
+endif()
