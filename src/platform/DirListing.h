@@ -9,20 +9,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace platform {
+#include "platform/FileAttributes.h"
 
-// Windows attribute bits, as the result filter and the attribute text read them.
-namespace FileAttribute {
-enum : qint32 {
-    ReadOnly = 0x1,
-    Hidden = 0x2,
-    System = 0x4,
-    Directory = 0x10,
-    Archive = 0x20,
-    SymbolicLink = 0x400,
-    Compressed = 0x800,
-};
-}
+namespace platform {
 
 // A walk holds one descriptor per level: lifting the soft limit on open files
 // to the hard one lets it go as deep as the system allows.

@@ -1,5 +1,6 @@
 #include "search/ResultFilter.h"
 
+#include "platform/FileAttributes.h"
 #include "search/ContainedText.h"
 #include "search/EntryTests.h"
 #include "search/NamePattern.h"
@@ -51,19 +52,17 @@ const QString &ResultFilter::containedText() const
 
 namespace {
 
-enum : qint32 { hiddenBit = 0x02, systemBit = 0x04, directoryBit = 0x10, archiveBit = 0x20, linkBit = 0x400 };
-
 bool holdsNoText(const QString &lngFileSize, const QString &strDirName, qint32 lngFileAttr)
 {
     return lngFileSize == u"<Dir>" || !strDirName.endsWith(u'/')
-        || (lngFileAttr & (hiddenBit | systemBit | directoryBit));
+        || (lngFileAttr & (FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory));
 }
 
 // A plain file just listed needs no second look before it is opened; a link
 // is looked at where it leads.
 ContainedText::Listing listingOf(qint32 lngFileAttr)
 {
-    const bool plainFile = (lngFileAttr & archiveBit) && !(lngFileAttr & linkBit);
+    const bool plainFile = (lngFileAttr & FileAttribute::Archive) && !(lngFileAttr & FileAttribute::SymbolicLink);
     return plainFile ? ContainedText::Listing::RegularFile : ContainedText::Listing::Unknown;
 }
 

@@ -51,7 +51,7 @@ bool EntryMaker::make(int folderFd, const platform::DirListing::RawEntry &raw, c
         entry.name = platform::decodeFileName(rawFolder, entry.rawName);
         if (!nameFilter->matches(entry.name)) {
             platform::fillRecordOfType(raw.name.data(), raw.type, record);
-            if (record.dwFileAttributes & platform::FileAttribute::Directory)
+            if (record.dwFileAttributes & FileAttribute::Directory)
                 entry.size = folderSizeText;
             return true;
         }
@@ -74,7 +74,7 @@ void EntryMaker::describe(WalkedEntry &entry) const
     record.ftCreationTime = m_localTime.toLocal(record.ftCreationTime);
     record.ftLastWriteTime = m_localTime.toLocal(record.ftLastWriteTime);
     record.ftLastAccessTime = m_localTime.toLocal(record.ftLastAccessTime);
-    const bool folder = record.dwFileAttributes & platform::FileAttribute::Directory;
+    const bool folder = record.dwFileAttributes & FileAttribute::Directory;
     entry.size = folder ? folderSizeText : QString::number(record.fileSize);
     // Times of the same second share one text: one allocation less, often two.
     const qint64 written = nearestSecond(record.ftLastWriteTime);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/DirListing.h"
+#include "platform/FileAttributes.h"
 #include "platform/LocalTime.h"
 
 class NamePattern;
@@ -83,7 +84,7 @@ bool readFolderInto(platform::DirListing &listing, const QByteArray &rawFolder, 
             continue;
         WalkedEntry entry;
         if (maker.make(listing.fd(), raw, rawFolder, entry, nameFilter)) {
-            auto &list = (entry.record.dwFileAttributes & platform::FileAttribute::Directory) ? folder.subfolders
+            auto &list = (entry.record.dwFileAttributes & FileAttribute::Directory) ? folder.subfolders
                                                                                               : folder.files;
             list.push_back(std::move(entry));
         }
