@@ -520,7 +520,7 @@ void frmSearchParty::FindListClick()
     const QString &workFolder = MainModule::WorkFolder();
     for (const QModelIndex &index : selectedRowsInListOrder()) {
         const ResultItem &item = m_findListModel->itemAt(index.row());
-        if (item.text[2] == QStringLiteral("<Dir>"))
+        if (item.text[2] == FileOperation::FolderSizeText())
             continue;
         QString previewPath;
         if (!item.tag.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "search/EntryTests.h"
 #include "search/NamePattern.h"
 #include "search/ReportedEntry.h"
+#include "util/FileOperation.h"
 
 struct ResultFilter::Impl {
     Impl(const SearchCriteria &criteria, const QString &text)
@@ -54,7 +55,7 @@ namespace {
 
 bool holdsNoText(const QString &lngFileSize, const QString &strDirName, qint32 lngFileAttr)
 {
-    return lngFileSize == u"<Dir>" || !strDirName.endsWith(u'/')
+    return lngFileSize == FileOperation::FolderSizeText() || !strDirName.endsWith(u'/')
         || (lngFileAttr & (FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory));
 }
 

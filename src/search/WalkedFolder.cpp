@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString folderSizeText = QStringLiteral("<Dir>");
-
 // A local file time to the nearest second.
 qint64 nearestSecond(qint64 localFileTime)
 {
@@ -52,7 +50,7 @@ bool EntryMaker::make(int folderFd, const platform::DirListing::RawEntry &raw, c
         if (!nameFilter->matches(entry.name)) {
             platform::fillRecordOfType(raw.name.data(), raw.type, record);
             if (record.dwFileAttributes & FileAttribute::Directory)
-                entry.size = folderSizeText;
+                entry.size = FileOperation::FolderSizeText();
             return true;
         }
         if (!platform::readEntryAt(folderFd, raw.name.data(), raw.type, record))
@@ -75,7 +73,7 @@ void EntryMaker::describe(WalkedEntry &entry) const
     record.ftLastWriteTime = m_localTime.toLocal(record.ftLastWriteTime);
     record.ftLastAccessTime = m_localTime.toLocal(record.ftLastAccessTime);
     const bool folder = record.dwFileAttributes & FileAttribute::Directory;
-    entry.size = folder ? folderSizeText : QString::number(record.fileSize);
+    entry.size = folder ? FileOperation::FolderSizeText() : QString::number(record.fileSize);
     // Times of the same second share one text: one allocation less, often two.
     const qint64 written = nearestSecond(record.ftLastWriteTime);
     const qint64 created = nearestSecond(record.ftCreationTime);
