@@ -306,11 +306,11 @@ void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &
     criteria.AttributeMask = AttributeMaskFromTicks(ticks);
 }
 
-qint32 CriteriaPanel::ArchiveKindBits() const
+KindTicks CriteriaPanel::ArchiveTicks() const
 {
-    return ArchiveKindsFromTicks({.Zip = ChkZIP->isChecked(),
-                                  .Cab = ChkCAB->isChecked(),
-                                  .Arj = ChkARJ->isChecked(),
-                                  .Tar = ChkTAR->isChecked(),
-                                  .Rar = ChkRAR->isChecked()});
+    return {.Zip = ChkZIP->isChecked(),
+            .Cab = ChkCAB->isChecked(),
+            .Arj = ChkARJ->isChecked(),
+            .Tar = ChkTAR->isChecked(),
+            .Rar = ChkRAR->isChecked()};
 }

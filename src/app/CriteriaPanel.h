@@ -41,8 +41,8 @@ public:
     // Everything but the name pattern, read from the controls.
     void GatherInto(SearchCriteria &criteria, const cDateTimePicker &dateFrom,
                     const cDateTimePicker &dateTo) const;
-    // The bits of the ticked archive boxes of the panel.
-    qint32 ArchiveKindBits() const;
+    // The archive boxes of the panel; Normal and LZH sit on the window.
+    KindTicks ArchiveTicks() const;
 
 private:
     void setupControls();

@@ -335,11 +335,10 @@ void frmSearchParty::GatherCriteria()
 {
     m_searchCriteria.NamePattern = SearchName->text();
     TabBase->GatherInto(m_searchCriteria, *DateFromPicker, *DateToPicker);
-    ArchiveKinds = TabBase->ArchiveKindBits();
-    if (ChkNormal->isChecked())
-        ArchiveKinds |= ArchiveKind::Plain;
-    if (ChkLZH->isChecked())
-        ArchiveKinds |= ArchiveKind::Lzh;
+    KindTicks ticks = TabBase->ArchiveTicks();
+    ticks.Normal = ChkNormal->isChecked();
+    ticks.Lzh = ChkLZH->isChecked();
+    ArchiveKinds = ArchiveKindsFromTicks(ticks);
 }
 
 void frmSearchParty::RunSearch()
