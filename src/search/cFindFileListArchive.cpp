@@ -7,7 +7,6 @@
 #include "archive/ExtensionList.h"
 #include "util/FileOperation.h"
 #include "platform/PathCodec.h"
-#include "util/TrimAtNull.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ const ListingRow *listingRowFor(const QString &extension)
 
 QString entryName(const ArchiveEntryInfo &info)
 {
-    return MainModule::TrimAtNull(QString::fromUtf8(info.szFileName, sizeof info.szFileName));
+    return FileOperation::TrimAtNull(QString::fromUtf8(info.szFileName, sizeof info.szFileName));
 }
 
 void showMessage(const cFindFile::MessageFunction &messageBox, const QString &text)
