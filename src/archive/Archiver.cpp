@@ -1,11 +1,10 @@
 #include "archive/Archiver.h"
 
+#include "archive/ArchiveKinds.h"
 #include "archive/ArchiverLibrary.h"
 #include "archive/ArchiverMessages.h"
-#include "archive/ArchiverProcedures.h"
 #include "platform/BelowFolder.h"
 #include "archive/DllSearch.h"
-#include "archive/ExtensionList.h"
 #include "util/FileOperation.h"
 
 namespace Archiver {
@@ -19,30 +18,6 @@ void showMessage(const MessageFunction &messageBox, const QString &text)
         messageBox(text, ArchiverMessages::ErrorCaption());
 }
 
-struct DispatchRow {
-    ExtensionList extensions;
-    Procedure procedure;
-};
-
-// LHA is listed through UNLHA32.DLL, so its entries are extracted there too.
-constexpr DispatchRow dispatchTable[] = {
-    {{"LZH", "LHA"}, Procedure::Lzh},
-    {{"ZIP"}, Procedure::Zip},
-    {{"CAB"}, Procedure::Cab},
-    {{"ARJ"}, Procedure::Arj},
-    {{"TAR", "TGZ", "TAZ", "BZ2", "GZ", "Z"}, Procedure::Tar},
-    {{"RAR"}, Procedure::Rar},
-};
-
-const DispatchRow *dispatchRowFor(const QString &extension)
-{
-    for (const DispatchRow &row : dispatchTable) {
-        if (holdsExtension(row.extensions, extension))
-            return &row;
-    }
-    return nullptr;
-}
-
 bool bz2SupportMissing(Procedure procedure, const QString &archivePath)
 {
     if (procedure != Procedure::Tar || FileOperation::GetExtension(archivePath) != u"BZ2")
@@ -54,7 +29,7 @@ bool bz2SupportMissing(Procedure procedure, const QString &archivePath)
 bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
                  const QString &folder, const QString &entryName, const MessageFunction &messageBox)
 {
-    const ArchiverDll &dll = procedureRow(procedure).dll;
+    const ArchiverDll &dll = ArchiveKind::rowForProcedure(procedure).dll;
     const QString dllName = QString::fromLatin1(dll.fileName);
     const auto library = ArchiverLibrary::find(dll);
     if (!library) {
@@ -79,7 +54,7 @@ bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
 bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &entryName,
                     const QString &folder, const MessageFunction &messageBox)
 {
-    const DispatchRow *row = dispatchRowFor(FileOperation::GetExtension(archivePath));
+    const ArchiveKind::Row *row = ArchiveKind::rowForExtension(FileOperation::GetExtension(archivePath));
     if (!row)
         return false;
     return extractWith(row->procedure, hwnd, archivePath, folder, entryName, messageBox);

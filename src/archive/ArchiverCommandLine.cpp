@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "archive/ArchiverProcedures.h"
+#include "archive/ArchiveKinds.h"
 #include "util/FileOperation.h"
 #include "platform/PathCodec.h"
 
@@ -22,7 +22,7 @@ QList<Part> commandLineParts(Procedure procedure, const QString &archivePath,
                              const QString &folder, const QString &entryName)
 {
     QList<Part> parts{{QStringLiteral("x"), PartKind::Verbatim}};
-    if (const char *options = procedureRow(procedure).options)
+    if (const char *options = ArchiveKind::rowForProcedure(procedure).extractionOptions)
         parts.append({QString::fromLatin1(options), PartKind::Verbatim});
     parts.append({archivePath, PartKind::Path});
     parts.append({FileOperation::AddBackslash(folder), PartKind::Path});

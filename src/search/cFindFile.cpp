@@ -299,7 +299,7 @@ cFindFile::FolderLocation cFindFile::SubfolderLocation(Frames &frames)
     location.rawName = entry.rawName;
     if (i < frame.children.size())
         location.node = frame.children[i];
-    if (i + 1 == frame.folder.subfolders.size() && (m_kinds < 2 || frame.folder.files.empty()))
+    if (i + 1 == frame.folder.subfolders.size() && (!(m_kinds & ArchiveKind::AllArchives) || frame.folder.files.empty()))
         frames.pop_back();
     return location;
 }

@@ -1,39 +1,14 @@
 // The archive content listing of cFindFile.
 #include "search/cFindFile.h"
 
+#include "archive/ArchiveKinds.h"
 #include "archive/ArchiverLibrary.h"
 #include "archive/ArchiverMessages.h"
 #include "platform/DescriptorPath.h"
-#include "archive/ExtensionList.h"
 #include "util/FileOperation.h"
 #include "platform/PathCodec.h"
 
 namespace {
-
-struct ListingRow {
-    ExtensionList extensions;
-    qint32 kindBit;
-    ArchiverDll dll;
-};
-
-// Tried in this order; the first row holding the extension decides.
-constexpr ListingRow listingTable[] = {
-    {{"LZH", "LHA"}, 2, ArchiverDlls::Unlha},
-    {{"ZIP"}, 4, ArchiverDlls::UnZip},
-    {{"TAR", "TGZ", "TAZ", "BZ2", "GZ", "Z"}, 32, ArchiverDlls::Tar},
-    {{"ARJ"}, 16, ArchiverDlls::Unarj},
-    {{"CAB"}, 8, ArchiverDlls::Cab},
-    {{"RAR"}, 64, ArchiverDlls::Unrar},
-};
-
-const ListingRow *listingRowFor(const QString &extension)
-{
-    for (const ListingRow &row : listingTable) {
-        if (holdsExtension(row.extensions, extension))
-            return &row;
-    }
-    return nullptr;
-}
 
 QString entryName(const ArchiveEntryInfo &info)
 {
@@ -80,8 +55,8 @@ void cFindFile::ListArchive(quintptr hwnd, QString A, qint32 kinds, const Archiv
     // picks the archive and the archiver, and is reported with each entry.
     QString E = FileOperation::GetExtension(A);
     m_events.SearchPath(A, E);
-    const ListingRow *row = listingRowFor(E);
-    if (!row || !(kinds & row->kindBit))
+    const ArchiveKind::Row *row = ArchiveKind::rowForExtension(E);
+    if (!row || !(kinds & row->kind))
         return;
     const QString dllName = QString::fromLatin1(row->dll.fileName);
     const auto library = ArchiverLibrary::find(row->dll);

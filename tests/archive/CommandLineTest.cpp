@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "archive/Archiver.h"
-#include "archive/ArchiverProcedures.h"
+#include "archive/ArchiveKinds.h"
 #include "CommandLine.h"
 #include "platform/PathCodec.h"
 
@@ -70,7 +70,7 @@ namespace {
 std::vector<std::string> optionsOf(Procedure procedure)
 {
     std::vector<std::string> options;
-    if (const char *text = Archiver::procedureRow(procedure).options)
+    if (const char *text = ArchiveKind::rowForProcedure(procedure).extractionOptions)
         for (const QString &option : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts))
             options.push_back(option.toStdString());
     return options;

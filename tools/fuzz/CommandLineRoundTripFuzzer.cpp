@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "archive/Archiver.h"
-#include "archive/ArchiverProcedures.h"
+#include "archive/ArchiveKinds.h"
 #include "CommandLine.h"
 #include "platform/PathCodec.h"
 
@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> optionsOf(Archiver::Procedure procedure)
 {
     std::vector<std::string> options;
-    if (const char *text = Archiver::procedureRow(procedure).options)
+    if (const char *text = ArchiveKind::rowForProcedure(procedure).extractionOptions)
         for (const QByteArray &option : QByteArray(text).split(' '))
             if (!option.isEmpty())
                 options.push_back(option.toStdString());
