@@ -17,12 +17,6 @@ constexpr int tableYears = 300;
 // bisecting between samples that differ finds each move to the second.
 constexpr qint64 sampleStep = 6 * 3600;
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    const qint64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 qint32 zoneOffsetAt(qint64 unixSeconds)
 {
     const time_t t = static_cast<time_t>(unixSeconds);

@@ -10,6 +10,13 @@ namespace platform {
 constexpr qint64 fileTimeTicksPerSecond = 10'000'000;
 constexpr qint64 fileTimeSecondsBefore1970 = 11'644'473'600;
 
+// a / b rounded towards minus infinity: times before an epoch count back.
+constexpr qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 // Shifts UTC file times to local wall-clock time with the offset in force at
 // each instant (daylight saving included). The offsets come from a table of
 // the zone's transitions, built a year at a time as times of that year turn

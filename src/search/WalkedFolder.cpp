@@ -12,10 +12,7 @@ namespace {
 qint64 nearestSecond(qint64 localFileTime)
 {
     constexpr qint64 half = platform::fileTimeTicksPerSecond / 2;
-    qint64 seconds = (localFileTime + half) / platform::fileTimeTicksPerSecond;
-    if ((localFileTime + half) % platform::fileTimeTicksPerSecond < 0)
-        --seconds;
-    return seconds;
+    return platform::floorDiv(localFileTime + half, platform::fileTimeTicksPerSecond);
 }
 
 // "yyyy/mm/dd hh:nn:ss" of a count of seconds since 1601.

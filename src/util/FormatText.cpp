@@ -2,6 +2,7 @@
 #include "util/FileOperation.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/LocalTime.h"
 
 namespace FileOperation {
 namespace {
@@ -19,18 +20,12 @@ struct CivilDate {
     int day;
 };
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    const qint64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's
 // civil_from_days); QDateTime costs too much three times per listed entry.
 CivilDate civilFromDays(qint64 days)
 {
     const qint64 z = days + 719468;
-    const qint64 era = floorDiv(z, 146097);
+    const qint64 era = platform::floorDiv(z, 146097);
     const qint64 dayOfEra = z - era * 146097;
     const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
