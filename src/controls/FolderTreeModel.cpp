@@ -25,8 +25,8 @@ bool isListedFolder(const platform::DirListing &listing, const platform::DirList
 {
     if (entry.name.startsWith('.'))
         return false;
-    if (entry.type != DT_UNKNOWN)
-        return entry.type == DT_DIR;
+    if (entry.typeKnown())
+        return entry.isFolder();
     platform::DirEntryRecord record;
     return listing.readEntry(entry, record) && (record.dwFileAttributes & FileAttribute::Directory)
         && !(record.dwFileAttributes & FileAttribute::SymbolicLink);

@@ -1,12 +1,14 @@
 #include "platform/DirListing.h"
 
 #include "platform/LocalTime.h"
+#include "platform/PosixFiles.h"
 
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int listingBufferSize = 32 * 1024;
+static_assert(DirListing::unknownType == DT_UNKNOWN && DirListing::folderType == DT_DIR);
 
 // The kernel's record of getdents64.
 struct LinuxDirent64 {
@@ -129,10 +132,10 @@ long openFileLimit()
 
 PathKind pathKind(const QByteArray &rawPath)
 {
-    struct stat info;
-    if (::stat(rawPath.constData(), &info) != 0)
+    const auto type = rawFileType(rawPath, FollowLinks::Yes);
+    if (!type)
         return PathKind::Missing;
-    return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+    return *type == S_IFDIR ? PathKind::Folder : PathKind::Other;
 }
 
 DirListing DirListing::openPath(const QByteArray &rawPath)
@@ -151,7 +154,7 @@ DirListing DirListing::openChild(int parentFd, const char *rawName)
 }
 
 DirListing::DirListing(DirListing &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_ended(other.m_ended), m_buffer(std::move(other.m_buffer)),
+    : m_fd(std::move(other.m_fd)), m_ended(other.m_ended), m_buffer(std::move(other.m_buffer)),
       m_filled(other.m_filled), m_at(other.m_at)
 {
 }
@@ -166,21 +169,15 @@ DirListing &DirListing::operator=(DirListing &&other) noexcept
     return *this;
 }
 
-DirListing::~DirListing()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 bool DirListing::fillBuffer()
 {
-    if (m_fd < 0 || m_ended)
+    if (!m_fd.valid() || m_ended)
         return false;
     if (!m_buffer)
         m_buffer = std::make_unique<char[]>(listingBufferSize);
     long got;
     do {
-        got = ::syscall(SYS_getdents64, m_fd, m_buffer.get(), listingBufferSize);
+        got = ::syscall(SYS_getdents64, m_fd.get(), m_buffer.get(), listingBufferSize);
     } while (got < 0 && errno == EINTR);
     m_at = 0;
     m_filled = got > 0 ? int(got) : 0;
@@ -203,7 +200,7 @@ DirListing::RawEntry DirListing::nextEntry()
 
 bool DirListing::readEntry(const RawEntry &entry, DirEntryRecord &record) const
 {
-    return readEntryAt(m_fd, entry.name.data(), entry.type, record);
+    return readEntryAt(m_fd.get(), entry.name.data(), entry.type, record);
 }
 
 void DirListing::closeListing()
@@ -217,7 +214,7 @@ void DirListing::closeListing()
 int DirListing::releaseFd()
 {
     closeListing();
-    return std::exchange(m_fd, -1);
+    return m_fd.release();
 }
 
 } // namespace platform

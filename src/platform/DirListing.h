@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/FileAttributes.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
 
@@ -60,14 +60,21 @@ public:
     DirListing &operator=(DirListing &&other) noexcept;
     DirListing(const DirListing &) = delete;
     DirListing &operator=(const DirListing &) = delete;
-    ~DirListing();
+    ~DirListing() = default;
 
-    bool isOpen() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
+    bool isOpen() const { return m_fd.valid(); }
+    int fd() const { return m_fd.get(); }
+
+    // The d_type values callers ask about, kept here so that <dirent.h>
+    // stays inside the listing.
+    static constexpr unsigned char unknownType = 0;
+    static constexpr unsigned char folderType = 4;
 
     struct RawEntry {
         QByteArrayView name; // NUL-terminated; holds until the next call
-        unsigned char type = DT_UNKNOWN;
+        unsigned char type = unknownType; // the listing's d_type
+        bool typeKnown() const { return type != unknownType; }
+        bool isFolder() const { return type == folderType; }
     };
     // The next entry, "." and ".." included; an empty name when exhausted.
     RawEntry nextEntry();
@@ -83,7 +90,7 @@ private:
     explicit DirListing(int fd) : m_fd(fd) {}
     bool fillBuffer();
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     bool m_ended = false;
     std::unique_ptr<char[]> m_buffer;
     int m_filled = 0;

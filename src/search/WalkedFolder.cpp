@@ -41,7 +41,7 @@ bool EntryMaker::make(int folderFd, const platform::DirListing::RawEntry &raw, c
                       WalkedEntry &entry, const NamePattern *nameFilter) const
 {
     platform::DirEntryRecord &record = entry.record;
-    if (nameFilter && raw.type != DT_UNKNOWN) {
+    if (nameFilter && raw.typeKnown()) {
         entry.rawName = raw.name.toByteArray();
         entry.name = platform::decodeFileName(rawFolder, entry.rawName);
         if (!nameFilter->matches(entry.name)) {
