@@ -157,7 +157,7 @@ TEST(SearchWindow, StatusTextsFollowTheSearch)
     EXPECT_EQ(ui.column(0), QStringList{QStringLiteral("alpha.txt")});
 }
 
-TEST(SearchWindow, EdgeCasesOfTheLocationAndName)
+TEST(SearchWindow, OddLocationsAndNames)
 {
     SmallTree tree;
     SearchWindowHarness ui;

@@ -162,7 +162,7 @@ TEST(ViewerWindow, ClosedViewerLoadsHiddenAndReopensWithTheContent)
     EXPECT_EQ(unloaded.count(), 1);
 }
 
-TEST(ViewerWindow, ControlsOfTheTable)
+TEST(ViewerWindow, ControlsAtStart)
 {
     ViewerHarness ui;
     EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ"));
