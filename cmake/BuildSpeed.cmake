@@ -42,12 +42,19 @@ if(VEMO_UNITY)
     foreach(target ${VEMO_TARGETS})
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endforeach()
+    # Local helpers of the same name as a neighbour's:
     set(VEMO_UNITY_ALONE
         "src/app/frmSearchParty.cpp|vemo_ui"
         "tests/archivers/plugin/Plugin.cpp|archivers_plugin_tests"
         "tests/filter/EntryTestsTest.cpp|filter_tests"
         "tests/search/VemoFindTest.cpp|search_tests"
         "tests/viewer/metafile/MetafileWmfTest.cpp|metafile_tests")
+    # Classes over a file's anonymous types, which GCC takes for a header's
+    # once the file is part of a batch:
+    list(APPEND VEMO_UNITY_ALONE
+        "src/platform/LocalTime.cpp|vemo_platform"
+        "src/search/ReadAhead.cpp|vemo_search"
+        "tests/app/FindListModelTest.cpp|vemo_app_tests")
     foreach(entry ${VEMO_UNITY_ALONE})
         string(REPLACE "|" ";" parts "${entry}")
         list(GET parts 0 file)
