@@ -155,9 +155,9 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
         // The walk of a folder is over: the folder above tests Cancel, and so
         // does each above it that had nothing left but that.
         const size_t level = frame.level;
-        frames.pop_back();
+        PopFrame(frames);
         const size_t parentLevel = frames.empty() ? 0 : frames.back().level;
-        levels.resize(frames.empty() ? 0 : parentLevel + 1);
+        PopLevels(levels, frames.empty() ? 0 : parentLevel + 1);
         if (level == 0)
             continue;
         if (m_cancel) {
@@ -190,8 +190,11 @@ bool cFindFile::WalkFolder(Frames &frames, Levels &levels, const FolderLocation 
     if ((m_kinds & ArchiveKind::Plain) && !(ReportEntries(frame, levels.back(), true) && ReportEntries(frame, levels.back(), false)))
         return false;
     // Subfolders read ahead are open already: the descriptor is no longer needed.
-    if (frame.children.size() == frame.folder.subfolders.size())
+    if (frame.children.size() == frame.folder.subfolders.size()) {
+        if (m_readAhead)
+            m_readAhead->dispose(std::move(levels.back().fd));
         levels.back().fd.reset();
+    }
     return true;
 }
 
@@ -300,8 +303,24 @@ cFindFile::FolderLocation cFindFile::SubfolderLocation(Frames &frames)
     if (i < frame.children.size())
         location.node = frame.children[i];
     if (i + 1 == frame.folder.subfolders.size() && (m_kinds < 2 || frame.folder.files.empty()))
-        frames.pop_back();
+        PopFrame(frames);
     return location;
+}
+
+void cFindFile::PopFrame(Frames &frames)
+{
+    Frame &frame = frames.back();
+    if (m_readAhead)
+        m_readAhead->dispose(std::move(frame.folder), std::move(frame.children));
+    frames.pop_back();
+}
+
+void cFindFile::PopLevels(Levels &levels, size_t count)
+{
+    if (m_readAhead)
+        for (size_t i = count; i < levels.size(); ++i)
+            m_readAhead->dispose(std::move(levels[i].fd));
+    levels.resize(count);
 }
 
 bool cFindFile::YieldAndTestCancel()
