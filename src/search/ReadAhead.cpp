@@ -25,6 +25,7 @@ constexpr quint64 inlineScanLimit = 256 * 1024;
 constexpr size_t keyLevels = 32;
 // Entries, nodes and descriptors the walk hands back to be freed at a time.
 constexpr size_t leftoverBatch = 1024;
+constexpr size_t leftoverFdBatch = 64;
 
 size_t bytesOf(const WalkedFolder &folder)
 {
@@ -226,6 +227,9 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
         shared->freeLeftovers();
         lock.lock();
     }
+    // The walk's last leftovers, handed over as it stopped us.
+    lock.unlock();
+    shared->freeLeftovers();
 }
 
 void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, const ResultFilter *filter,
@@ -374,7 +378,11 @@ ReadAhead::ReadAhead(Settings settings) : m_shared(std::make_shared<Shared>(std:
 
 ReadAhead::~ReadAhead()
 {
-    handOverLeftovers();
+    {
+        std::lock_guard lock(m_shared->leftoverMutex);
+        m_shared->leftovers.push_back(std::move(m_leftovers));
+        m_shared->anyLeftovers = true;
+    }
     std::lock_guard lock(m_shared->mutex);
     m_shared->stop = true;
     m_shared->awaited.reset();
@@ -483,17 +491,23 @@ void ReadAhead::dispose(std::shared_ptr<FolderFd> &&fd)
     if (!fd)
         return;
     m_leftovers.fds.push_back(std::move(fd));
-    if (++m_leftoverCount >= leftoverBatch)
+    if (++m_leftoverCount >= leftoverBatch || m_leftovers.fds.size() >= leftoverFdBatch)
         handOverLeftovers();
 }
 
 void ReadAhead::handOverLeftovers()
 {
-    std::lock_guard lock(m_shared->leftoverMutex);
-    m_shared->leftovers.push_back(std::move(m_leftovers));
-    m_shared->anyLeftovers = true;
+    {
+        std::lock_guard lock(m_shared->leftoverMutex);
+        m_shared->leftovers.push_back(std::move(m_leftovers));
+        m_shared->anyLeftovers = true;
+    }
     m_leftovers = {};
     m_leftoverCount = 0;
+    // Descriptors among them count against the open-file limit: a worker
+    // asleep at a cap wakes to close them.
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->wakeWorkers(1);
 }
 
 const QString &ReadAhead::pathOf(const Node &node)

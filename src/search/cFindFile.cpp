@@ -162,7 +162,7 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
             continue;
         if (m_cancel) {
             m_cancelTests += level; // the first test stops, the rest are on the way out
-            m_readAhead.reset();
+            EndReadAhead(frames, levels);
             return;
         }
         m_cancelTests += level - parentLevel;
@@ -170,6 +170,18 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     // Every level still open tests Cancel once more on its way out.
     if (!going && !frames.empty())
         m_cancelTests += frames.back().level;
+    EndReadAhead(frames, levels);
+}
+
+// What a stopped walk still holds is freed by the workers too, or the stop
+// waits on their heaps' locks.
+void cFindFile::EndReadAhead(Frames &frames, Levels &levels)
+{
+    if (!m_readAhead)
+        return;
+    while (!frames.empty())
+        PopFrame(frames);
+    PopLevels(levels, 0);
     m_readAhead.reset();
 }
 
