@@ -23,6 +23,9 @@ constexpr quint64 inlineScanLimit = 256 * 1024;
 // Keys are the child indices from the top; past this many levels folders
 // compare by the order they were found in, which is nearly the walk's.
 constexpr size_t keyLevels = 32;
+// Entries, nodes and descriptors the walk hands back to be freed at a time.
+constexpr size_t leftoverBatch = 1024;
+constexpr size_t leftoverFdBatch = 64;
 
 size_t bytesOf(const WalkedFolder &folder)
 {
@@ -50,11 +53,13 @@ struct ReadAhead::Node {
     int depth = 0;
     std::atomic<int> namesRead{0};
     std::atomic<bool> dropped{false};
+    // Set once listed and scanned: the walk then takes it without the lock.
+    std::atomic<bool> readyToTake{false};
 
     // Guarded by Shared::mutex.
     bool taken = false;
     bool listed = false;
-    bool consumed = false;
+    bool consumed = false; // by the walk's thread, which alone reads it
     int scansLeft = 0;
     size_t chargedEntries = 0;
     size_t chargedBytes = 0;
@@ -62,6 +67,7 @@ struct ReadAhead::Node {
     std::vector<std::shared_ptr<Node>> children;
 
     bool ready() const { return listed && scansLeft == 0; }
+    void markReady() { readyToTake.store(true, std::memory_order_release); }
 };
 
 namespace {
@@ -113,6 +119,8 @@ struct ReadAhead::Shared {
     void finishListing(const std::shared_ptr<Node> &node, WalkedFolder folder, const ResultFilter *filter);
     void finishScan(const std::shared_ptr<Node> &node);
     void uncharge(Node &node);
+    std::vector<std::shared_ptr<Node>> childrenOf(const Node &node, const WalkedFolder &folder);
+    void freeLeftovers();
     static void work(const std::shared_ptr<Shared> &shared, size_t index);
     void list(const std::shared_ptr<Node> &node, const ResultFilter *filter, const NamePattern *names);
     void scan(const Task &task, const ResultFilter &filter);
@@ -127,13 +135,19 @@ struct ReadAhead::Shared {
     std::condition_variable walkWakes;
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<size_t> idle;
-    bool heldBack = false; // a worker went idle at a cap with folders left to list
+    // A worker went idle at a cap with folders left to list. The walk
+    // uncharges without the lock, then reads this; a worker sets it, then
+    // reads the charges again: one of the two sees the other.
+    std::atomic<bool> heldBack{false};
     std::atomic<bool> stop{false};
-    size_t aheadEntries = 0;
-    size_t aheadBytes = 0;
+    std::atomic<size_t> aheadEntries{0};
+    std::atomic<size_t> aheadBytes{0};
     std::shared_ptr<std::atomic<int>> heldFds;
     const int fdCap;
-    quint64 nextSeq = 0;
+    std::atomic<quint64> nextSeq{0};
+    std::mutex leftoverMutex;
+    std::vector<Leftovers> leftovers;
+    std::atomic<bool> anyLeftovers{false};
 };
 
 std::optional<Task> ReadAhead::Shared::pick()
@@ -185,8 +199,17 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
     while (!shared->stop) {
         std::optional<Task> task = shared->pick();
         if (!task) {
-            if (!shared->lists.empty())
+            if (shared->anyLeftovers.load(std::memory_order_relaxed)) {
+                lock.unlock();
+                shared->freeLeftovers();
+                lock.lock();
+                continue;
+            }
+            if (!shared->lists.empty()) {
                 shared->heldBack = true;
+                if (shared->belowCaps(1))
+                    continue;
+            }
             me.idle = true;
             shared->idle.push_back(index);
             me.wake.wait(lock, [&] { return !me.idle || shared->stop; });
@@ -201,8 +224,12 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
         else
             shared->scan(*task, *filter);
         task.reset();
+        shared->freeLeftovers();
         lock.lock();
     }
+    // The walk's last leftovers, handed over as it stopped us.
+    lock.unlock();
+    shared->freeLeftovers();
 }
 
 void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, const ResultFilter *filter,
@@ -240,10 +267,50 @@ void ReadAhead::Shared::finishScan(const std::shared_ptr<Node> &node)
 {
     if (--node->scansLeft > 0)
         return;
-    if (node->dropped)
+    if (node->dropped) {
         node->folder = {};
-    else if (awaited == node)
+        return;
+    }
+    node->markReady();
+    if (awaited == node)
         walkWakes.notify_one();
+}
+
+// The nodes of a listed folder's subfolders, made before the lock is taken.
+std::vector<std::shared_ptr<ReadAhead::Node>> ReadAhead::Shared::childrenOf(const Node &node,
+                                                                           const WalkedFolder &folder)
+{
+    std::vector<std::shared_ptr<Node>> children;
+    if (node.depth + 1 >= settings.maxDepth || !folder.fd)
+        return children;
+    children.reserve(folder.subfolders.size());
+    for (size_t i = 0; i < folder.subfolders.size(); ++i) {
+        const WalkedEntry &entry = folder.subfolders[i];
+        auto child = std::make_shared<Node>();
+        child->path = node.path + entry.name + u'/';
+        child->rawPath = node.rawPath + entry.rawName + '/';
+        child->rawName = entry.rawName;
+        child->parentFd = folder.fd;
+        child->key = node.key;
+        if (child->key.size() < keyLevels)
+            child->key.push_back(uint32_t(i));
+        child->seq = nextSeq++;
+        child->depth = node.depth + 1;
+        children.push_back(std::move(child));
+    }
+    return children;
+}
+
+void ReadAhead::Shared::freeLeftovers()
+{
+    if (!anyLeftovers.load(std::memory_order_relaxed))
+        return;
+    std::vector<Leftovers> batch;
+    {
+        std::lock_guard lock(leftoverMutex);
+        batch.swap(leftovers);
+        anyLeftovers = false;
+    }
 }
 
 void ReadAhead::Shared::finishListing(const std::shared_ptr<Node> &node, WalkedFolder folder,
@@ -260,44 +327,33 @@ void ReadAhead::Shared::finishListing(const std::shared_ptr<Node> &node, WalkedF
                 entry.content = filter->decideContent(entry, node->path, folder.fd->get(), stop);
         }
     }
+    std::vector<std::shared_ptr<Node>> children = node->dropped ? decltype(children){} : childrenOf(*node, folder);
+    const size_t entries = folder.subfolders.size() + folder.files.size();
+    const size_t bytes = bytesOf(folder);
     std::lock_guard lock(mutex);
     node->listed = true;
     node->namesRead.store(folder.namesRead, std::memory_order_release);
     if (node->dropped)
         return;
-    node->chargedEntries = folder.subfolders.size() + folder.files.size();
-    node->chargedBytes = bytesOf(folder);
-    aheadEntries += node->chargedEntries;
-    aheadBytes += node->chargedBytes;
+    node->chargedEntries = entries;
+    node->chargedBytes = bytes;
+    aheadEntries += entries;
+    aheadBytes += bytes;
     node->folder = std::move(folder);
-    const WalkedFolder &listed = node->folder;
-    size_t added = 0;
-    if (node->depth + 1 < settings.maxDepth && listed.fd) {
-        node->children.reserve(listed.subfolders.size());
-        for (size_t i = 0; i < listed.subfolders.size(); ++i) {
-            const WalkedEntry &entry = listed.subfolders[i];
-            auto child = std::make_shared<Node>();
-            child->path = node->path + entry.name + u'/';
-            child->rawPath = node->rawPath + entry.rawName + '/';
-            child->rawName = entry.rawName;
-            child->parentFd = listed.fd;
-            child->key = node->key;
-            if (child->key.size() < keyLevels)
-                child->key.push_back(uint32_t(i));
-            child->seq = nextSeq++;
-            child->depth = node->depth + 1;
-            node->children.push_back(child);
-            lists.push(Task{std::move(child)});
-            ++added;
-        }
-    }
+    size_t added = children.size();
+    for (const auto &child : children)
+        lists.push(Task{child});
+    node->children = std::move(children);
     for (int file : bigFiles) {
         scans.push(Task{node, file});
         ++node->scansLeft;
         ++added;
     }
-    if (node->ready() && awaited == node)
-        walkWakes.notify_one();
+    if (node->ready()) {
+        node->markReady();
+        if (awaited == node)
+            walkWakes.notify_one();
+    }
     // This worker takes one of them itself.
     if (added > 1)
         wakeWorkers(added - 1);
@@ -322,6 +378,11 @@ ReadAhead::ReadAhead(Settings settings) : m_shared(std::make_shared<Shared>(std:
 
 ReadAhead::~ReadAhead()
 {
+    {
+        std::lock_guard lock(m_shared->leftoverMutex);
+        m_shared->leftovers.push_back(std::move(m_leftovers));
+        m_shared->anyLeftovers = true;
+    }
     std::lock_guard lock(m_shared->mutex);
     m_shared->stop = true;
     m_shared->awaited.reset();
@@ -348,28 +409,33 @@ bool ReadAhead::take(const std::shared_ptr<Node> &node, const std::function<bool
 {
     Shared &shared = *m_shared;
     int replayed = 0;
-    std::unique_lock lock(shared.mutex);
-    shared.awaited = node;
-    if (!node->taken)
-        shared.wakeWorkers(1);
-    while (!node->ready()) {
-        const int available = node->namesRead.load(std::memory_order_acquire);
-        if (replayed < available) {
-            lock.unlock();
-            for (; replayed < available; ++replayed) {
-                if (!onName()) {
-                    lock.lock();
-                    shared.awaited.reset();
-                    return false;
+    // A folder read already is taken without the lock, which the workers
+    // otherwise hold against the walk for every folder.
+    if (!node->readyToTake.load(std::memory_order_acquire)) {
+        std::unique_lock lock(shared.mutex);
+        shared.awaited = node;
+        if (!node->taken)
+            shared.wakeWorkers(1);
+        while (!node->ready()) {
+            const int available = node->namesRead.load(std::memory_order_acquire);
+            if (replayed < available) {
+                lock.unlock();
+                for (; replayed < available; ++replayed) {
+                    if (!onName()) {
+                        lock.lock();
+                        shared.awaited.reset();
+                        return false;
+                    }
                 }
+                lock.lock();
+                continue;
             }
-            lock.lock();
-            continue;
+            // The system clock's wait is the one ThreadSanitizer follows.
+            shared.walkWakes.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(1));
         }
-        // The system clock's wait is the one ThreadSanitizer follows.
-        shared.walkWakes.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(1));
+        shared.awaited.reset();
     }
-    shared.awaited.reset();
+    // The workers are done with a ready node; only this thread touches it now.
     node->consumed = true;
     shared.uncharge(*node);
     folder = std::move(node->folder);
@@ -377,10 +443,10 @@ bool ReadAhead::take(const std::shared_ptr<Node> &node, const std::function<bool
     children = std::move(node->children);
     node->children.clear();
     if (shared.heldBack && shared.belowCaps(2)) {
-        shared.heldBack = false;
-        shared.wakeWorkers(shared.workers.size());
+        std::lock_guard lock(shared.mutex);
+        if (shared.heldBack.exchange(false))
+            shared.wakeWorkers(shared.workers.size());
     }
-    lock.unlock();
     for (; replayed < folder.namesRead; ++replayed)
         if (!onName())
             return false;
@@ -406,6 +472,41 @@ void ReadAhead::drop(const std::shared_ptr<Node> &node)
                 next->folder = {};
         }
     }
+    m_shared->wakeWorkers(1);
+}
+
+void ReadAhead::dispose(WalkedFolder &&folder, std::vector<std::shared_ptr<Node>> &&children)
+{
+    m_leftoverCount += folder.subfolders.size() + folder.files.size() + children.size();
+    m_leftovers.folders.push_back(std::move(folder));
+    for (auto &child : children)
+        m_leftovers.nodes.push_back(std::move(child));
+    children.clear();
+    if (m_leftoverCount >= leftoverBatch)
+        handOverLeftovers();
+}
+
+void ReadAhead::dispose(std::shared_ptr<FolderFd> &&fd)
+{
+    if (!fd)
+        return;
+    m_leftovers.fds.push_back(std::move(fd));
+    if (++m_leftoverCount >= leftoverBatch || m_leftovers.fds.size() >= leftoverFdBatch)
+        handOverLeftovers();
+}
+
+void ReadAhead::handOverLeftovers()
+{
+    {
+        std::lock_guard lock(m_shared->leftoverMutex);
+        m_shared->leftovers.push_back(std::move(m_leftovers));
+        m_shared->anyLeftovers = true;
+    }
+    m_leftovers = {};
+    m_leftoverCount = 0;
+    // Descriptors among them count against the open-file limit: a worker
+    // asleep at a cap wakes to close them.
+    std::lock_guard lock(m_shared->mutex);
     m_shared->wakeWorkers(1);
 }
 

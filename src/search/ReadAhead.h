@@ -55,6 +55,12 @@ public:
     // The walk goes elsewhere: node and everything read below it is dropped.
     void drop(const std::shared_ptr<Node> &node);
 
+    // What the walk is done with goes to the workers to be freed, in
+    // batches: the memory came from their heaps, and freeing it on the
+    // walk's thread waits on their heaps' locks.
+    void dispose(WalkedFolder &&folder, std::vector<std::shared_ptr<Node>> &&children);
+    void dispose(std::shared_ptr<FolderFd> &&fd);
+
     static const QString &pathOf(const Node &node);
     // The text contained-text decisions were made for, or null.
     const QString *decidedFor() const;
@@ -64,7 +70,17 @@ public:
     // The number of workers that suits this machine.
     static int defaultWorkers();
 
+    struct Leftovers {
+        std::vector<WalkedFolder> folders;
+        std::vector<std::shared_ptr<Node>> nodes;
+        std::vector<std::shared_ptr<FolderFd>> fds;
+    };
+
 private:
     struct Shared;
+    void handOverLeftovers();
+
     std::shared_ptr<Shared> m_shared;
+    Leftovers m_leftovers; // the walk's batch
+    size_t m_leftoverCount = 0;
 };

@@ -155,14 +155,14 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
         // The walk of a folder is over: the folder above tests Cancel, and so
         // does each above it that had nothing left but that.
         const size_t level = frame.level;
-        frames.pop_back();
+        PopFrame(frames);
         const size_t parentLevel = frames.empty() ? 0 : frames.back().level;
-        levels.resize(frames.empty() ? 0 : parentLevel + 1);
+        PopLevels(levels, frames.empty() ? 0 : parentLevel + 1);
         if (level == 0)
             continue;
         if (m_cancel) {
             m_cancelTests += level; // the first test stops, the rest are on the way out
-            m_readAhead.reset();
+            EndReadAhead(frames, levels);
             return;
         }
         m_cancelTests += level - parentLevel;
@@ -170,6 +170,18 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     // Every level still open tests Cancel once more on its way out.
     if (!going && !frames.empty())
         m_cancelTests += frames.back().level;
+    EndReadAhead(frames, levels);
+}
+
+// What a stopped walk still holds is freed by the workers too, or the stop
+// waits on their heaps' locks.
+void cFindFile::EndReadAhead(Frames &frames, Levels &levels)
+{
+    if (!m_readAhead)
+        return;
+    while (!frames.empty())
+        PopFrame(frames);
+    PopLevels(levels, 0);
     m_readAhead.reset();
 }
 
@@ -190,8 +202,11 @@ bool cFindFile::WalkFolder(Frames &frames, Levels &levels, const FolderLocation 
     if ((m_kinds & ArchiveKind::Plain) && !(ReportEntries(frame, levels.back(), true) && ReportEntries(frame, levels.back(), false)))
         return false;
     // Subfolders read ahead are open already: the descriptor is no longer needed.
-    if (frame.children.size() == frame.folder.subfolders.size())
+    if (frame.children.size() == frame.folder.subfolders.size()) {
+        if (m_readAhead)
+            m_readAhead->dispose(std::move(levels.back().fd));
         levels.back().fd.reset();
+    }
     return true;
 }
 
@@ -299,9 +314,26 @@ cFindFile::FolderLocation cFindFile::SubfolderLocation(Frames &frames)
     location.rawName = entry.rawName;
     if (i < frame.children.size())
         location.node = frame.children[i];
-    if (i + 1 == frame.folder.subfolders.size() && (!(m_kinds & ArchiveKind::AllArchives) || frame.folder.files.empty()))
-        frames.pop_back();
+    if (i + 1 == frame.folder.subfolders.size()
+        && (!(m_kinds & ArchiveKind::AllArchives) || frame.folder.files.empty()))
+        PopFrame(frames);
     return location;
+}
+
+void cFindFile::PopFrame(Frames &frames)
+{
+    Frame &frame = frames.back();
+    if (m_readAhead)
+        m_readAhead->dispose(std::move(frame.folder), std::move(frame.children));
+    frames.pop_back();
+}
+
+void cFindFile::PopLevels(Levels &levels, size_t count)
+{
+    if (m_readAhead)
+        for (size_t i = count; i < levels.size(); ++i)
+            m_readAhead->dispose(std::move(levels[i].fd));
+    levels.resize(count);
 }
 
 bool cFindFile::YieldAndTestCancel()

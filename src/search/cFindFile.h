@@ -76,6 +76,10 @@ private:
     bool ReadFolder(Frame &frame, Levels &levels, const FolderLocation &location);
     bool ReportEntries(Frame &frame, const Level &level, bool folders);
     FolderLocation SubfolderLocation(Frames &frames);
+    // Hands what the frame or levels read ahead to the workers to free.
+    void PopFrame(Frames &frames);
+    void PopLevels(Levels &levels, size_t count);
+    void EndReadAhead(Frames &frames, Levels &levels);
     int FolderFdOf(Levels &levels, size_t index);
     void ListArchive(quintptr hwnd, QString A, qint32 kinds, const ArchiveFolder &folder);
     bool YieldAndTestCancel();
