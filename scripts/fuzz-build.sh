@@ -7,3 +7,17 @@ fuzz_build_targets() { # targets...
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$fuzz_build" --target "$@" >/dev/null
 }
+
+# One bounded libFuzzer run: target binary, log and artifact name, corpus
+# folder, seconds, memory limit in MB. Prints the last line of its log, or
+# the end of the log and returns 1 when the fuzzer found something.
+fuzz_run() { # target, name, corpus, seconds, rss_mb
+    local log=$out/$2.log
+    if ASAN_OPTIONS=detect_leaks=0 "$fuzz_build/$1" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="$4" -timeout=10 \
+        -rss_limit_mb="$5" -artifact_prefix="$out/$2-" "$3" >"$log" 2>&1; then
+        echo "$2: $(tail -n 1 "$log")"
+    else
+        tail -n 40 "$log"
+        return 1
+    fi
+}

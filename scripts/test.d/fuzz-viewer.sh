@@ -26,14 +26,7 @@ printf 'ab\xe3\x81\x82\xf0\x9f\x98' >"$out/text-head-corpus/utf8"
 
 status=0
 for fuzzer in icon-mask-fuzz text-head-fuzz; do
-    log=$out/$fuzzer.log
     target=fuzz_${fuzzer%-fuzz}
-    if ASAN_OPTIONS=detect_leaks=0 "$fuzz_build/${target//-/_}" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="${VEMO_FUZZ_SECONDS:-5}" \
-        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$out/$fuzzer-" "$out/${fuzzer%-fuzz}-corpus" >"$log" 2>&1; then
-        echo "$fuzzer: $(tail -n 1 "$log")"
-    else
-        tail -n 40 "$log"
-        status=1
-    fi
+    fuzz_run "${target//-/_}" "$fuzzer" "$out/${fuzzer%-fuzz}-corpus" "${VEMO_FUZZ_SECONDS:-5}" 2048 || status=1
 done
 exit $status

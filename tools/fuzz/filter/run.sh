@@ -17,15 +17,7 @@ printf '[!a-c]#?[x\0d1y[x' >"$out/name-pattern-corpus/lists"
 printf '*a*?*a*?*a*?*a*b\0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' >"$out/name-pattern-corpus/backtracking"
 status=0
 for fuzzer in contained-text-fuzz name-pattern-fuzz; do
-    log=$out/$fuzzer.log
-    corpus=$out/${fuzzer%-fuzz}-corpus
     target=fuzz_${fuzzer%-fuzz}
-    if ASAN_OPTIONS=detect_leaks=0 "$fuzz_build/${target//-/_}" -seed="${VEMO_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -artifact_prefix="$out/$fuzzer-" "$corpus" >"$log" 2>&1; then
-        echo "$fuzzer: $(tail -n 1 "$log")"
-    else
-        tail -n 40 "$log"
-        status=1
-    fi
+    fuzz_run "${target//-/_}" "$fuzzer" "$out/${fuzzer%-fuzz}-corpus" "$seconds" 4096 || status=1
 done
 exit $status
