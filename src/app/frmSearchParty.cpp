@@ -22,6 +22,7 @@
 #include "viewer/FileViewerModule.h"
 #include "app/findlist/FindListModel.h"
 #include "app/findlist/FindListView.h"
+#include "search/ListedItem.h"
 #include "app/MainModule.h"
 #include "search/ResultFilter.h"
 #include "app/ResultOpening.h"
@@ -491,12 +492,11 @@ void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &ln
 {
     if (m_pendingFilter)
         m_filter = std::move(m_pendingFilter);
-    if (!m_filter->passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess, lngFileAttr))
+    std::optional<ResultItem> item = ListedItem(*m_filter, strFileName, strDirName, lngFileSize, strFTCreate,
+                                                strFTUpdate, strFTAccess, lngFileAttr, inArchive);
+    if (!item)
         return;
-    m_findListModel->addItem(ResultItem{{strFileName, strDirName, FileOperation::FormatSize(lngFileSize),
-                                         FileOperation::FormatAttributes(lngFileAttr), strFTCreate, strFTUpdate,
-                                         strFTAccess},
-                                        inArchive});
+    m_findListModel->addItem(std::move(*item));
     ++FoundCount;
     setPanelText(1, QStringLiteral("検索中"));
     RepaintCounter = (RepaintCounter + 1) % RepaintEvery;

@@ -9,27 +9,28 @@
 
 namespace {
 
-QByteArray tabSeparated(const ResultRow &row)
+QByteArray tabSeparated(const ResultItem &item)
 {
-    const QString fields[] = {row.name,    row.folder,   row.size,     row.attributes,
-                              row.created, row.modified, row.accessed, row.tag};
-    QString line = escapeField(fields[0]);
-    for (qsizetype i = 1; i < std::ssize(fields); ++i) {
+    QString line;
+    for (const QString &text : item.text) {
+        line += escapeField(text);
         line += u'\t';
-        line += escapeField(fields[i]);
     }
+    line += escapeField(item.tag);
     line += u'\n';
     return line.toUtf8();
 }
 
-QByteArray jsonLine(const ResultRow &row)
+QByteArray jsonLine(const ResultItem &item)
 {
-    const QJsonObject object{
-        {QStringLiteral("name"), row.name},         {QStringLiteral("folder"), row.folder},
-        {QStringLiteral("size"), row.size},         {QStringLiteral("attributes"), row.attributes},
-        {QStringLiteral("created"), row.created},   {QStringLiteral("modified"), row.modified},
-        {QStringLiteral("accessed"), row.accessed}, {QStringLiteral("tag"), row.tag},
-    };
+    static const QString keys[] = {QStringLiteral("name"),     QStringLiteral("folder"),
+                                   QStringLiteral("size"),     QStringLiteral("attributes"),
+                                   QStringLiteral("created"),  QStringLiteral("modified"),
+                                   QStringLiteral("accessed")};
+    QJsonObject object;
+    for (qsizetype i = 0; i < std::ssize(keys); ++i)
+        object.insert(keys[i], item.text[i]);
+    object.insert(QStringLiteral("tag"), item.tag);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -59,8 +60,8 @@ ResultWriter::ResultWriter(std::FILE *out, bool json) : m_out(out), m_json(json)
 {
 }
 
-void ResultWriter::write(const ResultRow &row)
+void ResultWriter::write(const ResultItem &item)
 {
-    const QByteArray line = m_json ? jsonLine(row) : tabSeparated(row);
+    const QByteArray line = m_json ? jsonLine(item) : tabSeparated(item);
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), m_out);
 }

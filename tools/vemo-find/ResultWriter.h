@@ -1,27 +1,17 @@
 #pragma once
 
+#include "search/ResultItem.h"
+
 #include <QString>
 
 #include <cstdio>
-
-// One listed entry as the result list holds it: seven texts and the tag.
-struct ResultRow {
-    QString name;
-    QString folder;
-    QString size;
-    QString attributes;
-    QString created;
-    QString modified;
-    QString accessed;
-    QString tag;
-};
 
 // Writes rows tab-separated (tab, newline and backslash escaped) or as one
 // JSON object per line.
 class ResultWriter {
 public:
     ResultWriter(std::FILE *out, bool json);
-    void write(const ResultRow &row);
+    void write(const ResultItem &item);
 
 private:
     std::FILE *m_out;

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 
 #include "platform/DirListing.h"
-#include "util/FileOperation.h"
 #include "platform/PathCodec.h"
+#include "search/ListedItem.h"
 #include "search/ResultFilter.h"
 #include "search/cFindFile.h"
 
@@ -31,15 +31,14 @@ public:
     void Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override
     {
-        if (!m_filter.passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
-                             lngFileAttr))
+        const std::optional<ResultItem> item =
+            ListedItem(m_filter, strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
+                       lngFileAttr, inArchive, m_options.bytes ? SizeText::Bytes : SizeText::Formatted);
+        if (!item)
             return;
         ++m_count;
-        if (m_options.countOnly)
-            return;
-        const QString size = m_options.bytes ? lngFileSize : FileOperation::FormatSize(lngFileSize);
-        m_writer.write({strFileName, strDirName, size, FileOperation::FormatAttributes(lngFileAttr),
-                        strFTCreate, strFTUpdate, strFTAccess, inArchive});
+        if (!m_options.countOnly)
+            m_writer.write(*item);
     }
 
     qint64 count() const { return m_count; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/findlist/PackedDate.h"
+#include "search/ResultItem.h"
 
 #include <QString>
 #include <QStringView>
@@ -9,13 +10,6 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-// One listed entry: the seven column texts and the tag (the archive kind of an
-// entry inside an archive, empty for disk entries).
-struct ResultItem {
-    QString text[7];
-    QString tag;
-};
 
 // The rows of the result list in arrival order, kept compactly: repeated
 // texts are shared, and the size, attribute and tag texts, of which few
