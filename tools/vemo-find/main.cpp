@@ -31,14 +31,20 @@ public:
     void Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override
     {
+        // Counting needs the filter's verdict only, not the texts.
+        if (m_options.countOnly) {
+            if (m_filter.passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
+                                lngFileAttr))
+                ++m_count;
+            return;
+        }
         const std::optional<ResultItem> item =
             ListedItem(m_filter, strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
                        lngFileAttr, inArchive, m_options.bytes ? SizeText::Bytes : SizeText::Formatted);
         if (!item)
             return;
         ++m_count;
-        if (!m_options.countOnly)
-            m_writer.write(*item);
+        m_writer.write(*item);
     }
 
     qint64 count() const { return m_count; }
