@@ -4,6 +4,7 @@
 // its frame count shown. Prints the median and the extremes of each.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -31,11 +32,12 @@ void report(const char *name, std::vector<double> values)
                 values.back(), values.size());
 }
 
-std::vector<double> timePlayToSound(frmImgTxt &viewer, const QString &tone, int runs)
+// From start() to the first sound at the monitor, once per run; settle()
+// waits for the sound to end before the next run.
+template <typename Start, typename Settle>
+std::vector<double> timeToSound(int runs, Start start, Settle settle)
 {
     std::vector<double> times;
-    auto *play = viewer.findChild<QPushButton *>(QStringLiteral("cmdWav"));
-    viewer.ImageTextPrint(tone);
     for (int i = 0; i < runs; ++i) {
         MediaFixtures::SinkRecorder recorder;
         if (!recorder.start())
@@ -43,32 +45,33 @@ std::vector<double> timePlayToSound(frmImgTxt &viewer, const QString &tone, int 
         QTest::qWait(100);
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(play, Qt::LeftButton);
+        start();
         if (QTest::qWaitFor([&] { return recorder.soundsNow(); }, 3000))
             times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        static_cast<void>(QTest::qWaitFor([] { return !platform::isSoundPlaying(); }, 3000));
+        settle();
     }
     return times;
+}
+
+std::vector<double> timePlayToSound(frmImgTxt &viewer, const QString &tone, int runs)
+{
+    auto *play = viewer.findChild<QPushButton *>(QStringLiteral("cmdWav"));
+    viewer.ImageTextPrint(tone);
+    return timeToSound(
+        runs, [&] { QTest::mouseClick(play, Qt::LeftButton); },
+        [] { static_cast<void>(QTest::qWaitFor([] { return !platform::isSoundPlaying(); }, 3000)); });
 }
 
 // The same measure for the sound server's own player, as a floor.
 std::vector<double> timePaplayToSound(const QString &tone, int runs)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        MediaFixtures::SinkRecorder recorder;
-        if (!recorder.start())
-            break;
-        QTest::qWait(100);
-        QProcess paplay;
-        QElapsedTimer clock;
-        clock.start();
-        paplay.start(QStringLiteral("paplay"), {tone});
-        if (QTest::qWaitFor([&] { return recorder.soundsNow(); }, 3000))
-            times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        paplay.waitForFinished(3000);
-    }
-    return times;
+    std::optional<QProcess> paplay;
+    return timeToSound(
+        runs, [&] { paplay.emplace().start(QStringLiteral("paplay"), {tone}); },
+        [&] {
+            paplay->waitForFinished(3000);
+            paplay.reset();
+        });
 }
 
 std::vector<double> timePreviewToCount(frmImgTxt &viewer, const QString &avi, const QString &other, int runs,
