@@ -21,3 +21,15 @@ fuzz_run() { # target, name, corpus, seconds, rss_mb
         return 1
     fi
 }
+
+# Runs each fuzzer named by its stem (icon-mask: target fuzz_icon_mask, corpus
+# $out/icon-mask-corpus, log $out/icon-mask-fuzz.log) in turn; returns 1 when
+# any of them found something.
+fuzz_run_each() { # seconds, rss_mb, stems...
+    local seconds=$1 rss_mb=$2 stem status=0
+    shift 2
+    for stem in "$@"; do
+        fuzz_run "fuzz_${stem//-/_}" "$stem-fuzz" "$out/$stem-corpus" "$seconds" "$rss_mb" || status=1
+    done
+    return $status
+}

@@ -9,4 +9,4 @@ fuzz_build_targets fuzz_path_codec
 mkdir -p "$out/path-codec-corpus"
 printf '\x83\x5c\x83\x74\x83\x67.txt' >"$out/path-codec-corpus/sjis"
 printf 'dir/\xe6\x97\xa5/\x82' >"$out/path-codec-corpus/mixed"
-fuzz_run fuzz_path_codec path-codec-fuzz "$out/path-codec-corpus" "${VEMO_FUZZ_SECONDS:-10}" 4096
+fuzz_run_each "${VEMO_FUZZ_SECONDS:-10}" 4096 path-codec

@@ -24,9 +24,4 @@ PY
 printf 'a\x8f\xe6\x8f\xe6\x8f' >"$out/text-head-corpus/sjis"
 printf 'ab\xe3\x81\x82\xf0\x9f\x98' >"$out/text-head-corpus/utf8"
 
-status=0
-for fuzzer in icon-mask-fuzz text-head-fuzz; do
-    target=fuzz_${fuzzer%-fuzz}
-    fuzz_run "${target//-/_}" "$fuzzer" "$out/${fuzzer%-fuzz}-corpus" "${VEMO_FUZZ_SECONDS:-5}" 2048 || status=1
-done
-exit $status
+fuzz_run_each "${VEMO_FUZZ_SECONDS:-5}" 2048 icon-mask text-head

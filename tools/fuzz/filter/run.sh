@@ -15,9 +15,4 @@ printf '*a*a*b\0aaaaab' >"$out/name-pattern-corpus/stars"
 printf '[!a-c]#?[x\0d1y[x' >"$out/name-pattern-corpus/lists"
 # Stars apart once made the oracle backtrack for minutes.
 printf '*a*?*a*?*a*?*a*b\0aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' >"$out/name-pattern-corpus/backtracking"
-status=0
-for fuzzer in contained-text-fuzz name-pattern-fuzz; do
-    target=fuzz_${fuzzer%-fuzz}
-    fuzz_run "${target//-/_}" "$fuzzer" "$out/${fuzzer%-fuzz}-corpus" "$seconds" 4096 || status=1
-done
-exit $status
+fuzz_run_each "$seconds" 4096 contained-text name-pattern
