@@ -183,8 +183,7 @@ void expectOnlyInside(const Sandbox &sandbox)
 
 TEST(PluginExtraction, EntriesThatWouldLeaveTheFolderAreSkipped)
 {
-    struct Case { const char *label; const char *kind; std::function<std::string(const std::string &, const std::vector<ArchiveMember> &)> make; };
-    const Case cases[] = {
+    const KindCase cases[] = {
         {"zip", "zip", [](const std::string &d, const auto &m) { return makeZip(d, "archive.zip", m); }},
         {"tar", "tar", [](const std::string &d, const auto &m) { return makeTar(d, "archive.tar", m); }},
         {"lzh", "lzh", [](const std::string &d, const auto &m) { return makeLzhShiftJis(d, "archive.lzh", m); }},
