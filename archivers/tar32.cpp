@@ -1,20 +1,4 @@
 // Tar: the Tar archiver plugin.
-#include "LibarchiveSource.h"
-#include "PluginExports.h"
+#include "LibarchivePlugin.h"
 
-namespace {
-
-std::unique_ptr<archivers::EntrySource> makeSource()
-{
-    return archivers::makeLibarchiveSource(archivers::ArchiveFormat::Tar);
-}
-
-const archivers::PluginKind &pluginKind()
-{
-    static const archivers::PluginKind kind{makeSource, {}};
-    return kind;
-}
-
-} // namespace
-
-VEMO_ARCHIVER_DEFINE(Tar, pluginKind)
+VEMO_LIBARCHIVE_ARCHIVER_DEFINE(Tar, Tar)

@@ -1,20 +1,4 @@
 // Unrar: the Rar archiver plugin.
-#include "LibarchiveSource.h"
-#include "PluginExports.h"
+#include "LibarchivePlugin.h"
 
-namespace {
-
-std::unique_ptr<archivers::EntrySource> makeSource()
-{
-    return archivers::makeLibarchiveSource(archivers::ArchiveFormat::Rar);
-}
-
-const archivers::PluginKind &pluginKind()
-{
-    static const archivers::PluginKind kind{makeSource, {"-u"}};
-    return kind;
-}
-
-} // namespace
-
-VEMO_ARCHIVER_DEFINE(Unrar, pluginKind)
+VEMO_LIBARCHIVE_ARCHIVER_DEFINE(Unrar, Rar, "-u")

@@ -13,4 +13,11 @@ enum class ArchiveFormat { Lzh, Zip, Cab, Tar, Rar };
 // without that suffix.
 std::unique_ptr<EntrySource> makeLibarchiveSource(ArchiveFormat format);
 
+// The same reader as a plugin's source factory.
+template <ArchiveFormat format>
+std::unique_ptr<EntrySource> makeLibarchiveSourceFor()
+{
+    return makeLibarchiveSource(format);
+}
+
 } // namespace archivers

@@ -26,6 +26,8 @@ bool bz2SupportMissing(Procedure procedure, const QString &archivePath)
     return !FindOnSearchPath(QString::fromLatin1(ArchiverDlls::Bz2Lib), folder);
 }
 
+} // namespace
+
 bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
                  const QString &folder, const QString &entryName, const MessageFunction &messageBox)
 {
@@ -49,8 +51,6 @@ bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath,
     return library->Command(hwnd, line, output.data(), outputBufferSize) == 0;
 }
 
-} // namespace
-
 bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &entryName,
                     const QString &folder, const MessageFunction &messageBox)
 {
@@ -63,42 +63,6 @@ bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &en
 std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &entryName)
 {
     return platform::resolveBelowFolder(folder, FileOperation::SwapSeparators(entryName, true));
-}
-
-bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox)
-{
-    return extractWith(Procedure::Lzh, hwnd, archivePath, folder, entryName, messageBox);
-}
-
-bool ExtractZip(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox)
-{
-    return extractWith(Procedure::Zip, hwnd, archivePath, folder, entryName, messageBox);
-}
-
-bool ExtractCab(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox)
-{
-    return extractWith(Procedure::Cab, hwnd, archivePath, folder, entryName, messageBox);
-}
-
-bool ExtractArj(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox)
-{
-    return extractWith(Procedure::Arj, hwnd, archivePath, folder, entryName, messageBox);
-}
-
-bool ExtractTar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox)
-{
-    return extractWith(Procedure::Tar, hwnd, archivePath, folder, entryName, messageBox);
-}
-
-bool ExtractRar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox)
-{
-    return extractWith(Procedure::Rar, hwnd, archivePath, folder, entryName, messageBox);
 }
 
 } // namespace Archiver

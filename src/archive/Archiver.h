@@ -25,21 +25,27 @@ bool ExtractEntries(quintptr hwnd, const QString &archivePath, const QString &en
 // absolute name) or an entry that was not written.
 std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &entryName);
 
-// One per plugin; true when its command returned 0. folder need not exist.
-bool ExtractLzh(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox);
-bool ExtractZip(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox);
-bool ExtractCab(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox);
-bool ExtractArj(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox);
-bool ExtractTar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox);
-bool ExtractRar(quintptr hwnd, const QString &archivePath, const QString &folder,
-                const QString &entryName, const MessageFunction &messageBox);
-
 enum class Procedure { Lzh, Zip, Cab, Arj, Tar, Rar };
+
+// Extracts the entry (or the pattern's entries) through the procedure's
+// plugin; true when its command returned 0. folder need not exist.
+bool extractWith(Procedure procedure, quintptr hwnd, const QString &archivePath, const QString &folder,
+                 const QString &entryName, const MessageFunction &messageBox);
+
+template <Procedure procedure>
+bool extractBy(quintptr hwnd, const QString &archivePath, const QString &folder, const QString &entryName,
+               const MessageFunction &messageBox)
+{
+    return extractWith(procedure, hwnd, archivePath, folder, entryName, messageBox);
+}
+
+// One per plugin, by the names the program calls them.
+inline constexpr auto &ExtractLzh = extractBy<Procedure::Lzh>;
+inline constexpr auto &ExtractZip = extractBy<Procedure::Zip>;
+inline constexpr auto &ExtractCab = extractBy<Procedure::Cab>;
+inline constexpr auto &ExtractArj = extractBy<Procedure::Arj>;
+inline constexpr auto &ExtractTar = extractBy<Procedure::Tar>;
+inline constexpr auto &ExtractRar = extractBy<Procedure::Rar>;
 
 // The command line a procedure hands its plugin: "x", the plugin's options,
 // the archive, the folder and the entry, each followed by one space.

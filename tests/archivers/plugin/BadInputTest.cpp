@@ -1,23 +1,17 @@
 // Damaged archives of every kind: the listing ends, without a crash or a hang.
 #include <fstream>
-#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "ArchiveFixtures.h"
 #include "CommandLines.h"
+#include "MadeArchive.h"
 #include "Plugin.h"
 #include "TestFolder.h"
 
 using namespace testsupport;
 
 namespace {
-
-struct Source {
-    const char *label;
-    const char *kind;
-    std::function<std::string(const std::string &)> make;
-};
 
 std::vector<ArchiveMember> biggerMembers()
 {
@@ -30,7 +24,7 @@ std::vector<ArchiveMember> biggerMembers()
     return members;
 }
 
-std::vector<Source> sources()
+std::vector<MadeArchive> sources()
 {
     return {
         {"lzh lh5", "lzh", [](const std::string &d) { return makeLzh(d, "a.lzh", 5, 2, biggerMembers()); }},

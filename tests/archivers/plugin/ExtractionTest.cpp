@@ -155,22 +155,35 @@ std::vector<ArchiveMember> hostileMembers(const std::string &outside)
     };
 }
 
-void expectOnlyInside(const std::string &sandbox, const std::string &target, const std::string &outside)
+// A test folder for one extraction: its target, and an empty folder beside
+// it that no entry may reach.
+struct Sandbox {
+    TestFolder folder;
+    const std::string target;
+    const std::string outside = folder / "outside";
+
+    explicit Sandbox(const std::string &targetName = "target") : target(folder / targetName)
+    {
+        fs::create_directories(outside);
+    }
+    const std::string &path() const { return folder.path(); }
+};
+
+void expectOnlyInside(const Sandbox &sandbox)
 {
-    EXPECT_EQ(treeOf(outside), std::set<std::string>{});
-    for (const auto &p : treeOf(sandbox))
+    EXPECT_EQ(treeOf(sandbox.outside), std::set<std::string>{});
+    for (const auto &p : treeOf(sandbox.path()))
         EXPECT_TRUE(p.rfind("target", 0) == 0 || p.rfind("outside", 0) == 0 || p.find(".src-") != std::string::npos ||
                     p.rfind("archive", 0) == 0)
             << p;
-    for (const auto &p : treeOf(target))
+    for (const auto &p : treeOf(sandbox.target))
         EXPECT_EQ(p.find('@'), std::string::npos) << p;
-    EXPECT_EQ(readFile(target + "/good.txt"), "good");
+    EXPECT_EQ(readFile(sandbox.target + "/good.txt"), "good");
 }
 
 TEST(PluginExtraction, EntriesThatWouldLeaveTheFolderAreSkipped)
 {
-    struct Case { const char *label; const char *kind; std::function<std::string(const std::string &, const std::vector<ArchiveMember> &)> make; };
-    const Case cases[] = {
+    const KindCase cases[] = {
         {"zip", "zip", [](const std::string &d, const auto &m) { return makeZip(d, "archive.zip", m); }},
         {"tar", "tar", [](const std::string &d, const auto &m) { return makeTar(d, "archive.tar", m); }},
         {"lzh", "lzh", [](const std::string &d, const auto &m) { return makeLzhShiftJis(d, "archive.lzh", m); }},
@@ -179,51 +192,42 @@ TEST(PluginExtraction, EntriesThatWouldLeaveTheFolderAreSkipped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        TestFolder sandbox;
-        const std::string target = sandbox / "target/deep";
-        const std::string outside = sandbox / "outside";
-        fs::create_directories(outside);
-        const std::string archive = c.make(sandbox.path(), hostileMembers(outside));
+        Sandbox sandbox("target/deep");
+        const std::string archive = c.make(sandbox.path(), hostileMembers(sandbox.outside));
         ASSERT_FALSE(archive.empty());
-        EXPECT_EQ(pluginFor(c.kind).command(extractLine(c.kind, archive, target, "*.*")), 0);
-        expectOnlyInside(sandbox.path(), target, outside);
+        EXPECT_EQ(pluginFor(c.kind).command(extractLine(c.kind, archive, sandbox.target, "*.*")), 0);
+        expectOnlyInside(sandbox);
         // Named alone, an escaping entry writes nothing and fails.
-        EXPECT_NE(pluginFor(c.kind).command(extractLine(c.kind, archive, target, "../evil1.txt")), 0);
-        expectOnlyInside(sandbox.path(), target, outside);
+        EXPECT_NE(pluginFor(c.kind).command(extractLine(c.kind, archive, sandbox.target, "../evil1.txt")), 0);
+        expectOnlyInside(sandbox);
     }
 }
 
 TEST(PluginExtraction, LinksAndDevicesInATarAreNotWritten)
 {
-    TestFolder sandbox;
-    const std::string target = sandbox / "target";
-    const std::string outside = sandbox / "outside";
-    fs::create_directories(outside);
+    Sandbox sandbox;
     const std::vector<ArchiveMember> members = {
-        {"link", "", 1700000000, '2', outside},
+        {"link", "", 1700000000, '2', sandbox.outside},
         {"link/evil4.txt", "4"},
         {"hard", "", 1700000000, '1', "/etc/hostname"},
         {"dev", "", 1700000000, '3'},
         {"good.txt", "good"},
     };
     const std::string archive = makeTar(sandbox.path(), "archive.tar", members);
-    pluginFor("tar").command(extractLine("tar", archive, target, "*.*"));
-    expectOnlyInside(sandbox.path(), target, outside);
-    EXPECT_FALSE(fs::exists(target + "/hard"));
-    EXPECT_FALSE(fs::exists(target + "/dev"));
+    pluginFor("tar").command(extractLine("tar", archive, sandbox.target, "*.*"));
+    expectOnlyInside(sandbox);
+    EXPECT_FALSE(fs::exists(sandbox.target + "/hard"));
+    EXPECT_FALSE(fs::exists(sandbox.target + "/dev"));
 }
 
 TEST(PluginExtraction, ALinkAlreadyInTheFolderIsNotFollowed)
 {
-    TestFolder sandbox;
-    const std::string target = sandbox / "target";
-    const std::string outside = sandbox / "outside";
-    fs::create_directories(outside);
-    fs::create_directories(target);
-    fs::create_directory_symlink(outside, target + "/doc");
+    Sandbox sandbox;
+    fs::create_directories(sandbox.target);
+    fs::create_directory_symlink(sandbox.outside, sandbox.target + "/doc");
     const std::string archive = makeZip(sandbox.path(), "archive.zip", sampleMembers());
-    EXPECT_NE(pluginFor("zip").command(extractLine("zip", archive, target, "doc/readme.txt")), 0);
-    EXPECT_EQ(treeOf(outside), std::set<std::string>{});
+    EXPECT_NE(pluginFor("zip").command(extractLine("zip", archive, sandbox.target, "doc/readme.txt")), 0);
+    EXPECT_EQ(treeOf(sandbox.outside), std::set<std::string>{});
 }
 
 // The trailing "/" of the program's work folder once made the kernel follow it.
@@ -231,42 +235,33 @@ TEST(PluginExtraction, ATargetFolderThatIsALinkIsRefused)
 {
     for (const auto &c : kindCases) {
         SCOPED_TRACE(c.label);
-        TestFolder sandbox;
-        const std::string outside = sandbox / "outside";
-        fs::create_directories(outside);
-        fs::create_directories(sandbox / "cache/vemo-search");
-        const std::string target = sandbox / "cache/vemo-search/Temp";
-        fs::create_directory_symlink(outside, target);
+        Sandbox sandbox("cache/vemo-search/Temp");
+        fs::create_directories(sandbox.folder / "cache/vemo-search");
+        fs::create_directory_symlink(sandbox.outside, sandbox.target);
         const std::string archive = c.make(sandbox.path(), sampleMembers());
-        for (const std::string &spelling : {target, target + "/", target + "//"})
+        for (const std::string &spelling : {sandbox.target, sandbox.target + "/", sandbox.target + "//"})
             EXPECT_NE(pluginFor(c.kind).command(extractLine(c.kind, archive, spelling, "a.txt")), 0);
-        EXPECT_EQ(treeOf(outside), std::set<std::string>{});
+        EXPECT_EQ(treeOf(sandbox.outside), std::set<std::string>{});
     }
 }
 
 TEST(PluginExtraction, ArjNamesNeverReachArjAsSwitchesOrPaths)
 {
-    TestFolder sandbox;
-    const std::string target = sandbox / "target";
-    const std::string outside = sandbox / "outside";
-    fs::create_directories(outside);
-    std::vector<ArchiveMember> members = hostileMembers(outside);
+    Sandbox sandbox;
+    std::vector<ArchiveMember> members = hostileMembers(sandbox.outside);
     members.push_back({"-rf", "dash"});
     members.push_back({"-y", "switch"});
     const std::string archive = makeArjStore(sandbox.path(), "archive.arj", members);
-    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, target, "-rf")), 0);
-    EXPECT_EQ(readFile(target + "/-rf"), "dash");
-    EXPECT_FALSE(fs::exists(target + "/-y"));
-    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, target, "*.*")), 0);
-    expectOnlyInside(sandbox.path(), target, outside);
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, sandbox.target, "-rf")), 0);
+    EXPECT_EQ(readFile(sandbox.target + "/-rf"), "dash");
+    EXPECT_FALSE(fs::exists(sandbox.target + "/-y"));
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, sandbox.target, "*.*")), 0);
+    expectOnlyInside(sandbox);
 }
 
 TEST(PluginExtraction, CompressedArjEntriesThatWouldLeaveTheFolderAreSkipped)
 {
-    TestFolder sandbox;
-    const std::string target = sandbox / "target";
-    const std::string outside = sandbox / "outside";
-    fs::create_directories(outside);
+    Sandbox sandbox;
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += "evil ";
@@ -280,9 +275,9 @@ TEST(PluginExtraction, CompressedArjEntriesThatWouldLeaveTheFolderAreSkipped)
     ASSERT_TRUE(entries.has_value());
     ASSERT_EQ(entries->size(), 4u);
     EXPECT_EQ((*entries)[0].name, "../evil1.txt");
-    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, target, "*.*")), 0);
-    expectOnlyInside(sandbox.path(), target, outside);
-    EXPECT_EQ(readFile(target + "/-rf"), "dash " + text);
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, sandbox.target, "*.*")), 0);
+    expectOnlyInside(sandbox);
+    EXPECT_EQ(readFile(sandbox.target + "/-rf"), "dash " + text);
 }
 
 TEST(PluginExtraction, DataThatFailItsCrcLeaveNoFile)

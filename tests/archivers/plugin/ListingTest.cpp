@@ -1,6 +1,5 @@
 // Listing through the real plugins: every format the program reads, names,
 // sizes, times and attributes as the record and the calls give them.
-#include <functional>
 
 #include <sys/stat.h>
 
@@ -8,6 +7,7 @@
 
 #include "ArchiveFixtures.h"
 #include "CommandLines.h"
+#include "MadeArchive.h"
 #include "Plugin.h"
 #include "TestFolder.h"
 
@@ -25,24 +25,16 @@ const ListedEntry *findEntry(const std::vector<ListedEntry> &entries, const std:
     return nullptr;
 }
 
-// An archive made by one writer, for the plugin of its kind.
-struct MadeArchive {
-    const char *label;
-    const char *kind;
-    std::function<std::string(const std::string &)> make;
-};
-
 std::vector<ListedEntry> listMade(const MadeArchive &archive, const TestFolder &folder)
 {
-    auto entries = pluginFor(archive.kind).list(archive.make(folder.path()));
+    const std::string path = archive.make(folder.path());
+    EXPECT_FALSE(path.empty());
+    auto entries = pluginFor(archive.kind).list(path);
     EXPECT_TRUE(entries.has_value());
     return entries.value_or(std::vector<ListedEntry>());
 }
 
-struct FormatCase {
-    std::string label;
-    std::string kind;
-    std::function<std::string(const std::string &)> make;
+struct FormatCase : MadeArchive {
     int64_t writeTime = kSampleLocal;
 };
 
@@ -74,12 +66,9 @@ TEST(PluginListing, EveryFormatGivesNamesSizesTimesAndAttributes)
     for (const auto &c : formatCases()) {
         SCOPED_TRACE(c.label);
         TestFolder folder;
-        const std::string archive = c.make(folder.path());
-        ASSERT_FALSE(archive.empty());
-        auto entries = pluginFor(c.kind).list(archive);
-        ASSERT_TRUE(entries.has_value());
-        const ListedEntry *a = findEntry(*entries, "a.txt");
-        const ListedEntry *readme = findEntry(*entries, "doc/readme.txt");
+        const auto entries = listMade(c, folder);
+        const ListedEntry *a = findEntry(entries, "a.txt");
+        const ListedEntry *readme = findEntry(entries, "doc/readme.txt");
         ASSERT_TRUE(a && readme);
         EXPECT_EQ(a->size32, 6u);
         EXPECT_EQ(readme->size, 8u);
@@ -87,7 +76,7 @@ TEST(PluginListing, EveryFormatGivesNamesSizesTimesAndAttributes)
         EXPECT_EQ(a->writeTime, c.writeTime);
         EXPECT_TRUE(a->createTimeEx.has_value());
         EXPECT_EQ(a->attribute & 0x10, 0);
-        for (const auto &e : *entries)
+        for (const auto &e : entries)
             if (!e.name.empty() && e.name.back() == '/') {
                 EXPECT_NE(e.attribute & 0x10, 0) << e.name;
             }
@@ -147,7 +136,7 @@ TEST(PluginListing, DosAttributesComeThroughWhole)
             const ListedEntry *e = findEntry(entries, name);
             if (!e && name.back() == '/')
                 e = findEntry(entries, name.substr(0, name.size() - 1));
-            if (!e && std::string(c.kind) == "cab" && members[i].type == '5')
+            if (!e && c.kind == "cab" && members[i].type == '5')
                 continue; // a cabinet keeps no folder entries
             ASSERT_TRUE(e) << name;
             EXPECT_EQ(e->attribute & 0x37, int(attributes[i])) << name;
@@ -222,8 +211,7 @@ TEST(PluginListing, AflSamplesList)
 TEST(PluginListing, ShiftJisNamesComeOutAsUtf8)
 {
     const std::vector<ArchiveMember> members = {{"日本語/表.txt", "hyou\n"}, {"ソフト.txt", "soft\n"}, {"予定表.txt", "x"}};
-    struct Case { const char *label; const char *kind; std::function<std::string(const std::string &)> make; };
-    const Case cases[] = {
+    const MadeArchive cases[] = {
         {"lzh level 0", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "sj.lzh", members); }},
         {"zip without flag", "zip", [&](const std::string &d) { return makeZip(d, "sj.zip", members, ZipNames::Cp932); }},
         {"zip with UTF-8 flag", "zip", [&](const std::string &d) { return makeZip(d, "u8.zip", members); }},
@@ -239,11 +227,10 @@ TEST(PluginListing, ShiftJisNamesComeOutAsUtf8)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         TestFolder folder;
-        auto entries = pluginFor(c.kind).list(c.make(folder.path()));
-        ASSERT_TRUE(entries.has_value());
-        ASSERT_EQ(entries->size(), members.size());
+        const auto entries = listMade(c, folder);
+        ASSERT_EQ(entries.size(), members.size());
         for (size_t i = 0; i < members.size(); ++i)
-            EXPECT_EQ((*entries)[i].name, members[i].name);
+            EXPECT_EQ(entries[i].name, members[i].name);
     }
 }
 
@@ -251,8 +238,7 @@ TEST(PluginListing, NamesInAnUnknownEncodingStayValidTextAndTheListingGoesOn)
 {
     // Neither UTF-8 nor CP932 (0x80 is no lead byte, 0xFD to 0xFF are unused).
     const std::vector<ArchiveMember> members = {{"\x80\xFD\xFE.txt", "x"}, {"ok.txt", "y"}};
-    struct Case { const char *label; const char *kind; std::function<std::string(const std::string &)> make; };
-    const Case cases[] = {
+    const MadeArchive cases[] = {
         {"zip", "zip", [&](const std::string &d) { return makeZip(d, "odd.zip", members, ZipNames::Raw); }},
         {"lzh", "lzh", [&](const std::string &d) { return makeLzhShiftJis(d, "odd.lzh", members); }},
         {"rar", "rar", [&](const std::string &d) { return makeRar4Store(d, "odd.rar", members); }},
@@ -262,11 +248,10 @@ TEST(PluginListing, NamesInAnUnknownEncodingStayValidTextAndTheListingGoesOn)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         TestFolder folder;
-        auto entries = pluginFor(c.kind).list(c.make(folder.path()));
-        ASSERT_TRUE(entries.has_value());
-        ASSERT_EQ(entries->size(), 2u);
-        EXPECT_EQ((*entries)[0].name, "\uFFFD\uFFFD\uFFFD.txt");
-        EXPECT_EQ((*entries)[1].name, "ok.txt");
+        const auto entries = listMade(c, folder);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].name, "\uFFFD\uFFFD\uFFFD.txt");
+        EXPECT_EQ(entries[1].name, "ok.txt");
     }
 }
 
