@@ -351,39 +351,6 @@ float cTabStrip::ClientHeight() const
     return twipsY(pageRect().height());
 }
 
-float cTabStrip::Left() const
-{
-    return m_host ? twipsX(m_host->x()) : 0;
-}
-
-void cTabStrip::setLeft(float twips)
-{
-    if (m_host)
-        m_host->move(pixelsX(twips), m_host->y());
-}
-
-float cTabStrip::Top() const
-{
-    return m_host ? twipsY(m_host->y()) : 0;
-}
-
-void cTabStrip::setTop(float twips)
-{
-    if (m_host)
-        m_host->move(m_host->x(), pixelsY(twips));
-}
-
-float cTabStrip::Width() const
-{
-    return m_host ? twipsX(m_host->width()) : 0;
-}
-
-void cTabStrip::setWidth(float twips)
-{
-    if (m_host)
-        m_host->resize(pixelsX(twips), m_host->height());
-}
-
 bool cTabStrip::Visible() const
 {
     return m_host && !m_host->isHidden();
