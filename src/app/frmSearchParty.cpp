@@ -41,10 +41,6 @@ constexpr int StatusPanel1Width = 2500;
 constexpr int StatusPanel2MinWidth = 1440;
 constexpr int OuterWidth = 7815;
 constexpr int OuterHeight = 3510;
-// The outer size holds a caption bar and borders; these are their twips in
-// the layout's own measure, since the frame is unknown before showing.
-constexpr int FrameWidth = 120;
-constexpr int FrameHeight = 450;
 // The event loop runs at most this often during a walk: often enough for
 // the stop button (goal 50 ms) and a live window, rarely enough that
 // repainting the status bar and the list stays a small part of the walk.
@@ -143,7 +139,7 @@ void frmSearchParty::setupControls()
 {
     setWindowTitle(QStringLiteral("Vemo Search "));
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    resize(ScreenTwips::toPixelsX(OuterWidth - FrameWidth), ScreenTwips::toPixelsY(OuterHeight - FrameHeight));
+    ResizeToOuterTwips(this, OuterWidth, OuterHeight);
     setupCriteriaFields();
     setupSearchButtons();
     setupFindList();

@@ -26,10 +26,6 @@ constexpr int OuterLeft = 1365;
 constexpr int OuterTop = 5340;
 constexpr int OuterWidth = 4965;
 constexpr int OuterHeight = 3495;
-// The outer size holds a caption bar and borders; these are their twips in
-// the layout's own measure, since the frame is unknown before showing.
-constexpr int FrameWidth = 120;
-constexpr int FrameHeight = 450;
 
 constexpr int ScrollStepTwips = 10;
 constexpr int ScrollBarThickness = 225;
@@ -144,7 +140,7 @@ frmImgTxt::frmImgTxt(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(JapaneseFace, 9));
     move(ScreenTwips::toPixelsX(OuterLeft), ScreenTwips::toPixelsY(OuterTop));
-    resize(ScreenTwips::toPixelsX(OuterWidth - FrameWidth), ScreenTwips::toPixelsY(OuterHeight - FrameHeight));
+    ResizeToOuterTwips(this, OuterWidth, OuterHeight);
     ensureLoaded();
 }
 
