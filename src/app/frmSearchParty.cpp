@@ -108,6 +108,18 @@ public:
     }
 };
 
+// A text box beside its right-aligned caption label, both showing the tip.
+QLineEdit *placeTippedTextBox(QLabel *label, const char *name, const QString &text, int left, int top, int width,
+                              const QString &toolTip)
+{
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLineEdit *box = placeTextBox(label->parentWidget(), name, text, left, top, width);
+    label->setBuddy(box);
+    label->setToolTip(toolTip);
+    DescribeControl(box, spokenCaption(label->text()), toolTip);
+    return box;
+}
+
 qint16 checkValue(const QCheckBox &box)
 {
     switch (box.checkState()) {
@@ -160,18 +172,12 @@ void frmSearchParty::setupCriteriaFields()
     SetSystemBackground(*Picture2, SystemColor::InactiveCaptionText);
 
     LblSearchName = placeLabel(Picture2, "LblSearchName", QStringLiteral("名前：(&N)"), 960, 120);
-    LblSearchName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SearchName = placeTextBox(Picture2, "SearchName", QStringLiteral("*"), 1680, 120, 4095);
-    LblSearchName->setBuddy(SearchName);
-    LblSearchName->setToolTip(QStringLiteral("検索するファイル名を入力"));
-    DescribeControl(SearchName, spokenCaption(LblSearchName->text()), QStringLiteral("検索するファイル名を入力"));
+    SearchName = placeTippedTextBox(LblSearchName, "SearchName", QStringLiteral("*"), 1680, 120, 4095,
+                                    QStringLiteral("検索するファイル名を入力"));
 
     LblSearchPath = placeLabel(Picture2, "LblSearchPath", QStringLiteral("探す場所：(&L)"), 630, 480);
-    LblSearchPath->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SearchPathBox = placeTextBox(Picture2, "SearchPath", QStringLiteral("/"), 1680, 480, 3735);
-    LblSearchPath->setBuddy(SearchPathBox);
-    LblSearchPath->setToolTip(QStringLiteral("検索する場所を指定"));
-    DescribeControl(SearchPathBox, spokenCaption(LblSearchPath->text()), QStringLiteral("検索する場所を指定"));
+    SearchPathBox = placeTippedTextBox(LblSearchPath, "SearchPath", QStringLiteral("/"), 1680, 480, 3735,
+                                       QStringLiteral("検索する場所を指定"));
     cmdSearchPathBrowse = placeButton(Picture2, "cmdSearchPathBrowse", QStringLiteral("..."), 5520, 480, 255, 255);
     DescribeControl(cmdSearchPathBrowse, QStringLiteral("参照"), QStringLiteral("参照"));
 
