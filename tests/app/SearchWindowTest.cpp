@@ -71,13 +71,7 @@ struct BigTree {
     QString root = dir.path();
     static constexpr int Folders = 20;
     static constexpr int FilesPerFolder = 150;
-    BigTree()
-    {
-        for (int f = 0; f < Folders; ++f) {
-            for (int i = 0; i < FilesPerFolder; ++i)
-                apptest::writeFile(root, QStringLiteral("d%1/file%2.txt").arg(f).arg(i), "data");
-        }
-    }
+    BigTree() { apptest::writeFileGrid(root, Folders, FilesPerFolder, QStringLiteral("d%1/file%2.txt"), "data"); }
 };
 
 std::vector<QStringList> sortedRows(const SearchWindowHarness &ui)
