@@ -6,6 +6,7 @@
 #include <QTabBar>
 
 #include "controls/ScreenTwips.h"
+#include "controls/WindowStyles.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void cTabStrip::setPictureBox(QWidget *host)
 
 quint32 cTabStrip::styleFromSettings() const
 {
-    quint32 style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    quint32 style = WindowStyles::WS_CHILD | WindowStyles::WS_VISIBLE | WindowStyles::WS_CLIPSIBLINGS;
     if (m_tabStyle == 1)
         style |= TCS_BUTTONS;
     else if (m_tabStyle == 2)

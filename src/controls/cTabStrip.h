@@ -16,9 +16,6 @@ class QWidget;
 class cTabStrip : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint32 WS_CHILD = 0x40000000;
-    static constexpr quint32 WS_VISIBLE = 0x10000000;
-    static constexpr quint32 WS_CLIPSIBLINGS = 0x04000000;
     static constexpr quint32 TCS_BOTTOM = 0x2;
     static constexpr quint32 TCS_RIGHT = 0x2;
     static constexpr quint32 TCS_MULTISELECT = 0x4;

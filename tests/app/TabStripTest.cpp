@@ -6,12 +6,13 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "controls/WindowStyles.h"
 #include "controls/cTabStrip.h"
 #include "HostWindowTest.h"
 
 namespace {
 
-constexpr quint32 Base = cTabStrip::WS_CHILD | cTabStrip::WS_VISIBLE | cTabStrip::WS_CLIPSIBLINGS;
+constexpr quint32 Base = WindowStyles::WS_CHILD | WindowStyles::WS_VISIBLE | WindowStyles::WS_CLIPSIBLINGS;
 
 // A host picture box at 30, 45 (pixels, 15 twips each).
 class TabStrip : public apptest::HostWindowTest {
