@@ -64,6 +64,15 @@ QComboBox *placeList(QWidget *parent, const char *name, const QStringList &entri
     return combo;
 }
 
+// A page's condition list at the top, named by its "条件：" label.
+QComboBox *placeConditionList(QLabel *label, const char *name, const QStringList &entries, const QString &toolTip,
+                              int width)
+{
+    QComboBox *list = placeList(label->parentWidget(), name, entries, toolTip, 840, 240, width);
+    label->setBuddy(list);
+    return list;
+}
+
 QComboBox *placeUnitBox(QWidget *parent, const char *name, const QString &toolTip, int left)
 {
     QComboBox *combo = placeList(parent, name, SizeUnits(), toolTip, left, 360, 735);
@@ -136,12 +145,11 @@ void CriteriaPanel::setupControls()
 void CriteriaPanel::setupSizeFrame(QGroupBox *frame)
 {
     LblFS = placeConditionLabel(frame, "LblFS");
-    CmbUseFS = placeList(frame, "CmbUseFS",
-                         {QStringLiteral("サイズを指定しない"), QStringLiteral("指定サイズ内のファイル"),
-                          QStringLiteral("指定サイズより小さいファイル"),
-                          QStringLiteral("指定サイズより大きいファイル")},
-                         QStringLiteral("サイズによる検索の方法"), 840, 240, 3000);
-    LblFS->setBuddy(CmbUseFS);
+    CmbUseFS = placeConditionList(LblFS, "CmbUseFS",
+                                  {QStringLiteral("サイズを指定しない"), QStringLiteral("指定サイズ内のファイル"),
+                                   QStringLiteral("指定サイズより小さいファイル"),
+                                   QStringLiteral("指定サイズより大きいファイル")},
+                                  QStringLiteral("サイズによる検索の方法"), 3000);
     FrmFS = placeTargetFrame(frame, "FrmFS", QStringLiteral("検索対象のサイズ"),
                              QStringLiteral("検索するファイルのサイズを指定"));
     TxtSearchFSMin = placeSizeBox(FrmFS, "TxtSearchFSMin", QStringLiteral("最小値"), 240);
@@ -157,11 +165,10 @@ void CriteriaPanel::setupSizeFrame(QGroupBox *frame)
 void CriteriaPanel::setupDateFrame(QGroupBox *frame)
 {
     LblDate = placeConditionLabel(frame, "LblDate");
-    CmbUseDate = placeList(frame, "CmbUseDate",
-                           {QStringLiteral("日時を指定しない"), QStringLiteral("作成日時を指定"),
-                            QStringLiteral("更新日時を指定"), QStringLiteral("アクセス日時を指定")},
-                           QStringLiteral("検索に使用する日時情報"), 840, 240, 2400);
-    LblDate->setBuddy(CmbUseDate);
+    CmbUseDate = placeConditionList(LblDate, "CmbUseDate",
+                                    {QStringLiteral("日時を指定しない"), QStringLiteral("作成日時を指定"),
+                                     QStringLiteral("更新日時を指定"), QStringLiteral("アクセス日時を指定")},
+                                    QStringLiteral("検索に使用する日時情報"), 2400);
     CmbUseDateMode = placeList(frame, "CmbUseDateMode",
                                {QStringLiteral("指定日時内のファイル"), QStringLiteral("指定日時以降のファイル"),
                                 QStringLiteral("指定日時以前のファイル")},
@@ -181,15 +188,14 @@ void CriteriaPanel::setupDateFrame(QGroupBox *frame)
 void CriteriaPanel::setupAttributeFrame(QGroupBox *frame)
 {
     LblAttribute = placeConditionLabel(frame, "LblAttribute");
-    CmbUseAttribute = placeList(frame, "CmbUseAttribute",
-                                {QStringLiteral("属性を指定しない"), QStringLiteral("指定属性のファイル"),
-                                 QStringLiteral("指定属性をすべて持つファイル"),
-                                 QStringLiteral("指定属性を一つでも持つファイル"),
-                                 QStringLiteral("指定属性のファイルを除外"),
-                                 QStringLiteral("指定属性をすべて持つファイルを除外"),
-                                 QStringLiteral("指定属性を一つでも持つファイルを除外")},
-                                QStringLiteral("属性による検索の方法"), 840, 240, 3600);
-    LblAttribute->setBuddy(CmbUseAttribute);
+    CmbUseAttribute = placeConditionList(LblAttribute, "CmbUseAttribute",
+                                         {QStringLiteral("属性を指定しない"), QStringLiteral("指定属性のファイル"),
+                                          QStringLiteral("指定属性をすべて持つファイル"),
+                                          QStringLiteral("指定属性を一つでも持つファイル"),
+                                          QStringLiteral("指定属性のファイルを除外"),
+                                          QStringLiteral("指定属性をすべて持つファイルを除外"),
+                                          QStringLiteral("指定属性を一つでも持つファイルを除外")},
+                                         QStringLiteral("属性による検索の方法"), 3600);
     FrmAttribute = placeTargetFrame(frame, "FrmAttribute", QStringLiteral("検索対象の属性"),
                                     QStringLiteral("検索するファイルの属性を指定"));
     // Filled down each column: 0 and 1, 2 and 3, 4 and 5, then 6.

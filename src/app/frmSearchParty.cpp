@@ -41,10 +41,6 @@ constexpr int StatusPanel1Width = 2500;
 constexpr int StatusPanel2MinWidth = 1440;
 constexpr int OuterWidth = 7815;
 constexpr int OuterHeight = 3510;
-// The outer size holds a caption bar and borders; these are their twips in
-// the layout's own measure, since the frame is unknown before showing.
-constexpr int FrameWidth = 120;
-constexpr int FrameHeight = 450;
 // The event loop runs at most this often during a walk: often enough for
 // the stop button (goal 50 ms) and a live window, rarely enough that
 // repainting the status bar and the list stays a small part of the walk.
@@ -112,6 +108,18 @@ public:
     }
 };
 
+// A text box beside its right-aligned caption label, both showing the tip.
+QLineEdit *placeTippedTextBox(QLabel *label, const char *name, const QString &text, int left, int top, int width,
+                              const QString &toolTip)
+{
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLineEdit *box = placeTextBox(label->parentWidget(), name, text, left, top, width);
+    label->setBuddy(box);
+    label->setToolTip(toolTip);
+    DescribeControl(box, spokenCaption(label->text()), toolTip);
+    return box;
+}
+
 qint16 checkValue(const QCheckBox &box)
 {
     switch (box.checkState()) {
@@ -143,7 +151,7 @@ void frmSearchParty::setupControls()
 {
     setWindowTitle(QStringLiteral("Vemo Search "));
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    resize(ScreenTwips::toPixelsX(OuterWidth - FrameWidth), ScreenTwips::toPixelsY(OuterHeight - FrameHeight));
+    ResizeToOuterTwips(this, OuterWidth, OuterHeight);
     setupCriteriaFields();
     setupSearchButtons();
     setupFindList();
@@ -164,18 +172,12 @@ void frmSearchParty::setupCriteriaFields()
     SetSystemBackground(*Picture2, SystemColor::InactiveCaptionText);
 
     LblSearchName = placeLabel(Picture2, "LblSearchName", QStringLiteral("名前：(&N)"), 960, 120);
-    LblSearchName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SearchName = placeTextBox(Picture2, "SearchName", QStringLiteral("*"), 1680, 120, 4095);
-    LblSearchName->setBuddy(SearchName);
-    LblSearchName->setToolTip(QStringLiteral("検索するファイル名を入力"));
-    DescribeControl(SearchName, spokenCaption(LblSearchName->text()), QStringLiteral("検索するファイル名を入力"));
+    SearchName = placeTippedTextBox(LblSearchName, "SearchName", QStringLiteral("*"), 1680, 120, 4095,
+                                    QStringLiteral("検索するファイル名を入力"));
 
     LblSearchPath = placeLabel(Picture2, "LblSearchPath", QStringLiteral("探す場所：(&L)"), 630, 480);
-    LblSearchPath->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SearchPathBox = placeTextBox(Picture2, "SearchPath", QStringLiteral("/"), 1680, 480, 3735);
-    LblSearchPath->setBuddy(SearchPathBox);
-    LblSearchPath->setToolTip(QStringLiteral("検索する場所を指定"));
-    DescribeControl(SearchPathBox, spokenCaption(LblSearchPath->text()), QStringLiteral("検索する場所を指定"));
+    SearchPathBox = placeTippedTextBox(LblSearchPath, "SearchPath", QStringLiteral("/"), 1680, 480, 3735,
+                                       QStringLiteral("検索する場所を指定"));
     cmdSearchPathBrowse = placeButton(Picture2, "cmdSearchPathBrowse", QStringLiteral("..."), 5520, 480, 255, 255);
     DescribeControl(cmdSearchPathBrowse, QStringLiteral("参照"), QStringLiteral("参照"));
 

@@ -16,6 +16,16 @@ Control *PlaceControl(QWidget *parent, const char *name, int left, int top, int 
     return control;
 }
 
+// Sizes a window whose layout gives its outer size in twips. The caption bar
+// and borders count as the layout's own measure of them, since the frame is
+// unknown before showing.
+inline void ResizeToOuterTwips(QWidget *window, int outerWidth, int outerHeight)
+{
+    constexpr int FrameWidth = 120;
+    constexpr int FrameHeight = 450;
+    window->resize(ScreenTwips::toPixelsX(outerWidth - FrameWidth), ScreenTwips::toPixelsY(outerHeight - FrameHeight));
+}
+
 // The name a screen reader reads, and the tool tip where the control has one.
 inline void DescribeControl(QWidget *control, const QString &accessibleName, const QString &toolTip = {})
 {

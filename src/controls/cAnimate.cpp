@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "controls/SearchClip.h"
+#include "controls/WindowStyles.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ cAnimate::~cAnimate()
 
 quint32 cAnimate::styleFromSettings() const
 {
-    quint32 style = WS_CHILD | WS_VISIBLE | ACS_TRANSPARENT | ACS_AUTOPLAY;
+    quint32 style = WindowStyles::WS_CHILD | WindowStyles::WS_VISIBLE | ACS_TRANSPARENT | ACS_AUTOPLAY;
     if (m_center)
         style |= ACS_CENTER;
     if (!m_autoPlay)

@@ -9,8 +9,6 @@
 // named by a module and a resource number as the window asks for them.
 class cAnimate {
 public:
-    static constexpr quint32 WS_CHILD = 0x40000000;
-    static constexpr quint32 WS_VISIBLE = 0x10000000;
     static constexpr quint32 ACS_CENTER = 0x1;
     static constexpr quint32 ACS_TRANSPARENT = 0x2;
     static constexpr quint32 ACS_AUTOPLAY = 0x4;

@@ -6,10 +6,6 @@
 #include <QFrame>
 #include <QWidget>
 
-#include <cmath>
-
-#include "controls/ScreenTwips.h"
-
 namespace {
 
 QString displayFormatOfStyle(int style)
@@ -48,12 +44,6 @@ QColor colorOf(cDateTimePicker::COLORREF color)
     return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
 }
 
-// Twips read back as whole numbers, a half going to the even neighbour.
-qint32 wholeTwips(double twips)
-{
-    return qint32(std::nearbyint(twips));
-}
-
 } // namespace
 
 cDateTimePicker::~cDateTimePicker()
@@ -74,7 +64,7 @@ void cDateTimePicker::setPictureBox(QWidget *host)
 void cDateTimePicker::Create()
 {
     delete m_control.data();
-    m_minSet = m_maxSet = false;
+    m_limitSet = {};
     if (!m_host || m_style < 0 || m_style > 4)
         return;
     auto *control = new QDateTimeEdit(m_host);
@@ -119,31 +109,23 @@ void cDateTimePicker::setValue(const QDateTime &value)
         m_control->setDateTime(toTheSecond(value));
 }
 
-QDateTime cDateTimePicker::Min() const
+QDateTime cDateTimePicker::limit(Limit which) const
 {
-    return m_control && m_minSet ? toTheSecond(m_control->minimumDateTime()) : QDateTime();
+    if (!m_control || !m_limitSet[which])
+        return {};
+    return toTheSecond(which == MinLimit ? m_control->minimumDateTime() : m_control->maximumDateTime());
 }
 
 // Setting one limit keeps the other one that is set.
-void cDateTimePicker::setMin(const QDateTime &value)
+void cDateTimePicker::setLimit(Limit which, const QDateTime &value)
 {
     if (!m_control || !value.isValid())
         return;
-    m_control->setMinimumDateTime(toTheSecond(value));
-    m_minSet = true;
-}
-
-QDateTime cDateTimePicker::Max() const
-{
-    return m_control && m_maxSet ? toTheSecond(m_control->maximumDateTime()) : QDateTime();
-}
-
-void cDateTimePicker::setMax(const QDateTime &value)
-{
-    if (!m_control || !value.isValid())
-        return;
-    m_control->setMaximumDateTime(toTheSecond(value));
-    m_maxSet = true;
+    if (which == MinLimit)
+        m_control->setMinimumDateTime(toTheSecond(value));
+    else
+        m_control->setMaximumDateTime(toTheSecond(value));
+    m_limitSet[which] = true;
 }
 
 cDateTimePicker::COLORREF cDateTimePicker::calendarColor(int index) const
@@ -174,50 +156,10 @@ void cDateTimePicker::applyCalendarColors()
     calendar->setPalette(palette);
 }
 
-qint32 cDateTimePicker::Left() const
+// A new size refits the control; a move leaves it as it is.
+void cDateTimePicker::setHostTwips(HostGeometry::Side side, qint32 twips)
 {
-    return m_host ? wholeTwips(double(m_host->x()) * ScreenTwips::perPixelX()) : 0;
-}
-
-void cDateTimePicker::setLeft(qint32 twips)
-{
-    if (m_host)
-        m_host->move(ScreenTwips::toPixelsX(twips), m_host->y());
-}
-
-qint32 cDateTimePicker::Top() const
-{
-    return m_host ? wholeTwips(double(m_host->y()) * ScreenTwips::perPixelY()) : 0;
-}
-
-void cDateTimePicker::setTop(qint32 twips)
-{
-    if (m_host)
-        m_host->move(m_host->x(), ScreenTwips::toPixelsY(twips));
-}
-
-qint32 cDateTimePicker::Width() const
-{
-    return m_host ? wholeTwips(double(m_host->width()) * ScreenTwips::perPixelX()) : 0;
-}
-
-void cDateTimePicker::setWidth(qint32 twips)
-{
-    if (!m_host)
-        return;
-    m_host->resize(ScreenTwips::toPixelsX(twips), m_host->height());
-    fitControlToHost();
-}
-
-qint32 cDateTimePicker::Height() const
-{
-    return m_host ? wholeTwips(double(m_host->height()) * ScreenTwips::perPixelY()) : 0;
-}
-
-void cDateTimePicker::setHeight(qint32 twips)
-{
-    if (!m_host)
-        return;
-    m_host->resize(m_host->width(), ScreenTwips::toPixelsY(twips));
-    fitControlToHost();
+    HostGeometry::setTwips(m_host, side, twips);
+    if (side == HostGeometry::Width || side == HostGeometry::Height)
+        fitControlToHost();
 }

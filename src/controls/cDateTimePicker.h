@@ -6,6 +6,8 @@
 #include <QDateTimeEdit>
 #include <QPointer>
 
+#include "controls/HostGeometry.h"
+
 class QWidget;
 
 // A date field inside a host picture box: a QDateTimeEdit filling the host,
@@ -44,10 +46,10 @@ public:
     // To the second; invalid when there is no control (or no limit set).
     QDateTime Value() const;
     void setValue(const QDateTime &value);
-    QDateTime Min() const;
-    void setMin(const QDateTime &value);
-    QDateTime Max() const;
-    void setMax(const QDateTime &value);
+    QDateTime Min() const { return limit(MinLimit); }
+    void setMin(const QDateTime &value) { setLimit(MinLimit, value); }
+    QDateTime Max() const { return limit(MaxLimit); }
+    void setMax(const QDateTime &value) { setLimit(MaxLimit, value); }
 
     COLORREF CalendarBackColor() const { return calendarColor(MCSC_MONTHBK); }
     void setCalendarBackColor(COLORREF color) { setCalendarColor(MCSC_MONTHBK, color); }
@@ -60,16 +62,20 @@ public:
     COLORREF CalendarTrailingColor() const { return calendarColor(MCSC_TRAILINGTEXT); }
     void setCalendarTrailingColor(COLORREF color) { setCalendarColor(MCSC_TRAILINGTEXT, color); }
 
-    qint32 Left() const;
-    void setLeft(qint32 twips);
-    qint32 Top() const;
-    void setTop(qint32 twips);
-    qint32 Width() const;
-    void setWidth(qint32 twips);
-    qint32 Height() const;
-    void setHeight(qint32 twips);
+    qint32 Left() const { return HostGeometry::twips(m_host, HostGeometry::Left); }
+    void setLeft(qint32 twips) { setHostTwips(HostGeometry::Left, twips); }
+    qint32 Top() const { return HostGeometry::twips(m_host, HostGeometry::Top); }
+    void setTop(qint32 twips) { setHostTwips(HostGeometry::Top, twips); }
+    qint32 Width() const { return HostGeometry::twips(m_host, HostGeometry::Width); }
+    void setWidth(qint32 twips) { setHostTwips(HostGeometry::Width, twips); }
+    qint32 Height() const { return HostGeometry::twips(m_host, HostGeometry::Height); }
+    void setHeight(qint32 twips) { setHostTwips(HostGeometry::Height, twips); }
 
 private:
+    enum Limit { MinLimit, MaxLimit };
+    QDateTime limit(Limit which) const;
+    void setLimit(Limit which, const QDateTime &value);
+    void setHostTwips(HostGeometry::Side side, qint32 twips);
     COLORREF calendarColor(int index) const;
     void setCalendarColor(int index, COLORREF color);
     void applyCalendarColors();
@@ -79,7 +85,6 @@ private:
     QPointer<QDateTimeEdit> m_control;
     int m_style = 0;
     // A new control has no limits; the edit's own defaults stand for none.
-    bool m_minSet = false;
-    bool m_maxSet = false;
+    std::array<bool, 2> m_limitSet{};
     std::array<COLORREF, 6> m_colors{};
 };

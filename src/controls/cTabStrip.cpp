@@ -6,6 +6,7 @@
 #include <QTabBar>
 
 #include "controls/ScreenTwips.h"
+#include "controls/WindowStyles.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void cTabStrip::setPictureBox(QWidget *host)
 
 quint32 cTabStrip::styleFromSettings() const
 {
-    quint32 style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    quint32 style = WindowStyles::WS_CHILD | WindowStyles::WS_VISIBLE | WindowStyles::WS_CLIPSIBLINGS;
     if (m_tabStyle == 1)
         style |= TCS_BUTTONS;
     else if (m_tabStyle == 2)
@@ -349,39 +350,6 @@ float cTabStrip::ClientWidth() const
 float cTabStrip::ClientHeight() const
 {
     return twipsY(pageRect().height());
-}
-
-float cTabStrip::Left() const
-{
-    return m_host ? twipsX(m_host->x()) : 0;
-}
-
-void cTabStrip::setLeft(float twips)
-{
-    if (m_host)
-        m_host->move(pixelsX(twips), m_host->y());
-}
-
-float cTabStrip::Top() const
-{
-    return m_host ? twipsY(m_host->y()) : 0;
-}
-
-void cTabStrip::setTop(float twips)
-{
-    if (m_host)
-        m_host->move(m_host->x(), pixelsY(twips));
-}
-
-float cTabStrip::Width() const
-{
-    return m_host ? twipsX(m_host->width()) : 0;
-}
-
-void cTabStrip::setWidth(float twips)
-{
-    if (m_host)
-        m_host->resize(pixelsX(twips), m_host->height());
 }
 
 bool cTabStrip::Visible() const

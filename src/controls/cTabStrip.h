@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QTabBar>
 
+#include "controls/HostGeometry.h"
+
 class QWidget;
 
 // A tab control inside a host picture box. The settings live in the style
@@ -14,9 +16,6 @@ class QWidget;
 class cTabStrip : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint32 WS_CHILD = 0x40000000;
-    static constexpr quint32 WS_VISIBLE = 0x10000000;
-    static constexpr quint32 WS_CLIPSIBLINGS = 0x04000000;
     static constexpr quint32 TCS_BOTTOM = 0x2;
     static constexpr quint32 TCS_RIGHT = 0x2;
     static constexpr quint32 TCS_MULTISELECT = 0x4;
@@ -77,12 +76,12 @@ public:
     float ClientWidth() const;
     float ClientHeight() const;
 
-    float Left() const;
-    void setLeft(float twips);
-    float Top() const;
-    void setTop(float twips);
-    float Width() const;
-    void setWidth(float twips);
+    float Left() const { return float(HostGeometry::twips(m_host, HostGeometry::Left)); }
+    void setLeft(float twips) { HostGeometry::setTwips(m_host, HostGeometry::Left, int(twips)); }
+    float Top() const { return float(HostGeometry::twips(m_host, HostGeometry::Top)); }
+    void setTop(float twips) { HostGeometry::setTwips(m_host, HostGeometry::Top, int(twips)); }
+    float Width() const { return float(HostGeometry::twips(m_host, HostGeometry::Width)); }
+    void setWidth(float twips) { HostGeometry::setTwips(m_host, HostGeometry::Width, int(twips)); }
     bool Visible() const;
     void setVisible(bool value);
     bool Enabled() const;

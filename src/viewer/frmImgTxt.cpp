@@ -26,10 +26,6 @@ constexpr int OuterLeft = 1365;
 constexpr int OuterTop = 5340;
 constexpr int OuterWidth = 4965;
 constexpr int OuterHeight = 3495;
-// The outer size holds a caption bar and borders; these are their twips in
-// the layout's own measure, since the frame is unknown before showing.
-constexpr int FrameWidth = 120;
-constexpr int FrameHeight = 450;
 
 constexpr int ScrollStepTwips = 10;
 constexpr int ScrollBarThickness = 225;
@@ -111,6 +107,24 @@ QPushButton *placeButton(QWidget *parent, const char *name, const QString &capti
     return button;
 }
 
+// A media panel's emblem in its top-left corner.
+QLabel *placeEmblem(QWidget *panel, const char *name, const QPixmap &emblem, int left, int width)
+{
+    auto *label = PlaceControl<QLabel>(panel, name, left, 240, width, 495);
+    label->setPixmap(emblem);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A media panel's title beside its emblem.
+QLabel *placeTitle(QWidget *panel, const char *name, const QString &title, int left)
+{
+    QLabel *label = placeLabel(panel, name, title, left, 240, 2655, 375);
+    setJapaneseFont(label, 20.25, true);
+    setTextColour(label, DarkBlue);
+    return label;
+}
+
 QWidget *placePanel(QWidget *parent, const char *name, int width, int height)
 {
     auto *panel = PlaceControl<QWidget>(parent, name, 0, 0, width, height);
@@ -126,7 +140,7 @@ frmImgTxt::frmImgTxt(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(JapaneseFace, 9));
     move(ScreenTwips::toPixelsX(OuterLeft), ScreenTwips::toPixelsY(OuterTop));
-    resize(ScreenTwips::toPixelsX(OuterWidth - FrameWidth), ScreenTwips::toPixelsY(OuterHeight - FrameHeight));
+    ResizeToOuterTwips(this, OuterWidth, OuterHeight);
     ensureLoaded();
 }
 
@@ -192,12 +206,8 @@ void frmImgTxt::setupTextPanel()
 void frmImgTxt::setupWavePanel()
 {
     picCntWav = placePanel(this, "picCntWav", 4965, 3500);
-    Picture2 = PlaceControl<QLabel>(picCntWav, "Picture2", 480, 240, 495, 495);
-    Picture2->setPixmap(TransportIcons::waveEmblem());
-    Picture2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label22 = placeLabel(picCntWav, "Label22", QStringLiteral("Waveﾌｧｲﾙ"), 1680, 240, 2655, 375);
-    setJapaneseFont(Label22, 20.25, true);
-    setTextColour(Label22, DarkBlue);
+    Picture2 = placeEmblem(picCntWav, "Picture2", TransportIcons::waveEmblem(), 480, 495);
+    Label22 = placeTitle(picCntWav, "Label22", QStringLiteral("Waveﾌｧｲﾙ"), 1680);
     Label21 = placeLabel(picCntWav, "Label21", QString(), 480, 840, 4095, 1335);
     setJapaneseFont(Label21, 11.25);
     Label21->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -213,12 +223,8 @@ void frmImgTxt::setupWavePanel()
 void frmImgTxt::setupVideoPanel()
 {
     picCntAvi = placePanel(this, "picCntAvi", 4965, 3500);
-    Picture4 = PlaceControl<QLabel>(picCntAvi, "Picture4", 360, 240, 615, 495);
-    Picture4->setPixmap(TransportIcons::videoEmblem());
-    Picture4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label23 = placeLabel(picCntAvi, "Label23", QStringLiteral("AVIﾌｧｲﾙ"), 1920, 240, 2655, 375);
-    setJapaneseFont(Label23, 20.25, true);
-    setTextColour(Label23, DarkBlue);
+    Picture4 = placeEmblem(picCntAvi, "Picture4", TransportIcons::videoEmblem(), 360, 615);
+    Label23 = placeTitle(picCntAvi, "Label23", QStringLiteral("AVIﾌｧｲﾙ"), 1920);
     Label28 = placeLabel(picCntAvi, "Label28", QString(), 240, 840, 4455, 255);
     showValue(Label28, QStringLiteral("filename"));
     Label25 = placeLabel(picCntAvi, "Label25", QStringLiteral("ﾌﾚｰﾑ:"), 360, 1320, 615, 255);

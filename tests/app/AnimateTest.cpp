@@ -131,10 +131,7 @@ TEST_F(Animate, ReleasingTheObjectRemovesTheControl)
 TEST(SearchAnimation, StillMovingDuringTheWalkStillAfter)
 {
     QTemporaryDir tree;
-    for (int f = 0; f < 3; ++f) {
-        for (int i = 0; i < 8; ++i)
-            apptest::writeFile(tree.path(), QStringLiteral("d%1/%2.txt").arg(f).arg(i), "x");
-    }
+    apptest::writeFileGrid(tree.path(), 3, 8, QStringLiteral("d%1/%2.txt"), "x");
     SearchWindowHarness ui;
     auto *clip = ui.control<QWidget>("picAni")->findChild<SearchClip *>();
     ASSERT_TRUE(clip);

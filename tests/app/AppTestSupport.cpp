@@ -34,6 +34,15 @@ void makeFolder(const QString &root, const QString &relativePath)
     ASSERT_TRUE(QDir().mkpath(root + u'/' + relativePath));
 }
 
+void writeFileGrid(const QString &root, int folders, int filesPerFolder, const QString &pattern,
+                   const QByteArray &content)
+{
+    for (int f = 0; f < folders; ++f) {
+        for (int i = 0; i < filesPerFolder; ++i)
+            writeFile(root, pattern.arg(f).arg(i), content);
+    }
+}
+
 QDialog *shownFolderChooser()
 {
     QWidget *modal = QApplication::activeModalWidget();

@@ -36,6 +36,10 @@ namespace apptest {
 // Writes a file (folders made on the way) under root; the content's length is its size.
 void writeFile(const QString &root, const QString &relativePath, const QByteArray &content = {});
 void makeFolder(const QString &root, const QString &relativePath);
+// folders × filesPerFolder files under root, named by pattern with the
+// folder's number for %1 and the file's for %2, each holding content.
+void writeFileGrid(const QString &root, int folders, int filesPerFolder, const QString &pattern,
+                   const QByteArray &content = {});
 
 // The folder chooser while it shows, or null.
 QDialog *shownFolderChooser();

@@ -7,21 +7,17 @@
 #include <QTest>
 
 #include "controls/cDateTimePicker.h"
+#include "HostWindowTest.h"
 
 namespace {
 
-// A shown window with a host picture box in 9-point text.
-class DateTimePicker : public ::testing::Test {
+// A host picture box in 9-point text.
+class DateTimePicker : public apptest::HostWindowTest {
 protected:
-    void SetUp() override
+    DateTimePicker() : HostWindowTest({400, 200}, {16, 24, 161, 30})
     {
-        window.resize(400, 200);
-        host = new QWidget(&window);
-        host->setGeometry(16, 24, 161, 30);
         host->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
         host->setAccessibleName(QStringLiteral("最小値"));
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     void make(int style)
     {
@@ -30,8 +26,6 @@ protected:
         picker.Create();
     }
     qsizetype controlsInHost() const { return host->findChildren<QDateTimeEdit *>(Qt::FindDirectChildrenOnly).size(); }
-    QWidget window;
-    QWidget *host = nullptr;
     cDateTimePicker picker;
 };
 

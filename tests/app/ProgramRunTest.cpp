@@ -69,10 +69,7 @@ TEST(ProgramRun, ArchiveMessagesAreModalBoxesAndTheSearchGoesOn)
 TEST(ProgramRun, ClosingDuringASearchEndsTheProgramAtOnce)
 {
     QTemporaryDir tree;
-    for (int f = 0; f < 20; ++f) {
-        for (int i = 0; i < 200; ++i)
-            apptest::writeFile(tree.path(), QStringLiteral("日本%1/file%2.txt").arg(f).arg(i), "日本語");
-    }
+    apptest::writeFileGrid(tree.path(), 20, 200, QStringLiteral("日本%1/file%2.txt"), "日本語");
     QTemporaryDir cache;
     const QString workFolder = cache.path() + QStringLiteral("/vemo-search/Temp/");
     apptest::writeFile(workFolder, QStringLiteral("left-from-a-preview.txt"), "x");

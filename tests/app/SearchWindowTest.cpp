@@ -71,13 +71,7 @@ struct BigTree {
     QString root = dir.path();
     static constexpr int Folders = 20;
     static constexpr int FilesPerFolder = 150;
-    BigTree()
-    {
-        for (int f = 0; f < Folders; ++f) {
-            for (int i = 0; i < FilesPerFolder; ++i)
-                apptest::writeFile(root, QStringLiteral("d%1/file%2.txt").arg(f).arg(i), "data");
-        }
-    }
+    BigTree() { apptest::writeFileGrid(root, Folders, FilesPerFolder, QStringLiteral("d%1/file%2.txt"), "data"); }
 };
 
 std::vector<QStringList> sortedRows(const SearchWindowHarness &ui)
@@ -108,6 +102,15 @@ void searchFor(SearchWindowHarness &ui, const QString &location, const QString &
     ui.setLocation(location);
     ui.typeInto("SearchName", name);
     ui.startSearch();
+}
+
+// The status bar and the buttons once a search has ended with found rows.
+void expectEnded(SearchWindowHarness &ui, int found)
+{
+    EXPECT_EQ(ui.panelText(1), QString::number(found) + QStringLiteral("個見つかりました。"));
+    EXPECT_EQ(ui.panelText(2), QStringLiteral("検索完了"));
+    EXPECT_TRUE(ui.button("GoSearch")->isEnabled());
+    EXPECT_FALSE(ui.button("cmdCancel")->isEnabled());
 }
 
 TEST(SearchWindow, ListsEveryEntryWithItsSevenTextsAndTag)
@@ -179,10 +182,7 @@ TEST(SearchWindow, OddLocationsAndNames)
         ui.typeInto("SearchName", c.name);
         ui.startSearch();
         EXPECT_EQ(ui.rowCount(), c.found);
-        EXPECT_EQ(ui.panelText(1), QString::number(c.found) + QStringLiteral("個見つかりました。"));
-        EXPECT_EQ(ui.panelText(2), QStringLiteral("検索完了"));
-        EXPECT_TRUE(ui.button("GoSearch")->isEnabled());
-        EXPECT_FALSE(ui.button("cmdCancel")->isEnabled());
+        expectEnded(ui, c.found);
     }
 }
 
@@ -255,10 +255,7 @@ TEST(SearchWindow, StopKeepsTheRowsListedSoFar)
     const int listed = ui.rowCount();
     EXPECT_GT(listed, 0);
     EXPECT_LT(listed, BigTree::Folders * (BigTree::FilesPerFolder + 1));
-    EXPECT_EQ(ui.panelText(1), QString::number(listed) + QStringLiteral("個見つかりました。"));
-    EXPECT_EQ(ui.panelText(2), QStringLiteral("検索完了"));
-    EXPECT_TRUE(ui.button("GoSearch")->isEnabled());
-    EXPECT_FALSE(ui.button("cmdCancel")->isEnabled());
+    expectEnded(ui, listed);
 }
 
 TEST(SearchWindow, EnterStartsAndEscStops)

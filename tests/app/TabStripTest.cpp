@@ -6,23 +6,18 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "controls/WindowStyles.h"
 #include "controls/cTabStrip.h"
+#include "HostWindowTest.h"
 
 namespace {
 
-constexpr quint32 Base = cTabStrip::WS_CHILD | cTabStrip::WS_VISIBLE | cTabStrip::WS_CLIPSIBLINGS;
+constexpr quint32 Base = WindowStyles::WS_CHILD | WindowStyles::WS_VISIBLE | WindowStyles::WS_CLIPSIBLINGS;
 
-// A shown window with a host picture box at 30, 45 (pixels, 15 twips each).
-class TabStrip : public ::testing::Test {
+// A host picture box at 30, 45 (pixels, 15 twips each).
+class TabStrip : public apptest::HostWindowTest {
 protected:
-    void SetUp() override
-    {
-        window.resize(400, 300);
-        host = new QWidget(&window);
-        host->setGeometry(30, 45, 300, 200);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
+    TabStrip() : HostWindowTest({400, 300}, {30, 45, 300, 200}) {}
     QStringList captions() const
     {
         QStringList texts;
@@ -41,8 +36,6 @@ protected:
         QObject::connect(&strip, &cTabStrip::Click, &strip,
                          [this] { events << QStringLiteral("Click %1").arg(strip.SelectedItem()); });
     }
-    QWidget window;
-    QWidget *host = nullptr;
     cTabStrip strip;
     QStringList events;
 };

@@ -6,6 +6,7 @@
 #include "viewer/metafile/DeviceContext.h"
 #include "viewer/metafile/DibDecoder.h"
 #include "viewer/metafile/ObjectTable.h"
+#include "viewer/metafile/Playback.h"
 #include "viewer/metafile/PlaybackLimits.h"
 #include "viewer/metafile/RecordReader.h"
 #include "viewer/metafile/Shapes.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr quint32 EmfSignature = 0x464D4520;
 constexpr qint64 MinHeaderSize = 88;
 constexpr quint32 StockFlag = 0x80000000;
-constexpr double ScreenDpi = 96;
 constexpr qint64 P = 8; // the record's fields follow its type and size
 
 enum Record : quint32 {
@@ -125,12 +125,9 @@ std::optional<QTransform> transformAt(RecordReader &r, qint64 offset)
     return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
-class EmfPlayback {
+class EmfPlayback : private Playback {
 public:
-    EmfPlayback(QImage &image, DeviceContext &dc, quint32 handles)
-        : m_dc(dc), m_canvas(image, dc), m_objects(handles)
-    {
-    }
+    EmfPlayback(QImage &image, DeviceContext &dc, quint32 handles) : Playback(image, dc, handles) {}
 
     bool play(RecordReader &file, qint64 offset);
 
@@ -156,11 +153,6 @@ private:
     std::optional<QImage> bitmapAt(RecordReader &r, qint64 infoField, quint32 usage, bool keepAlpha);
     bool blit(quint32 type, RecordReader &r);
     bool stretchDiBits(RecordReader &r, bool stretch);
-
-    DeviceContext &m_dc;
-    Canvas m_canvas;
-    ObjectTable m_objects;
-    PlaybackBudget m_budget;
 };
 
 bool EmfPlayback::play(RecordReader &file, qint64 offset)
@@ -602,16 +594,8 @@ bool EmfPlayback::blit(quint32 type, RecordReader &r)
         return true;
     }
     const bool alpha = type == EmrAlphaBlend && ((rop >> 24) & 0x01);
-    const auto bitmap = bitmapAt(r, P + 76, usage, alpha);
-    if (!bitmap)
-        return false;
-    if (bitmap->isNull())
-        return true;
-    // The source is given in the bitmap's own rows, top first once decoded.
-    const double top = bitmap->height() - sourceAt.y() - sourceSize.height();
-    m_canvas.drawBitmap(*bitmap, QRectF(QPointF(sourceAt.x(), top), sourceSize), dest,
-                        type == EmrAlphaBlend ? 0x00CC0020 : rop);
-    return m_budget.inTime();
+    return drawDecodedDib(bitmapAt(r, P + 76, usage, alpha), QRectF(sourceAt, sourceSize), dest,
+                          type == EmrAlphaBlend ? 0x00CC0020 : rop);
 }
 
 bool EmfPlayback::stretchDiBits(RecordReader &r, bool stretch)
@@ -623,15 +607,7 @@ bool EmfPlayback::stretchDiBits(RecordReader &r, bool stretch)
     const QSizeF destSize = stretch ? QSizeF(r.i32(P + 64), r.i32(P + 68)) : source.size();
     if (!r.ok())
         return false;
-    const auto bitmap = bitmapAt(r, P + 40, usage, false);
-    if (!bitmap)
-        return false;
-    if (bitmap->isNull())
-        return true;
-    const double top = bitmap->height() - source.y() - source.height();
-    m_canvas.drawBitmap(*bitmap, QRectF(source.x(), top, source.width(), source.height()), QRectF(destAt, destSize),
-                        rop);
-    return m_budget.inTime();
+    return drawDecodedDib(bitmapAt(r, P + 40, usage, false), source, QRectF(destAt, destSize), rop);
 }
 
 } // namespace
@@ -646,21 +622,18 @@ std::optional<QImage> playEmf(QByteArrayView bytes)
 {
     RecordReader file(bytes);
     const auto layout = readLayout(file);
-    if (!layout)
+    if (!layout || layout->frameDevice.width() <= 0 || layout->frameDevice.height() <= 0)
         return std::nullopt;
-    const auto size = pictureSize(layout->natural);
-    if (!size || layout->frameDevice.width() <= 0 || layout->frameDevice.height() <= 0)
+    auto image = blankPicture(layout->natural);
+    if (!image)
         return std::nullopt;
-    QImage image(*size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return std::nullopt;
-    image.fill(Qt::transparent);
+    const QSize size = image->size();
     const QRectF &frame = layout->frameDevice;
     const QTransform deviceToImage = QTransform::fromTranslate(-frame.x(), -frame.y())
-        * QTransform::fromScale(size->width() / frame.width(), size->height() / frame.height());
-    DeviceContext dc(*size, layout->pixelsPerMm, deviceToImage);
+        * QTransform::fromScale(size.width() / frame.width(), size.height() / frame.height());
+    DeviceContext dc(size, layout->pixelsPerMm, deviceToImage);
     {
-        EmfPlayback playback(image, dc, layout->handles);
+        EmfPlayback playback(*image, dc, layout->handles);
         if (!playback.play(file, layout->firstRecord))
             return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "viewer/metafile/DeviceContext.h"
 #include "viewer/metafile/DibDecoder.h"
 #include "viewer/metafile/ObjectTable.h"
+#include "viewer/metafile/Playback.h"
 #include "viewer/metafile/PlaybackLimits.h"
 #include "viewer/metafile/RecordReader.h"
 #include "viewer/metafile/Shapes.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr quint32 PlaceableKey = 0x9AC6CDD7;
 constexpr qint64 PlaceableSize = 22;
 constexpr qint64 HeaderSize = 18;
-constexpr double ScreenDpi = 96;
 
 enum Function : quint16 {
     MetaEof = 0x0000, MetaSaveDc = 0x001E, MetaCreatePalette = 0x00F7, MetaSetBkMode = 0x0102,
@@ -123,12 +123,9 @@ std::optional<Layout> readLayout(RecordReader &file)
     return layout;
 }
 
-class WmfPlayback {
+class WmfPlayback : private Playback {
 public:
-    WmfPlayback(QImage &image, DeviceContext &dc, quint16 objects)
-        : m_dc(dc), m_canvas(image, dc), m_objects(objects)
-    {
-    }
+    WmfPlayback(QImage &image, DeviceContext &dc, quint16 objects) : Playback(image, dc, objects) {}
 
     // false when the file is damaged or costs more than a picture may.
     bool play(RecordReader &file, qint64 offset);
@@ -154,11 +151,6 @@ private:
     bool blit(RecordReader &r, bool stretch, bool dib);
     bool setDibToDevice(RecordReader &r);
     bool drawDib(QByteArrayView dib, quint32 usage, QRectF source, QRectF dest, quint32 rop);
-
-    DeviceContext &m_dc;
-    Canvas m_canvas;
-    ObjectTable m_objects;
-    PlaybackBudget m_budget;
 };
 
 bool WmfPlayback::play(RecordReader &file, qint64 offset)
@@ -437,15 +429,7 @@ bool WmfPlayback::extTextOut(RecordReader &r)
 
 bool WmfPlayback::drawDib(QByteArrayView dib, quint32 usage, QRectF source, QRectF dest, quint32 rop)
 {
-    const auto bitmap = decodePackedDib(dib, usage, &m_dc.state().palette);
-    if (!bitmap)
-        return false;
-    if (bitmap->isNull())
-        return true;
-    // Source rows count from the bottom of the bitmap, as the DIB stores them.
-    const double top = bitmap->height() - source.y() - source.height();
-    m_canvas.drawBitmap(*bitmap, QRectF(source.x(), top, source.width(), source.height()), dest, rop);
-    return m_budget.inTime();
+    return drawDecodedDib(decodePackedDib(dib, usage, &m_dc.state().palette), source, dest, rop);
 }
 
 bool WmfPlayback::stretchDib(RecordReader &r)
@@ -536,24 +520,21 @@ std::optional<QImage> playWmf(QByteArrayView bytes)
     const auto layout = readLayout(file);
     if (!layout)
         return std::nullopt;
-    const auto size = pictureSize(layout->natural);
-    if (!size)
+    auto image = blankPicture(layout->natural);
+    if (!image)
         return std::nullopt;
-    QImage image(*size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return std::nullopt;
-    image.fill(Qt::transparent);
-    const double scale = size->width() / layout->natural.width();
+    const QSize size = image->size();
+    const double scale = size.width() / layout->natural.width();
     const double pixelsPerMm = ScreenDpi / 25.4 * scale;
-    DeviceContext dc(*size, QPointF(pixelsPerMm, pixelsPerMm), QTransform());
+    DeviceContext dc(size, QPointF(pixelsPerMm, pixelsPerMm), QTransform());
     // The picture is played as a viewer plays it: the window the file names
     // maps onto the whole picture.
     dc.setMapMode(MapAnisotropic);
     dc.setWindowOrg(layout->windowOrg);
     dc.setWindowExt(layout->windowExt);
-    dc.setViewportExt(QPointF(size->width(), size->height()));
+    dc.setViewportExt(QPointF(size.width(), size.height()));
     {
-        WmfPlayback playback(image, dc, layout->objects);
+        WmfPlayback playback(*image, dc, layout->objects);
         if (!playback.play(file, layout->firstRecord))
             return std::nullopt;
     }

@@ -2,6 +2,8 @@
 // a picture larger than the caps.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "viewer/metafile/MetafilePlayer.h"
 #include "MetafileProbe.h"
 #include "MetafileWriter.h"
@@ -16,19 +18,45 @@ QByteArray bigDibHeader(int width, int height)
         .u32(0).u32(0).u32(0).u32(0).data();
 }
 
+// An EMR_STRETCHDIBITS: a square of sourceSide from a DIB square of dibSide
+// whose bits are said to stand at bitsAt, onto a square of destSide.
+Fields stretchDiBits(quint32 sourceSide, quint32 bitsAt, quint32 destSide, int dibSide)
+{
+    Fields f;
+    f.u32(0).u32(0).u32(9).u32(9).u32(0).u32(0).u32(0).u32(0).u32(sourceSide).u32(sourceSide);
+    f.u32(80).u32(40).u32(bitsAt).u32(4).u32(0).u32(0x00CC0020).u32(destSide).u32(destSide);
+    f.bytes(bigDibHeader(dibSide, dibSide)).u32(0);
+    return f;
+}
+
+struct DamagedFile {
+    const char *name;
+    QByteArray bytes;
+};
+
+void expectNoPicture(std::initializer_list<DamagedFile> files)
+{
+    for (const DamagedFile &file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_FALSE(metafile::render(file.bytes));
+    }
+}
+
+// A copy of start with the records add writes, finished with the end record
+// unless eof is false.
+template <class Writer, class Add>
+QByteArray written(Writer start, Add add, bool eof = true)
+{
+    add(start);
+    return start.finish(eof);
+}
+
 TEST(MetafileHostileTest, DamagedWmfGivesNoPicture)
 {
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-    };
-    const auto wmf = [](auto add, bool eof = true) {
-        WmfWriter w;
-        w.objects = 2;
-        add(w);
-        return w.finish(eof);
-    };
-    const Case cases[] = {
+    WmfWriter twoObjects;
+    twoObjects.objects = 2;
+    const auto wmf = [&](auto add, bool eof = true) { return written(twoObjects, add, eof); };
+    expectNoPicture({
         {"polygon count past the record", wmf([](WmfWriter &w) { w.record(0x0324, {1000, 0, 0, 10, 10}); })},
         {"polypolygon counts past the record",
          wmf([](WmfWriter &w) { w.record(0x0538, {2, 3, 30000, 0, 0, 10, 0, 0, 10}); })},
@@ -51,26 +79,15 @@ TEST(MetafileHostileTest, DamagedWmfGivesNoPicture)
         {"header only, cut", QByteArray("\x01\x00\x09\x00\x00\x03", 6)},
         {"empty", QByteArray()},
         {"not a metafile", QByteArray("GIF89a\x01\x00\x01\x00")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(metafile::render(c.bytes));
-    }
+    });
 }
 
 TEST(MetafileHostileTest, DamagedEmfGivesNoPicture)
 {
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-    };
-    const auto emf = [](auto add, bool eof = true) {
-        EmfWriter w;
-        w.handles = 3;
-        add(w);
-        return w.finish(eof);
-    };
-    const Case cases[] = {
+    EmfWriter threeHandles;
+    threeHandles.handles = 3;
+    const auto emf = [&](auto add, bool eof = true) { return written(threeHandles, add, eof); };
+    expectNoPicture({
         {"polygon count past the record",
          emf([](EmfWriter &w) { w.record(3, Fields().u32(0).u32(0).u32(9).u32(9).u32(0x40000000).u32(0).u32(0)); })},
         {"polypolygon counts past their total", emf([](EmfWriter &w) {
@@ -87,26 +104,12 @@ TEST(MetafileHostileTest, DamagedEmfGivesNoPicture)
         {"object index past the table", emf([](EmfWriter &w) { w.record(37, Fields().u32(0x7FFFFFFF)); })},
         {"created at slot 0", emf([](EmfWriter &w) { w.record(39, Fields().u32(0).u32(0).u32(0).u32(0)); })},
         {"created past the table", emf([](EmfWriter &w) { w.record(39, Fields().u32(3).u32(0).u32(0).u32(0)); })},
-        {"bitmap larger than its bits", emf([](EmfWriter &w) {
-             Fields f;
-             f.u32(0).u32(0).u32(9).u32(9).u32(0).u32(0).u32(0).u32(0).u32(100).u32(100);
-             f.u32(80).u32(40).u32(120).u32(4).u32(0).u32(0x00CC0020).u32(50).u32(50);
-             f.bytes(bigDibHeader(10000, 10000)).u32(0);
-             w.record(81, f);
-         })},
-        {"bitmap offset past the record", emf([](EmfWriter &w) {
-             Fields f;
-             f.u32(0).u32(0).u32(9).u32(9).u32(0).u32(0).u32(0).u32(0).u32(1).u32(1);
-             f.u32(80).u32(40).u32(0xFFFFFF00).u32(4).u32(0).u32(0x00CC0020).u32(1).u32(1);
-             f.bytes(bigDibHeader(1, 1)).u32(0);
-             w.record(81, f);
-         })},
+        {"bitmap larger than its bits",
+         emf([](EmfWriter &w) { w.record(81, stretchDiBits(100, 120, 50, 10000)); })},
+        {"bitmap offset past the record",
+         emf([](EmfWriter &w) { w.record(81, stretchDiBits(1, 0xFFFFFF00, 1, 1)); })},
         {"no end record", emf([](EmfWriter &w) { w.record(43, Fields().u32(0).u32(0).u32(9).u32(9)); }, false)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(metafile::render(c.bytes));
-    }
+    });
 }
 
 // Qt's filler costs about edges times rows when every edge crosses every

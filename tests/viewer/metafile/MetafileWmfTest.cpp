@@ -85,27 +85,30 @@ TEST(MetafileWmfTest, MapModesPlaceTheShape)
     }
 }
 
+// The picture w makes is of size, red at red and not filled at empty.
+void expectPicture(const char *name, const WmfWriter &w, QSize size, QPoint red, QPoint empty)
+{
+    SCOPED_TRACE(name);
+    const auto picture = metafile::render(w.finish());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), size);
+    EXPECT_EQ(picture->pixel(red), Red);
+    EXPECT_FALSE(filledAt(*picture, empty.x(), empty.y()));
+}
+
 TEST(MetafileWmfTest, PlaceableHeaderScalesAndPlainFilesTakeTheirWindow)
 {
     WmfWriter scaled = filling(Red);
     scaled.bbox = QRect(0, 0, 1440, 720);
     scaled.unitsPerInch = 1440; // one inch by half an inch
     rect(scaled, 720, 0, 1440, 720);
-    const auto wide = metafile::render(scaled.finish());
-    ASSERT_TRUE(wide);
-    EXPECT_EQ(wide->size(), QSize(96, 48));
-    EXPECT_EQ(wide->pixel(70, 24), Red);
-    EXPECT_FALSE(filledAt(*wide, 20, 24));
+    expectPicture("placeable", scaled, QSize(96, 48), {70, 24}, {20, 24});
 
     WmfWriter plain = filling(Red);
     plain.placeable = false;
     plain.record(SetWindowExt, {50, 50});
     rect(plain, 0, 0, 25, 25);
-    const auto small = metafile::render(plain.finish());
-    ASSERT_TRUE(small);
-    EXPECT_EQ(small->size(), QSize(50, 50));
-    EXPECT_EQ(small->pixel(10, 10), Red);
-    EXPECT_FALSE(filledAt(*small, 40, 40));
+    expectPicture("plain", plain, QSize(50, 50), {10, 10}, {40, 40});
 }
 
 TEST(MetafileWmfTest, RecordsItDoesNotKnowAreSkipped)
