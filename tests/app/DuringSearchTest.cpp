@@ -126,8 +126,18 @@ TEST(DuringSearch, TypedContainedTextFiltersTheEntriesAfterTheEdit)
     ui.setLocation(tree.path());
     ui.tickSubfolders(true);
     ui.typeInto("txtKenStr", QStringLiteral("alpha"));
+    // Typed as the fifth folder is announced: a timer's turn may come only
+    // after the last folder, since the walk lets events run at most every
+    // few milliseconds.
     bool typed = false;
-    inTheYieldAfterFiveFolders(ui, typed, [&ui] { ui.typeInto("txtKenStr", QStringLiteral("beta")); });
+    int foldersStarted = 0;
+    QObject::connect(&ui.window(), &frmSearchParty::statusTextChanged, &ui.window(),
+                     [&](int panel, const QString &text) {
+                         if (typed || panel != 2 || !text.endsWith(QStringLiteral("を検索中！")) || ++foldersStarted < 5)
+                             return;
+                         typed = true;
+                         ui.typeInto("txtKenStr", QStringLiteral("beta"));
+                     });
     ui.startSearch();
 
     ASSERT_TRUE(typed);
