@@ -116,13 +116,19 @@ struct ReadAhead::Shared {
             && size_t(heldFds->load(std::memory_order_relaxed)) < part(size_t(fdCap));
     }
     void wakeWorkers(size_t count);
-    void finishListing(const std::shared_ptr<Node> &node, WalkedFolder folder, const ResultFilter *filter);
+    // A worker decides small files' contained text here with its filter and
+    // goes on with one of the tasks made; the walk's thread gives no filter,
+    // and every file becomes a task.
+    void finishListing(const std::shared_ptr<Node> &node, WalkedFolder folder, const ResultFilter *workerFilter,
+                       bool byWorker = true);
     void finishScan(const std::shared_ptr<Node> &node);
     void uncharge(Node &node);
     std::vector<std::shared_ptr<Node>> childrenOf(const Node &node, const WalkedFolder &folder);
     void freeLeftovers();
     static void work(const std::shared_ptr<Shared> &shared, size_t index);
-    void list(const std::shared_ptr<Node> &node, const ResultFilter *filter, const NamePattern *names);
+    void list(const std::shared_ptr<Node> &node, const ResultFilter *filter, const KindOnlyRule &kindOnly);
+    template <typename AfterEach>
+    WalkedFolder read(Node &node, const KindOnlyRule &kindOnly, AfterEach afterEach);
     void scan(const Task &task, const ResultFilter &filter);
 
     const Settings settings;
@@ -194,6 +200,7 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
     std::optional<NamePattern> names;
     if (shared->settings.criteria && shared->settings.nameOnly)
         names.emplace(shared->settings.criteria->NamePattern);
+    const KindOnlyRule kindOnly{names ? &*names : nullptr, shared->settings.kindsOnly};
     Worker &me = *shared->workers[index];
     std::unique_lock lock(shared->mutex);
     while (!shared->stop) {
@@ -220,7 +227,7 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
             shared->wakeWorkers(1);
         lock.unlock();
         if (task->file < 0)
-            shared->list(task->node, filter ? &*filter : nullptr, names ? &*names : nullptr);
+            shared->list(task->node, filter ? &*filter : nullptr, kindOnly);
         else
             shared->scan(*task, *filter);
         task.reset();
@@ -232,24 +239,31 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
     shared->freeLeftovers();
 }
 
-void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, const ResultFilter *filter,
-                             const NamePattern *names)
+template <typename AfterEach>
+WalkedFolder ReadAhead::Shared::read(Node &node, const KindOnlyRule &kindOnly, AfterEach afterEach)
 {
     WalkedFolder folder;
-    if (!node->dropped && !stop) {
-        platform::DirListing listing = node->parentFd
-            ? platform::DirListing::openChild(node->parentFd->get(), node->rawName.constData())
-            : platform::DirListing::openPath(node->rawPath);
-        node->parentFd.reset();
-        if (listing.isOpen()) {
-            readFolderInto(listing, node->rawPath, maker, folder, [&] {
-                node->namesRead.store(folder.namesRead, std::memory_order_release);
-                return !stop.load(std::memory_order_relaxed) && !node->dropped.load(std::memory_order_relaxed);
-            }, names);
-            if (!folder.subfolders.empty() || !folder.files.empty())
-                folder.fd = std::make_shared<FolderFd>(listing.releaseFd(), heldFds);
-        }
-    }
+    platform::DirListing listing = node.parentFd
+        ? platform::DirListing::openChild(node.parentFd->get(), node.rawName.constData())
+        : platform::DirListing::openPath(node.rawPath);
+    node.parentFd.reset();
+    if (!listing.isOpen())
+        return folder;
+    readFolderInto(listing, node.rawPath, maker, folder, [&] { return afterEach(folder); }, kindOnly);
+    if (!folder.subfolders.empty() || !folder.files.empty())
+        folder.fd = std::make_shared<FolderFd>(listing.releaseFd(), heldFds);
+    return folder;
+}
+
+void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, const ResultFilter *filter,
+                             const KindOnlyRule &kindOnly)
+{
+    WalkedFolder folder;
+    if (!node->dropped && !stop)
+        folder = read(*node, kindOnly, [&](const WalkedFolder &sofar) {
+            node->namesRead.store(sofar.namesRead, std::memory_order_release);
+            return !stop.load(std::memory_order_relaxed) && !node->dropped.load(std::memory_order_relaxed);
+        });
     finishListing(node, std::move(folder), filter);
 }
 
@@ -314,17 +328,16 @@ void ReadAhead::Shared::freeLeftovers()
 }
 
 void ReadAhead::Shared::finishListing(const std::shared_ptr<Node> &node, WalkedFolder folder,
-                                      const ResultFilter *filter)
+                                      const ResultFilter *workerFilter, bool byWorker)
 {
     std::vector<int> bigFiles;
-    if (filter && folder.fd) {
-        // Decided here for small files; big ones become tasks of their own.
+    if (!decidedFor.isEmpty() && folder.fd) {
         for (size_t i = 0; i < folder.files.size() && !node->dropped && !stop; ++i) {
             WalkedEntry &entry = folder.files[i];
-            if (entry.record.fileSize > inlineScanLimit)
+            if (!workerFilter || entry.record.fileSize > inlineScanLimit)
                 bigFiles.push_back(int(i));
             else
-                entry.content = filter->decideContent(entry, node->path, folder.fd->get(), stop);
+                entry.content = workerFilter->decideContent(entry, node->path, folder.fd->get(), stop);
         }
     }
     std::vector<std::shared_ptr<Node>> children = node->dropped ? decltype(children){} : childrenOf(*node, folder);
@@ -354,9 +367,10 @@ void ReadAhead::Shared::finishListing(const std::shared_ptr<Node> &node, WalkedF
         if (awaited == node)
             walkWakes.notify_one();
     }
-    // This worker takes one of them itself.
-    if (added > 1)
-        wakeWorkers(added - 1);
+    // A worker takes one of them itself.
+    if (byWorker && added > 0)
+        --added;
+    wakeWorkers(added);
 }
 
 void ReadAhead::Shared::uncharge(Node &node)
@@ -369,6 +383,10 @@ void ReadAhead::Shared::uncharge(Node &node)
 
 ReadAhead::ReadAhead(Settings settings) : m_shared(std::make_shared<Shared>(std::move(settings)))
 {
+    const Settings &kept = m_shared->settings;
+    if (kept.criteria && kept.nameOnly)
+        m_names.emplace(kept.criteria->NamePattern);
+    m_kindOnly = {m_names ? &*m_names : nullptr, kept.kindsOnly};
     const int count = std::max(1, m_shared->settings.workers);
     for (int i = 0; i < count; ++i)
         m_shared->workers.push_back(std::make_unique<Shared::Worker>());
@@ -413,6 +431,23 @@ bool ReadAhead::take(const std::shared_ptr<Node> &node, const std::function<bool
     // otherwise hold against the walk for every folder.
     if (!node->readyToTake.load(std::memory_order_acquire)) {
         std::unique_lock lock(shared.mutex);
+        if (!node->taken && !node->dropped) {
+            // No worker has it yet: reading it here beats waking one and
+            // waiting. Its files' contents are left to the workers, so that
+            // the walk keeps yielding.
+            node->taken = true;
+            lock.unlock();
+            bool going = true;
+            WalkedFolder read = shared.read(*node, m_kindOnly, [&](const WalkedFolder &) {
+                ++replayed;
+                going = onName();
+                return going;
+            });
+            shared.finishListing(node, std::move(read), nullptr, false);
+            if (!going)
+                return false;
+            lock.lock();
+        }
         shared.awaited = node;
         if (!node->taken)
             shared.wakeWorkers(1);

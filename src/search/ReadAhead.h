@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "search/NamePattern.h"
 #include "search/SearchCriteria.h"
 #include "search/WalkedFolder.h"
 
@@ -35,6 +36,9 @@ public:
         // The criteria test the name alone: entries whose names fail them are
         // reported by their listed kind, without their size and times.
         bool nameOnly = false;
+        // The handler looks at names and kinds alone: no entry's size and
+        // times are read.
+        bool kindsOnly = false;
     };
 
     explicit ReadAhead(Settings settings);
@@ -81,6 +85,9 @@ private:
     void handOverLeftovers();
 
     std::shared_ptr<Shared> m_shared;
+    // What the walk's thread needs to read a folder itself.
+    std::optional<NamePattern> m_names;
+    KindOnlyRule m_kindOnly;
     Leftovers m_leftovers; // the walk's batch
     size_t m_leftoverCount = 0;
 };

@@ -38,27 +38,20 @@ FolderFd::~FolderFd()
 }
 
 bool EntryMaker::make(int folderFd, const platform::DirListing::RawEntry &raw, const QByteArray &rawFolder,
-                      WalkedEntry &entry, const NamePattern *nameFilter) const
+                      WalkedEntry &entry, const KindOnlyRule &kindOnly) const
 {
     platform::DirEntryRecord &record = entry.record;
-    if (nameFilter && raw.typeKnown()) {
-        entry.rawName = raw.name.toByteArray();
-        entry.name = platform::decodeFileName(rawFolder, entry.rawName);
-        if (!nameFilter->matches(entry.name)) {
-            platform::fillRecordOfType(raw.name.data(), raw.type, record);
-            if (record.dwFileAttributes & FileAttribute::Directory)
-                entry.size = FileOperation::FolderSizeText();
-            return true;
-        }
-        if (!platform::readEntryAt(folderFd, raw.name.data(), raw.type, record))
-            return false;
-        describe(entry);
+    entry.rawName = raw.name.toByteArray();
+    entry.name = platform::decodeFileName(rawFolder, entry.rawName);
+    if (raw.typeKnown()
+        && (kindOnly.everyEntry || (kindOnly.failingNames && !kindOnly.failingNames->matches(entry.name)))) {
+        platform::fillRecordOfType(raw.name.data(), raw.type, record);
+        if (record.dwFileAttributes & FileAttribute::Directory)
+            entry.size = FileOperation::FolderSizeText();
         return true;
     }
     if (!platform::readEntryAt(folderFd, raw.name.data(), raw.type, record))
         return false;
-    entry.rawName = raw.name.toByteArray();
-    entry.name = platform::decodeFileName(rawFolder, entry.rawName);
     describe(entry);
     return true;
 }

@@ -55,17 +55,23 @@ struct WalkedFolder {
     std::shared_ptr<FolderFd> fd;
 };
 
+// Which entries are described by their listed kind alone: no size, times or
+// attributes are asked of the file system, and their texts stay empty but
+// for a folder's size text. An entry of unknown kind is always read.
+struct KindOnlyRule {
+    const NamePattern *failingNames = nullptr; // entries whose names fail it
+    bool everyEntry = false;                   // or every entry
+};
+
 // The per-entry work that depends on the entry alone: local times, the texts
 // and the decoded name. Safe to use from several threads at once.
 class EntryMaker {
 public:
     explicit EntryMaker(const platform::LocalTimeConverter &localTime) : m_localTime(localTime) {}
 
-    // False when the entry is gone. An entry whose name fails nameFilter
-    // (when one is given) is described by its listed kind alone: its size
-    // and times are not read, and its texts are left empty.
+    // False when the entry is gone.
     bool make(int folderFd, const platform::DirListing::RawEntry &raw, const QByteArray &rawFolder,
-              WalkedEntry &entry, const NamePattern *nameFilter = nullptr) const;
+              WalkedEntry &entry, const KindOnlyRule &kindOnly = {}) const;
 
 private:
     void describe(WalkedEntry &entry) const;
@@ -77,13 +83,13 @@ private:
 // name other than "." and "..", and stops, giving false, when it returns false.
 template <typename AfterEach>
 bool readFolderInto(platform::DirListing &listing, const QByteArray &rawFolder, const EntryMaker &maker,
-                    WalkedFolder &folder, AfterEach afterEach, const NamePattern *nameFilter = nullptr)
+                    WalkedFolder &folder, AfterEach afterEach, const KindOnlyRule &kindOnly = {})
 {
     for (auto raw = listing.nextEntry(); !raw.name.isEmpty(); raw = listing.nextEntry()) {
         if (raw.name == "." || raw.name == "..")
             continue;
         WalkedEntry entry;
-        if (maker.make(listing.fd(), raw, rawFolder, entry, nameFilter)) {
+        if (maker.make(listing.fd(), raw, rawFolder, entry, kindOnly)) {
             auto &list = (entry.record.dwFileAttributes & FileAttribute::Directory) ? folder.subfolders
                                                                                               : folder.files;
             list.push_back(std::move(entry));

@@ -33,15 +33,20 @@ int keepOpenDepth()
     return int(std::clamp<long>(platform::openFileLimit() / 8, 8, 256));
 }
 
-// Whether only the name can fail an entry, as the result filter tests it.
-bool decidesByNameAlone(const SearchCriteria &criteria, const QString &containedText)
+// Whether the result filter tests nothing but the name.
+bool testsNameAlone(const SearchCriteria &criteria, const QString &containedText)
 {
     // A mode past the last of its enum applies no condition, as None does.
     const auto applies = [](auto mode, auto last) { return qint32(mode) >= 1 && qint32(mode) <= qint32(last); };
     return containedText.isEmpty() && !applies(criteria.SizeMode, SizeCondition::AtLeast)
         && !applies(criteria.DateKind, DateField::Accessed)
-        && !applies(criteria.AttributeMode, AttributeCondition::NotAny)
-        && !NamePattern(criteria.NamePattern).matchesEverything();
+        && !applies(criteria.AttributeMode, AttributeCondition::NotAny);
+}
+
+// Whether only the name can fail an entry, as the result filter tests it.
+bool decidesByNameAlone(const SearchCriteria &criteria, const QString &containedText)
+{
+    return testsNameAlone(criteria, containedText) && !NamePattern(criteria.NamePattern).matchesEverything();
 }
 
 } // namespace
@@ -117,6 +122,7 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     platform::raiseOpenFileLimit();
     m_keepOpenDepth = keepOpenDepth();
     m_kinds = SearchArchive;
+    m_readKindsOnly = m_kindsOnly && m_contentCriteria && testsNameAlone(*m_contentCriteria, m_contentText);
     const int threads = ReadThreads();
     if (threads > 1) {
         ReadAhead::Settings settings;
@@ -126,6 +132,7 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
         settings.criteria = m_contentCriteria;
         settings.containedText = m_contentText;
         settings.nameOnly = m_contentCriteria && decidesByNameAlone(*m_contentCriteria, m_contentText);
+        settings.kindsOnly = m_readKindsOnly;
         m_readAhead = std::make_unique<ReadAhead>(std::move(settings));
     }
 
@@ -246,7 +253,8 @@ bool cFindFile::ReadFolder(Frame &frame, Levels &levels, const FolderLocation &l
     if (!listing.isOpen())
         return true;
     const EntryMaker maker(m_localTime);
-    if (!readFolderInto(listing, frame.rawP, maker, frame.folder, [this] { return YieldAndTestCancel(); }))
+    if (!readFolderInto(listing, frame.rawP, maker, frame.folder, [this] { return YieldAndTestCancel(); },
+                        KindOnlyRule{nullptr, m_readKindsOnly}))
         return false;
     if (!frame.folder.subfolders.empty() || !frame.folder.files.empty())
         level.fd = std::make_shared<FolderFd>(listing.releaseFd(), m_readAhead ? m_readAhead->heldFds() : nullptr);

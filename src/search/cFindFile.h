@@ -54,6 +54,11 @@ public:
     // when the name alone decides, they read no size or times for entries
     // whose names fail (those are reported with empty texts).
     void setContentTest(const SearchCriteria &criteria, const QString &containedText);
+    // The Find handler looks at names and whether entries are folders, and
+    // nothing else (it counts): where the content test's criteria hold no
+    // size, date, attribute or text condition, no entry's size and times
+    // are read and their texts are empty.
+    void setKindsOnly(bool kindsOnly) { m_kindsOnly = kindsOnly; }
     // How often the walks so far have tested Cancel; for tests that compare walks.
     quint64 CancelTests() const { return m_cancelTests; }
 
@@ -97,6 +102,8 @@ private:
     int m_readThreads = 0;
     std::optional<SearchCriteria> m_contentCriteria;
     QString m_contentText;
+    bool m_kindsOnly = false;
+    bool m_readKindsOnly = false; // in the search running
     platform::LocalTimeConverter m_localTime;
     std::unique_ptr<ReadAhead> m_readAhead; // during a search
     int m_keepOpenDepth = 0;

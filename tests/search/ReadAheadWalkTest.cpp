@@ -293,6 +293,42 @@ TEST_F(ReadAheadWalkTest, ContainedTextPastPathMax)
     QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root()});
 }
 
+// A handler that only counts asks for no sizes or times, unless the
+// criteria test them; either way both walks report the same.
+TEST_F(ReadAheadWalkTest, KindsOnlyWalkReadsSizesAndTimesOnlyForTheCriteria)
+{
+    ASSERT_TRUE(testsupport::makeRawFolder(rawRoot()));
+    ASSERT_TRUE(testsupport::makeRawFolder(rawRoot() + "sub"));
+    ASSERT_TRUE(testsupport::writeRawFile(rawRoot() + "sub/a.txt", "12345"));
+    struct Case { const char *label; QString pattern; SizeCondition size; bool texts; };
+    const Case cases[] = {
+        {"every name", QStringLiteral("*"), SizeCondition::None, false},
+        {"some names", QStringLiteral("*.txt"), SizeCondition::None, false},
+        {"a size condition", QStringLiteral("*"), SizeCondition::AtLeast, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList logs[2];
+        for (int threads : {1, 4}) {
+            LoggingHandler walk(threads);
+            walk.criteria.NamePattern = c.pattern;
+            walk.criteria.SizeMode = c.size;
+            walk.finder.setContentTest(walk.criteria, QString());
+            walk.finder.setKindsOnly(true);
+            walk.search(root(), true, ArchiveKind::Plain);
+            logs[threads == 1 ? 0 : 1] = walk.events;
+        }
+        EXPECT_EQ(logs[1], logs[0]);
+        const QString fileLine = logs[0].filter(QStringLiteral("\ta.txt\t")).value(0);
+        const QStringList fields = fileLine.split(u'\t');
+        ASSERT_GE(fields.size(), 7) << fileLine.toStdString();
+        EXPECT_EQ(fields[3], c.texts ? QStringLiteral("5") : QString());
+        EXPECT_EQ(fields[5].isEmpty(), !c.texts);
+        const QString folderLine = logs[0].filter(QStringLiteral("\tsub\t")).value(0);
+        EXPECT_EQ(folderLine.split(u'\t').value(3), QStringLiteral("<Dir>"));
+    }
+}
+
 TEST(CreationFileTime, BirthTimeOfZeroCountsAsNone)
 {
     struct statx info = {};

@@ -100,6 +100,7 @@ int runSearch(const FindOptions &options)
     finder.setMessageBox(printMessage);
     finder.setReadThreads(options.readThreads);
     finder.setContentTest(options.criteria, options.containedText);
+    finder.setKindsOnly(options.countOnly);
     finder.setCancel(false);
     finder.setPath(options.location);
     if (const auto problem = locationProblem(finder.Path(), options.location)) {
