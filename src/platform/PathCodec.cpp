@@ -21,7 +21,9 @@ struct NameRegistry {
 
 NameRegistry &registry()
 {
-    static NameRegistry instance;
+    // Never destroyed: a read-ahead worker still reading as the program
+    // ends may yet use it.
+    static NameRegistry &instance = *new NameRegistry;
     return instance;
 }
 

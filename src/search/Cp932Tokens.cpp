@@ -29,7 +29,9 @@ QString decode(QByteArrayView bytes, bool *clean = nullptr)
 
 const TokenTable &TokenTable::instance()
 {
-    static const TokenTable table;
+    // Never destroyed: a read-ahead worker still reading as the program
+    // ends may yet use it.
+    static const TokenTable &table = *new TokenTable;
     return table;
 }
 
