@@ -6,14 +6,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "ArchiveFixtures.h"
+#include "HeldCall.h"
 #include "ArchiveTestSupport.h"
 #include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
@@ -47,35 +46,6 @@ QString localText(qint64 utcSeconds)
     return FileOperation::FormatDateText(utcSeconds + local.tm_gmtoff);
 }
 
-// Holds a plugin call made on another thread inside the plugin's call hook
-// until released.
-struct HeldCall {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool entered = false;
-    bool released = false;
-
-    static void hold(void *context)
-    {
-        auto *call = static_cast<HeldCall *>(context);
-        std::unique_lock guard(call->lock);
-        call->entered = true;
-        call->changed.notify_all();
-        call->changed.wait(guard, [call] { return call->released; });
-    }
-    void waitUntilEntered()
-    {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [this] { return entered; });
-    }
-    void release()
-    {
-        std::lock_guard guard(lock);
-        released = true;
-        changed.notify_all();
-    }
-};
-
 } // namespace
 
 TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
@@ -92,8 +62,8 @@ TEST(RealListing, PluginBusyWithAnotherCallerGivesTheBusyMessage)
     QTemporaryDir dir;
     const std::string archive = makeZip(folderOf(dir), "a.zip", sampleMembers());
 
-    HeldCall call;
-    setHook(&HeldCall::hold, &call);
+    testsupport::HeldCall call;
+    setHook(&testsupport::HeldCall::hold, &call);
     HARC opened = 0;
     std::thread other([&] { opened = openArchive(0, archive.c_str(), 0); });
     call.waitUntilEntered();
