@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the window benchmark: a search through the real search window against
-# vemo-find --count on the same tree, in turns, peak memory per listed entry,
+# vemo-find --count (every entry statx'ed) on the same tree, in turns, peak memory per listed entry,
 # the stop latency and the sort times. Usage: run-bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
@@ -10,6 +10,9 @@ runs=${2:-5}
 work=${VEMO_BENCH_DIR:-/tmp/vemo-bench-window}
 bench=$build/bin/bench-window
 find_tool=$build/bin/vemo-find
+# A size condition that every entry passes: the count then statx'es every
+# entry, as the window's list does (a bare --count reads names alone).
+count=(--count --size-mode 3 --size-min 0 -r '*')
 export QT_QPA_PLATFORM=offscreen
 
 [[ -x $bench && -x $find_tool ]] || { echo "build bench-window and vemo-find in $build first" >&2; exit 2; }
@@ -34,13 +37,13 @@ for tree in "$work/tree200k" "$work/flat1m"; do
     echo "== $tree ($(find "$tree" | wc -l) entries), pattern *, subfolders"
     # The machine is shared: vemo-find and the window take turns, so that
     # both meet the same load, and each round gives its own ratio.
-    "$find_tool" --count -r '*' "$tree/" >/dev/null 2>&1
+    "$find_tool" "${count[@]}" "$tree/" >/dev/null 2>&1
     "$bench" "$tree/" >/dev/null 2>&1
     : >"$work/window.txt"
     : >"$work/find.txt"
     : >"$work/ratio.txt"
     for _ in $(seq "$runs"); do
-        f=$(wall_ms "$find_tool" --count -r '*' "$tree/")
+        f=$(wall_ms "$find_tool" "${count[@]}" "$tree/")
         "$bench" "$tree/" 2>/dev/null | tee -a "$work/window.txt" >"$work/last.txt"
         w=$(value search_ms <"$work/last.txt")
         echo "$f" >>"$work/find.txt"
