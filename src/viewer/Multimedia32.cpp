@@ -9,13 +9,13 @@
 #include "platform/gui/MciString.h"
 #include "platform/gui/SoundPlay.h"
 #include "platform/gui/WindowHandles.h"
+#include "controls/WindowStyles.h"
 
 namespace Multimedia32 {
 namespace {
 
 constexpr quint32 onceFlags = platform::SND_ASYNC | platform::SND_NODEFAULT | platform::SND_NOSTOP;
 constexpr quint32 loopFlags = onceFlags | platform::SND_LOOP;
-constexpr quint32 childWindowStyle = 1073741824; // WS_CHILD
 constexpr int replyLength = 128;
 
 qint32 send(const QString &command) { return qint32(platform::mciSendString(command, nullptr, 0)); }
@@ -63,7 +63,7 @@ qint32 OpenAnimation(QWidget *box, const QString &path)
     send(QStringLiteral("open %1 type AVIVideo alias Animation parent %2 style %3 wait")
              .arg(platform::mciQuotedPath(path))
              .arg(platform::windowHandleOf(box))
-             .arg(childWindowStyle));
+             .arg(WindowStyles::WS_CHILD));
     const QRect inner = box->contentsRect();
     return send(QStringLiteral("put Animation window at 0 0 %1 %2 wait").arg(inner.width()).arg(inner.height()));
 }

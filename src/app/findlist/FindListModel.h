@@ -17,8 +17,8 @@
 class FindListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 7;
-    static constexpr int SizeColumn = 2;
+    static constexpr int ColumnCount = ResultRows::ColumnCount;
+    static constexpr int SizeColumn = ResultRows::SizeColumn;
     enum Role { TagRole = Qt::UserRole + 1 };
 
     explicit FindListModel(QObject *parent = nullptr);
