@@ -51,8 +51,9 @@ public:
     // Starts reading the top folder.
     std::shared_ptr<Node> start(const QString &path, const QByteArray &rawPath);
 
-    // Waits for node to be read, calling onName once for every name read
-    // (as it is read); stops when onName gives false. The folder is handed
+    // Waits for node to be read, or reads it here when no worker has taken
+    // it, calling onName once for every name read (as it is read); stops
+    // when onName gives false. The folder is handed
     // over, and its subfolders' nodes (empty past the depth limit) given.
     bool take(const std::shared_ptr<Node> &node, const std::function<bool()> &onName, WalkedFolder &folder,
               std::vector<std::shared_ptr<Node>> &children);
