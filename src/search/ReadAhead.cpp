@@ -197,10 +197,7 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
     std::optional<ResultFilter> filter;
     if (shared->settings.criteria && !shared->decidedFor.isEmpty())
         filter.emplace(*shared->settings.criteria, shared->decidedFor);
-    std::optional<NamePattern> names;
-    if (shared->settings.criteria && shared->settings.nameOnly)
-        names.emplace(shared->settings.criteria->NamePattern);
-    const KindOnlyRule kindOnly{names ? &*names : nullptr, shared->settings.kindsOnly};
+    const KindOnlyReading reading(shared->settings);
     Worker &me = *shared->workers[index];
     std::unique_lock lock(shared->mutex);
     while (!shared->stop) {
@@ -227,7 +224,7 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
             shared->wakeWorkers(1);
         lock.unlock();
         if (task->file < 0)
-            shared->list(task->node, filter ? &*filter : nullptr, kindOnly);
+            shared->list(task->node, filter ? &*filter : nullptr, reading.rule);
         else
             shared->scan(*task, *filter);
         task.reset();
@@ -381,12 +378,16 @@ void ReadAhead::Shared::uncharge(Node &node)
     node.chargedBytes = 0;
 }
 
-ReadAhead::ReadAhead(Settings settings) : m_shared(std::make_shared<Shared>(std::move(settings)))
+ReadAhead::KindOnlyReading::KindOnlyReading(const Settings &settings)
 {
-    const Settings &kept = m_shared->settings;
-    if (kept.criteria && kept.nameOnly)
-        m_names.emplace(kept.criteria->NamePattern);
-    m_kindOnly = {m_names ? &*m_names : nullptr, kept.kindsOnly};
+    if (settings.criteria && settings.nameOnly)
+        names.emplace(settings.criteria->NamePattern);
+    rule = {names ? &*names : nullptr, settings.kindsOnly};
+}
+
+ReadAhead::ReadAhead(Settings settings)
+    : m_shared(std::make_shared<Shared>(std::move(settings))), m_reading(m_shared->settings)
+{
     const int count = std::max(1, m_shared->settings.workers);
     for (int i = 0; i < count; ++i)
         m_shared->workers.push_back(std::make_unique<Shared::Worker>());
@@ -438,7 +439,7 @@ bool ReadAhead::take(const std::shared_ptr<Node> &node, const std::function<bool
             node->taken = true;
             lock.unlock();
             bool going = true;
-            WalkedFolder read = shared.read(*node, m_kindOnly, [&](const WalkedFolder &) {
+            WalkedFolder read = shared.read(*node, m_reading.rule, [&](const WalkedFolder &) {
                 ++replayed;
                 going = onName();
                 return going;

@@ -85,10 +85,19 @@ private:
     struct Shared;
     void handOverLeftovers();
 
+    // Which entries a thread describes by their kind alone, with the name
+    // pattern of its own that the rule points to.
+    struct KindOnlyReading {
+        explicit KindOnlyReading(const Settings &settings);
+        KindOnlyReading(const KindOnlyReading &) = delete;
+        KindOnlyReading &operator=(const KindOnlyReading &) = delete;
+
+        std::optional<NamePattern> names;
+        KindOnlyRule rule;
+    };
+
     std::shared_ptr<Shared> m_shared;
-    // What the walk's thread needs to read a folder itself.
-    std::optional<NamePattern> m_names;
-    KindOnlyRule m_kindOnly;
+    const KindOnlyReading m_reading; // for the folders the walk's thread reads
     Leftovers m_leftovers; // the walk's batch
     size_t m_leftoverCount = 0;
 };
