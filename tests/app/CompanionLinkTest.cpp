@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -242,9 +241,7 @@ TEST_F(CompanionLinkTest, ASocketHeldByAnotherUserIsNeverSpokenTo)
         (void)!::write(client, "ACK\n", 4);
         ::_exit(spoken ? 1 : 0);
     }
-    QDeadlineTimer patience(10000);
-    while (!QFile::exists(QString::fromUtf8(path)) && !patience.hasExpired())
-        QThread::msleep(2);
+    EXPECT_TRUE(testsupport::waitUntil([&path] { return QFile::exists(QString::fromUtf8(path)); }));
     EXPECT_FALSE(FileViewerModule::IsFileViewerRunning());
     int status = -1;
     ::kill(stranger, SIGKILL);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +254,24 @@ Finished runToEnd(const Launch &launch, int timeoutMs)
     if (!child.waitForExit(timeoutMs))
         return {-1, child.output(), child.errors()};
     return {child.exitCode(), child.output(), child.errors()};
+}
+
+StartWatch::StartWatch()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+StartWatch::~StartWatch()
+{
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+bool StartWatch::anythingStarted()
+{
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
 } // namespace testsupport

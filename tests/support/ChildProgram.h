@@ -84,4 +84,18 @@ struct Finished {
 // Runs a program to its end; killed when it takes longer than timeoutMs.
 Finished runToEnd(const Launch &launch, int timeoutMs = 120000);
 
+// While it lives, every program this process starts, detached ones too,
+// stays its child (the process is their subreaper), so that a test can tell
+// at once whether anything was started, without waiting to see.
+class StartWatch {
+public:
+    StartWatch();
+    ~StartWatch();
+    StartWatch(const StartWatch &) = delete;
+    StartWatch &operator=(const StartWatch &) = delete;
+
+    // Whether this process has a child, running or ended, not yet reaped.
+    static bool anythingStarted();
+};
+
 } // namespace testsupport
