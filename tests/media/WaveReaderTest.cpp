@@ -155,16 +155,34 @@ TEST(WaveReaderTest, DecodesTheToneInCodecsSoxDoesNotWrite)
     }
 }
 
+// Little-endian fields and chunk names, for files made field by field.
+struct FieldWriter {
+    Bytes bytes;
+    void put(quint32 v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            bytes.push_back(std::uint8_t(v >> (8 * i)));
+    }
+    void id(const char *s) { bytes.insert(bytes.end(), s, s + 4); }
+};
+
+// What the reader gives, if anything, is a whole 16-bit file.
+void expectWholeOrNothing(const Bytes &file)
+{
+    const auto pcm = waveToPcm16(file);
+    if (pcm) {
+        ASSERT_GE(pcm->size(), 46u);
+        EXPECT_EQ(at32(*pcm, 40), pcm->size() - 44);
+    }
+}
+
 // A small 16-bit mono file, built so that its fields can be spoiled.
 Bytes pcmFile(quint16 tag = 1, quint16 channels = 1, quint32 rate = 8000, quint16 blockAlign = 2, quint16 bits = 16,
               quint32 dataSize = 8, size_t dataBytes = 8)
 {
-    Bytes b;
-    auto put = [&b](quint32 v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    auto id = [&b](const char *s) { b.insert(b.end(), s, s + 4); };
+    FieldWriter w;
+    const auto put = [&w](quint32 v, int n) { w.put(v, n); };
+    const auto id = [&w](const char *s) { w.id(s); };
     id("RIFF");
     put(0, 4); // a size nobody checks
     id("WAVE");
@@ -183,8 +201,8 @@ Bytes pcmFile(quint16 tag = 1, quint16 channels = 1, quint32 rate = 8000, quint1
     id("data");
     put(dataSize, 4);
     for (size_t i = 0; i < dataBytes; ++i)
-        b.push_back(std::uint8_t(i * 37));
-    return b;
+        w.bytes.push_back(std::uint8_t(i * 37));
+    return w.bytes;
 }
 
 TEST(WaveReaderTest, DamagedFilesGiveNothing)
@@ -258,12 +276,9 @@ TEST(WaveReaderTest, OtherContainersGiveNothing)
 // their range: the predictor's sum passes 32 bits unless it is kept wide.
 TEST(WaveReaderTest, MsAdpcmAtTheEndsOfItsRange)
 {
-    Bytes b;
-    auto put = [&b](quint32 v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    auto id = [&b](const char *s) { b.insert(b.end(), s, s + 4); };
+    FieldWriter w;
+    const auto put = [&w](quint32 v, int n) { w.put(v, n); };
+    const auto id = [&w](const char *s) { w.id(s); };
     id("RIFF");
     put(54, 4);
     id("WAVE");
@@ -287,12 +302,8 @@ TEST(WaveReaderTest, MsAdpcmAtTheEndsOfItsRange)
     put(0x8000, 2); // first and second sample
     put(0x8000, 2);
     put(0x77, 1);
-    ASSERT_EQ(b.size(), 62u);
-    const auto pcm = waveToPcm16(b);
-    if (pcm) {
-        ASSERT_GE(pcm->size(), 46u);
-        EXPECT_EQ(at32(*pcm, 40), pcm->size() - 44);
-    }
+    ASSERT_EQ(w.bytes.size(), 62u);
+    expectWholeOrNothing(w.bytes);
 }
 
 // Block headers out of range (an IMA step index above 88, an MS predictor
@@ -313,11 +324,7 @@ TEST(WaveReaderTest, AdpcmHeadersOutOfRange)
         const auto data = std::search(bytes.begin(), bytes.end(), "data", "data" + 4);
         ASSERT_NE(data, bytes.end());
         *(data + 8 + std::ptrdiff_t(c.offset)) = c.value;
-        const auto pcm = waveToPcm16(bytes);
-        if (pcm) {
-            ASSERT_GE(pcm->size(), 46u);
-            EXPECT_EQ(at32(*pcm, 40), pcm->size() - 44);
-        }
+        expectWholeOrNothing(bytes);
     }
 }
 
