@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +100,23 @@ TEST_F(WavePlaybackTest, OtherCodecsPlay)
         EXPECT_NEAR(listener.soundingFrequency(), toneHz, toneHz * 0.03);
         ASSERT_TRUE(QTest::qWaitFor([] { return !platform::isSoundPlaying(); }, 3000));
     }
+}
+
+// The sound output gets a converted copy that only we can read, and it goes
+// when the sound is stopped.
+TEST_F(WavePlaybackTest, TheConvertedCopyIsPrivateAndGoesWithTheSound)
+{
+    QTemporaryDir temp;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    press("cmdLoop");
+    qputenv("TMPDIR", savedTemp);
+    const QFileInfoList copies = QDir(temp.path()).entryInfoList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(recorder.waitForSound(100, 3000));
+    press("cmdWavStop");
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
 // Nothing that cannot play blocks the next sound or makes a noise.
