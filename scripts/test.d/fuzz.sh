@@ -83,6 +83,7 @@ for encoding in "-b 16" "-b 8 -e unsigned-integer" "-b 24" "-e floating-point -b
     # shellcheck disable=SC2086
     sox -n -r 8000 -c 2 $encoding "$seeds/wave_reader/${encoding// /_}.wav" synth 0.02 sine 440 2>/dev/null || true
 done
+sox -n -r 8000 -c 1 -e gsm-full-rate "$seeds/wave_reader/gsm.wav" synth 0.05 sine 440 2>/dev/null || true
 run fuzz_wave_reader wave_reader "$short"
 
 # The result filter's fuzzers come with their own runner; run it here unless

@@ -11,19 +11,19 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "ChildProgram.h"
+#include "WaitUntil.h"
 #include "platform/channel/DdeConversation.h"
 #include "viewer/FileViewerModule.h"
 
@@ -63,6 +63,9 @@ public:
     {
         m_stop = true;
         m_thread->wait();
+        // QThread's own hand-off is out of ThreadSanitizer's sight; the
+        // records' lock shows it the thread's last write came before.
+        std::lock_guard lock(m_mutex);
     }
 
     QStringList requests() const
@@ -238,9 +241,7 @@ TEST_F(CompanionLinkTest, ASocketHeldByAnotherUserIsNeverSpokenTo)
         (void)!::write(client, "ACK\n", 4);
         ::_exit(spoken ? 1 : 0);
     }
-    QDeadlineTimer patience(10000);
-    while (!QFile::exists(QString::fromUtf8(path)) && !patience.hasExpired())
-        QThread::msleep(2);
+    EXPECT_TRUE(testsupport::waitUntil([&path] { return QFile::exists(QString::fromUtf8(path)); }));
     EXPECT_FALSE(FileViewerModule::IsFileViewerRunning());
     int status = -1;
     ::kill(stranger, SIGKILL);
@@ -266,30 +267,28 @@ protected:
     QString workFolder() const { return m_cache.path() + QStringLiteral("/vemo-search/Temp/"); }
     QString lanthoRecord() const { return m_cache.path() + QStringLiteral("/lantho-started"); }
 
-    void start(QProcess &process, const QStringList &arguments)
+    testsupport::Launch launch(const QStringList &arguments) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        environment.insert(QStringLiteral("VEMO_DDE_TIMEOUT_MS"), QString::fromLatin1(testTimeoutMs));
-        environment.insert(QStringLiteral("VEMO_LANTHO_RECORD"), lanthoRecord());
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(probe(), arguments);
-        ASSERT_TRUE(process.waitForStarted());
+        return {probe(),
+                testsupport::encodedArguments(arguments),
+                {"QT_QPA_PLATFORM=offscreen", testsupport::variable("XDG_CACHE_HOME", m_cache.path()),
+                 testsupport::variable("XDG_RUNTIME_DIR", m_runtime.path()),
+                 QByteArray("VEMO_DDE_TIMEOUT_MS=") + testTimeoutMs,
+                 testsupport::variable("VEMO_LANTHO_RECORD", lanthoRecord())},
+                {},
+                testsupport::ErrorOutput::Forwarded};
     }
     // The output of a run to its end, and its exit code.
-    QString finish(QProcess &process, int &exitCode)
+    QString finish(testsupport::ChildProgram &process, int &exitCode)
     {
-        EXPECT_TRUE(process.waitForFinished(120000));
-        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(process.started());
+        EXPECT_TRUE(process.waitForExit(120000));
+        exitCode = process.exitCode();
+        return QString::fromUtf8(process.output());
     }
     QString run(const QStringList &arguments, int &exitCode)
     {
-        QProcess process;
-        start(process, arguments);
+        testsupport::ChildProgram process(launch(arguments));
         return finish(process, exitCode);
     }
 
@@ -323,10 +322,7 @@ TEST_F(ProgramEndingTest, SendingWithoutACompanionStartsLanthoFromTheProgramsFol
     int exitCode = -1;
     EXPECT_EQ(run({QStringLiteral("send-quit")}, exitCode),
               QStringLiteral("message エラー|ファイルビューアとのDDE通信に失敗しました。|buttons=1\nsent\n"));
-    QDeadlineTimer patience(30000);
-    while (!QFile::exists(lanthoRecord()) && !patience.hasExpired())
-        QThread::msleep(5);
-    EXPECT_TRUE(QFile::exists(lanthoRecord()));
+    EXPECT_TRUE(testsupport::waitUntil([this] { return QFile::exists(lanthoRecord()); }));
 }
 
 TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
@@ -349,12 +345,10 @@ TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
         SCOPED_TRACE(c.label);
         apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
         CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Acknowledge);
-        QProcess process;
-        start(process, c.arguments);
+        testsupport::ChildProgram process(launch(c.arguments));
         if (c.arguments[0] == QStringLiteral("stay")) {
-            while (!process.canReadLine() && process.waitForReadyRead(120000)) {
-            }
-            process.terminate();
+            EXPECT_TRUE(process.waitForLines(1, 120000));
+            process.sendSignal(SIGTERM);
         }
         int exitCode = -1;
         EXPECT_EQ(finish(process, exitCode), c.output);

@@ -1,6 +1,7 @@
 #include "app/findlist/FindListModel.h"
 
 #include "ModelConsistency.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,7 @@ TEST_F(FindListModelTest, LingeringRowsAreShownByTheTimer)
     model.setFlushInterval(10);
     model.addItem(makeItem(QStringLiteral("late")));
     EXPECT_EQ(model.rowCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 2000);
+    EXPECT_TRUE(testsupport::waitUntil([&model] { return model.rowCount() == 1; }));
 }
 
 TEST_F(FindListModelTest, FirstClickOnEachHeaderAndSecondClickReverses)

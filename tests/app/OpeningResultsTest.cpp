@@ -17,6 +17,7 @@
 #include "util/FileOperation.h"
 #include "app/MainModule.h"
 #include "RecordingOpener.h"
+#include "WaitUntil.h"
 
 using apptest::SearchWindowHarness;
 using testsupport::ArchiveMember;
@@ -238,23 +239,26 @@ TEST(OpeningResults, ADoubleClickDuringASearchOpensInsideTheWalk)
     RecordingOpener opener;
     ui.setLocation(tree.path());
     ui.tickSubfolders(true);
-    bool armed = true;
+    int entered = 0;
     bool whileSearching = false;
+    int rowsAtTheClick = 0;
     QString first;
-    // The first rows shown while the walk goes on: the click needs one on screen.
-    QObject::connect(ui.findList()->model(), &QAbstractItemModel::rowsInserted, &ui.window(), [&] {
-        if (!armed || ui.button("GoSearch")->isEnabled())
+    // From the status text the walk shows as it enters its third folder: the
+    // walk stands in this call until the double-click is done, whatever the
+    // machine's speed. The click needs a row on screen.
+    QObject::connect(&ui.window(), &frmSearchParty::statusTextChanged, &ui.window(), [&](int panel, const QString &) {
+        if (panel != 2 || ++entered != 3)
             return;
-        armed = false;
-        QTimer::singleShot(0, &ui.window(), [&] {
-            whileSearching = !ui.button("GoSearch")->isEnabled();
-            first = ui.rowTexts(0)[1] + ui.rowTexts(0)[0];
-            ui.clickRow(0);
-            doubleClickRow(ui, 0);
-        });
+        ASSERT_TRUE(testsupport::waitUntil([&ui] { return ui.rowCount() > 0; }));
+        whileSearching = !ui.button("GoSearch")->isEnabled();
+        rowsAtTheClick = ui.rowCount();
+        first = ui.rowTexts(0)[1] + ui.rowTexts(0)[0];
+        ui.clickRow(0);
+        doubleClickRow(ui, 0);
     });
     ui.startSearch();
     EXPECT_TRUE(whileSearching);
+    EXPECT_LT(rowsAtTheClick, 20 * 201);
     EXPECT_EQ(opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(first)}});
     EXPECT_EQ(ui.rowCount(), 20 * 201);
 }

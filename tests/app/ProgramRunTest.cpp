@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "ChildProgram.h"
 #include "app/MainModule.h"
 #include "app/StartOptions.h"
 
@@ -28,17 +28,13 @@ ProbeRun runProbe(const QStringList &arguments, const QString &libraryPath, cons
     QTemporaryDir home;
     const QString probe = home.path() + QStringLiteral("/vemo-window-probe");
     EXPECT_TRUE(QFile::copy(QStringLiteral(VEMO_WINDOW_PROBE), probe));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(probe, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+    const testsupport::Finished run = testsupport::runToEnd(
+        {probe, testsupport::encodedArguments(arguments),
+         {"QT_QPA_PLATFORM=offscreen", testsupport::variable("LD_LIBRARY_PATH", libraryPath),
+          testsupport::variable("XDG_CACHE_HOME", cache)},
+         {}, testsupport::ErrorOutput::Forwarded});
+    EXPECT_NE(run.exitCode, -1) << "the probe did not end on its own";
+    return {run.exitCode, QString::fromUtf8(run.output)};
 }
 
 TEST(ProgramRun, LzhBoxFollowsThePluginsPresence)

@@ -3,11 +3,14 @@
 // archiver plugins in reach.
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -47,7 +50,25 @@ void commitText(QLineEdit *box, const QString &text)
     QCoreApplication::sendEvent(box, &commit);
 }
 
-// While the walk is suspended in its yield: use the list, type, resize, then close.
+// Runs act inside the walk, whatever the machine's speed: from the status
+// text the walk shows as it enters its third folder, once the list shows a
+// row. The walk stands in that call until act returns.
+void insideTheWalk(frmSearchParty &window, std::function<void()> act)
+{
+    auto entered = std::make_shared<int>(0);
+    QObject::connect(&window, &frmSearchParty::statusTextChanged, &window,
+                     [&window, entered, act = std::move(act)](int panel, const QString &) {
+                         if (panel != 2 || ++*entered != 3)
+                             return;
+                         const QTreeView *list = child<QTreeView>(window, "FindList");
+                         const QDeadlineTimer patience(30000);
+                         while (list->model()->rowCount() == 0 && !patience.hasExpired())
+                             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                         act();
+                     });
+}
+
+// Inside the walk: use the list, type, resize, then close.
 void useWindowThenClose(frmSearchParty &window)
 {
     QTreeView *list = child<QTreeView>(window, "FindList");
@@ -67,14 +88,7 @@ int closeDuringSearch(frmSearchParty &window, const QString &root)
 {
     child<QLineEdit>(window, "SearchPath")->setText(root);
     child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
-    bool armed = true;
-    QObject::connect(&window, &frmSearchParty::statusTextChanged, &window,
-                     [&window, &armed](int panel, const QString &text) {
-                         if (!armed || panel != 1 || text != QStringLiteral("検索中"))
-                             return;
-                         armed = false;
-                         QTimer::singleShot(0, &window, [&window] { useWindowThenClose(window); });
-                     });
+    insideTheWalk(window, [&window] { useWindowThenClose(window); });
     QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
     std::printf("returned from the search\n");
     return 3;
@@ -155,14 +169,15 @@ int runEnding(const QString &mode, const QString &root)
     if (mode == QStringLiteral("signal-during-search")) {
         child<QLineEdit>(*window, "SearchPath")->setText(root);
         child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-        bool armed = true;
-        QObject::connect(window, &frmSearchParty::statusTextChanged, window, [&armed](int panel, const QString &text) {
-            if (!armed || panel != 1 || text != QStringLiteral("検索中"))
-                return;
-            armed = false;
+        insideTheWalk(*window, [] {
             std::printf("searching\n");
             std::fflush(stdout);
             ::kill(::getpid(), SIGTERM);
+            // The walk stands here until the signal's closing sequence ends the program.
+            const QDeadlineTimer patience(30000);
+            while (!patience.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::printf("the signal did not end the program\n");
         });
         QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
         std::printf("returned from the search\n");

@@ -22,17 +22,11 @@ bool windowSounds(const QVector<qint16> &samples, qsizetype start)
 
 bool runTool(const QString &program, const QStringList &arguments, QByteArray *output)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
+    const testsupport::Finished run = testsupport::runToEnd(
+        {program, testsupport::encodedArguments(arguments), {}, {}, testsupport::ErrorOutput::Merged}, 30000);
     if (output)
-        *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        *output = run.output;
+    return run.exitCode == 0;
 }
 
 bool makeTone(const QString &path, int hz, double seconds, const QStringList &soxFormat)
@@ -63,26 +57,26 @@ bool soundServerAnswers() { return runTool(QStringLiteral("pactl"), {QStringLite
 
 SinkRecorder::SinkRecorder() = default;
 
-SinkRecorder::~SinkRecorder()
-{
-    m_process.kill();
-    m_process.waitForFinished();
-}
+SinkRecorder::~SinkRecorder() = default;
 
 bool SinkRecorder::start()
 {
-    m_process.start(QStringLiteral("parec"),
-                    {QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
-                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(rate),
-                     QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
-    if (!m_process.waitForStarted(5000))
+    m_process = std::make_unique<testsupport::ChildProgram>(testsupport::Launch{
+        QStringLiteral("parec"),
+        {"-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le", "--rate=" + QByteArray::number(rate), "--channels=1",
+         "--latency-msec=10"},
+        {},
+        {},
+        testsupport::ErrorOutput::Forwarded});
+    if (!m_process->started())
         return false;
     return QTest::qWaitFor([this] { return !samples().isEmpty(); }, 5000);
 }
 
 void SinkRecorder::readPending()
 {
-    m_partial += m_process.readAllStandardOutput();
+    if (m_process)
+        m_partial += m_process->takeOutput();
     const qsizetype whole = m_partial.size() / 2;
     for (qsizetype i = 0; i < whole; ++i)
         m_samples.append(qint16(quint8(m_partial[2 * i]) | quint8(m_partial[2 * i + 1]) << 8));

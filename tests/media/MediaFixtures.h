@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include "ChildProgram.h"
 
 // Sounds and videos made by sox and ffmpeg at test time, and a recorder of
 // what reaches the sound server's default output.
@@ -48,7 +51,7 @@ public:
 private:
     void readPending();
 
-    QProcess m_process;
+    std::unique_ptr<testsupport::ChildProgram> m_process;
     QVector<qint16> m_samples;
     QByteArray m_partial;
 };

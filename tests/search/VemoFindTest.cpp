@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
 
+#include "ChildProgram.h"
 #include "TreeMaker.h"
 
 namespace {
@@ -23,25 +23,16 @@ struct FindRun {
 
 FindRun runVemoFind(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(VEMO_FIND_PATH), arguments);
-    FindRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const testsupport::Finished run =
+        testsupport::runToEnd({QStringLiteral(VEMO_FIND_PATH), testsupport::encodedArguments(arguments)}, 60000);
+    return {run.exitCode, QString::fromUtf8(run.output), QString::fromUtf8(run.errors)};
 }
 
 class VemoFindTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
-    // QTemporaryDir cannot remove names that are not UTF-8; GNU rm can.
-    void TearDown() override { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir.path()}); }
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    void TearDown() override { testsupport::removeTreeOfAnyDepth(m_dir.path()); }
     QString root() const { return m_dir.path() + QStringLiteral("/T/"); }
     QByteArray raw(const QString &relative) const { return QFile::encodeName(root() + relative); }
     void write(const QString &relative, const QByteArray &content = {})
@@ -183,14 +174,11 @@ TEST_F(VemoFindTest, LocationWhoseNameIsNotUtf8)
     const QByteArray sjisFolder = "\x83\x74\x83\x48\x83\x8b\x83\x5f"; // フォルダ in Shift_JIS
     ASSERT_TRUE(testsupport::makeRawFolder(raw(QString()) + sjisFolder));
     ASSERT_TRUE(testsupport::writeRawFile(raw(QString()) + sjisFolder + "/inside.txt", "x"));
-    // QProcess passes arguments as UTF-8; the shell hands over the raw bytes.
-    QProcess process;
-    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("\"$0\" '*' \"$(printf '%b' \"$1\")\""),
-                                          QStringLiteral(VEMO_FIND_PATH),
-                                          root() + QStringLiteral("\\x83\\x74\\x83\\x48\\x83\\x8b\\x83\\x5f")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(QStringLiteral("inside.txt\t")));
+    // The folder's own bytes as the argument, as a shell hands them over.
+    const testsupport::Finished run =
+        testsupport::runToEnd({QStringLiteral(VEMO_FIND_PATH), {"*", raw(QString()) + sjisFolder}}, 60000);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
+    EXPECT_TRUE(QString::fromUtf8(run.output).startsWith(QStringLiteral("inside.txt\t")));
 }
 
 } // namespace

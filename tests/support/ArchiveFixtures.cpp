@@ -10,13 +10,11 @@
 
 #include <fcntl.h>
 #include <iconv.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
-extern char **environ;
+#include "ChildProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -403,25 +401,11 @@ std::vector<ArchiveMember> sampleMembers()
 
 bool runProgram(const std::vector<std::string> &argv, const std::string &cwd)
 {
-    std::vector<char *> args;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    Launch launch{QString::fromStdString(argv.at(0))};
+    for (size_t i = 1; i < argv.size(); ++i)
+        launch.arguments.append(QByteArray::fromStdString(argv[i]));
+    launch.workingDirectory = QString::fromStdString(cwd);
+    return runToEnd(launch).exitCode == 0;
 }
 
 std::string toCp932(const std::string &utf8)

@@ -13,7 +13,9 @@
 #include <QTest>
 
 #include "controls/ScreenTwips.h"
+#include "viewer/TextFeeder.h"
 #include "ViewerTestSupport.h"
+#include "WaitUntil.h"
 
 using viewertest::ViewerHarness;
 
@@ -31,7 +33,7 @@ QByteArray encoded(const QImage &image, const char *format)
 void resizeClient(frmImgTxt &viewer, int width, int height)
 {
     viewer.resize(width, height);
-    QTRY_COMPARE(viewer.size(), QSize(width, height));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return viewer.size() == QSize(width, height); }));
 }
 
 TEST(ViewerWindow, PanelByExtension)
@@ -236,13 +238,16 @@ TEST(ViewerText, LongTextArrivesWholeAndTheNextPreviewReplacesIt)
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long.log.txt"), log));
     // The start shows at once, the rest follows from the event loop.
     EXPECT_TRUE(expected.startsWith(plainText(ui)));
-    QTRY_COMPARE(plainText(ui).size(), expected.size());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plainText(ui).size() == expected.size(); }));
     EXPECT_EQ(plainText(ui), expected);
 
     // A text still arriving gives way to the next one.
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long2.txt"), log));
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("short.txt"), "short"));
-    QTest::qWait(50);
+    // A feed left running would add a part of long2.txt on each pass of the
+    // event loop: as many passes as it has parts would show one.
+    for (qsizetype pass = 0; pass <= log.size() / TextFeeder::PartChars + 1; ++pass)
+        QCoreApplication::processEvents();
     EXPECT_EQ(plainText(ui), QStringLiteral("short"));
 }
 
@@ -256,7 +261,7 @@ TEST(ViewerText, LinesTooLongToLayOutShowBroken)
     // One line of 10 000 characters, a pair of surrogates across the first break.
     QString line = QString(4095, u'a') + QStringLiteral("😀") + QString(5903, u'b');
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("one-line.txt"), (line + u"\nend"_qs).toUtf8()));
-    QTRY_VERIFY(!ui.control<QPlainTextEdit>("Text1")->document()->isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !ui.control<QPlainTextEdit>("Text1")->document()->isEmpty(); }));
     const QStringList lines = ui.control<QPlainTextEdit>("Text1")->toPlainText().split(u'\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QString(4095, u'a'));
