@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "LhasaHeader.h"
+
+namespace archivers::lzh {
+
+// Folder headers that liblhasa 0.3 refuses, which ended the listing there: a
+// folder ("-lhd-") whose name stands in the file name field alone, without a
+// final separator or a folder field (archivers on Windows write some so), and
+// LHA 1.22 for the Amiga's folders stored as -lh0- entries with a folder name,
+// no file name and no data (later lhasa versions take those for folders too).
+// Such a header is read here and given as a folder.
+std::optional<LhasaHeader> readFolderHeader(int fd, uint64_t fileSize, uint64_t offset);
+
+} // namespace archivers::lzh
