@@ -12,6 +12,7 @@ namespace archivers::lzh {
 namespace {
 
 constexpr size_t kMinimumHeader = 22;
+// Later lhasa versions name it LHA_OS_TYPE_LHARK.
 constexpr uint8_t kLharkOs = ' ';
 
 // lhasa's input over a descriptor, from a given offset, read with pread so

@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include <lha_file_header.h>
 #include <unistd.h>
 
-#include "FolderHeader.h"
 #include "EntryRecord.h"
 #include "LhasaHeader.h"
 #include "LzhHeaderFields.h"
 #include "LzhNames.h"
+#include "RefusedHeader.h"
 
 namespace archivers::lzh {
 namespace {
@@ -21,13 +22,17 @@ constexpr int kMaxStartTries = 64;
 // Self-extractors whose program holds something that passes for a header
 // before the real first one (lhasa skips it the same way).
 constexpr std::string_view kSampleHeaderMarkers[] = {"LhASFX V1.2,", "LHA-SFX"};
-constexpr uint8_t kUnixOs = 'U';
-constexpr uint8_t kMacOs = 'm';
 // Read-only, hidden, system and archive; the directory bit follows the entry's kind.
 constexpr int kDosBitsKept = 0x27;
 constexpr int kDirectoryBit = 0x10;
 constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ull;
 constexpr uint64_t kFileTimeUnitsPerSecond = 10000000;
+
+std::optional<LhasaHeader> readAnyHeader(int fd, uint64_t fileSize, uint64_t offset)
+{
+    auto header = readHeaderAt(fd, fileSize, offset);
+    return header ? header : readRefusedHeader(fd, fileSize, offset);
+}
 
 std::string readPrefix(int fd, uint64_t size)
 {
@@ -50,9 +55,11 @@ std::optional<int64_t> unixTime(std::optional<uint64_t> fileTime)
     return int64_t((*fileTime - kFileTimeUnixEpoch) / kFileTimeUnitsPerSecond);
 }
 
+// Unix keeps a mode instead, and the Amiga its protection bits where DOS has
+// its attributes.
 int attributeOf(const LhasaHeader &header, const HeaderFields &fields, bool isFolder)
 {
-    if (fields.dosAttributes && header.os != kUnixOs)
+    if (fields.dosAttributes && header.os != LHA_OS_TYPE_UNIX && header.os != LHA_OS_TYPE_AMIGA)
         return (*fields.dosAttributes & kDosBitsKept) | (isFolder ? kDirectoryBit : 0);
     return attributeFromMode(header.unixMode.value_or(0), isFolder);
 }
@@ -85,7 +92,7 @@ LzhEntry entryFrom(const LhasaHeader &header, const HeaderFields &fields, uint64
     data.packedSize = std::min(packedSize, fileSize - dataOffset);
     data.size = info.size;
     data.crc = header.crc;
-    if (header.os == kMacOs)
+    if (header.os == LHA_OS_TYPE_MACOS)
         data.mac = MacEntry{header.fileName, info.size, header.writeTime};
     return entry;
 }
@@ -95,7 +102,7 @@ LzhEntry entryFrom(const LhasaHeader &header, const HeaderFields &fields, uint64
 std::optional<uint64_t> findFirstHeader(int fd, uint64_t fileSize)
 {
     // Most archives start with their first header; only others are scanned.
-    if (readHeaderAt(fd, fileSize, 0))
+    if (readAnyHeader(fd, fileSize, 0))
         return 0;
     const std::string prefix = readPrefix(fd, std::min(fileSize, kSelfExtractorLimit));
     const auto *bytes = reinterpret_cast<const unsigned char *>(prefix.data());
@@ -111,7 +118,7 @@ std::optional<uint64_t> findFirstHeader(int fd, uint64_t fileSize)
             --samplesToSkip;
             continue;
         }
-        if (readHeaderAt(fd, fileSize, at))
+        if (readAnyHeader(fd, fileSize, at))
             return at;
         if (++tries >= kMaxStartTries)
             break;
@@ -123,9 +130,7 @@ std::optional<LzhEntry> EntryWalk::next()
 {
     if (m_ended)
         return std::nullopt;
-    auto header = readHeaderAt(m_fd, m_fileSize, m_next);
-    if (!header)
-        header = readFolderHeader(m_fd, m_fileSize, m_next);
+    const auto header = readAnyHeader(m_fd, m_fileSize, m_next);
     if (!header) {
         m_ended = true;
         return std::nullopt;

@@ -1,8 +1,9 @@
-#include "FolderHeader.h"
+#include "RefusedHeader.h"
 
 #include <ctime>
 #include <string>
 
+#include <lha_file_header.h>
 #include <unistd.h>
 
 #include "LzhHeaderFields.h"
@@ -11,8 +12,7 @@ namespace archivers::lzh {
 namespace {
 
 constexpr size_t kCommonSize = 22;
-constexpr uint8_t kAmigaOs = 'A';
-// A folder header's extended headers are a few dozen bytes; past this it is no such header.
+// Level 2 headers are at most this long; level 1 is held to the same.
 constexpr size_t kMaxHeaderSize = 64 * 1024;
 constexpr uint8_t kCommonExtended = 0x00;
 
@@ -125,26 +125,29 @@ std::optional<LhasaHeader> levelTwo(int fd, uint64_t fileSize, uint64_t offset, 
     return header;
 }
 
-bool isFolderLhasaRefuses(const std::string &method, const LhasaHeader &header, const HeaderFields &fields,
-                          uint32_t size)
+// What lhasa refuses and this reads; method is the stored one.
+std::optional<std::string> methodGiven(const std::string &method, const LhasaHeader &header,
+                                       const HeaderFields &fields, uint32_t size)
 {
     const bool noFileName = fields.baseName.empty() && (!fields.fileName || fields.fileName->empty());
-    if (method == "-lh0-")
-        return header.os == kAmigaOs && size == 0 && header.packedSize == 0 && fields.folderName && noFileName;
+    if (method == "-lh0-" && header.os == LHA_OS_TYPE_AMIGA && size == 0 && header.packedSize == 0 &&
+        fields.folderName && noFileName)
+        return "-lhd-";
     // A "|" would make it a Unix link, which lhasa reads when it is whole.
     const std::string name = fields.baseName + fields.fileName.value_or("") + fields.folderName.value_or("");
-    return method == "-lhd-" && !noFileName && name.find('|') == std::string::npos;
+    if (method == "-lhd-" && !noFileName && name.find('|') == std::string::npos)
+        return method;
+    if (method != "-lhd-" && noFileName && fields.unicodeFileName && !fields.unicodeFileName->empty())
+        return method;
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<LhasaHeader> readFolderHeader(int fd, uint64_t fileSize, uint64_t offset)
+std::optional<LhasaHeader> readRefusedHeader(int fd, uint64_t fileSize, uint64_t offset)
 {
     const auto common = readAt(fd, fileSize, offset, kCommonSize);
-    if (!common)
-        return std::nullopt;
-    const std::string method = common->substr(2, 5);
-    if (method != "-lhd-" && method != "-lh0-")
+    if (!common || !looksLikeHeader(reinterpret_cast<const unsigned char *>(common->data()), common->size()))
         return std::nullopt;
     const uint8_t level = uint8_t((*common)[20]);
     auto header = level <= 1 ? levelZeroOrOne(fd, fileSize, offset, *common)
@@ -153,9 +156,11 @@ std::optional<LhasaHeader> readFolderHeader(int fd, uint64_t fileSize, uint64_t 
     if (!header)
         return std::nullopt;
     const HeaderFields fields = parseHeaderFields(header->raw);
-    if (!isFolderLhasaRefuses(method, *header, fields, little(*common, 11, 4)))
+    const auto method = methodGiven(common->substr(2, 5), *header, fields, little(*common, 11, 4));
+    if (!method)
         return std::nullopt;
-    header->method = "-lhd-";
+    header->method = *method;
+    header->size = little(*common, 11, 4);
     header->level = level;
     return header;
 }
