@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A short libFuzzer run of every fuzz target (each plugin's listing and
-# extraction, the command-line parser, the metafile player), built with
-# clang in build-fuzz/.
+# extraction, the LZH header reading, the command-line parser, the metafile
+# player), built with clang in build-fuzz/.
 # VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
 # The seed is fixed so that a test run explores the same inputs on every
@@ -43,7 +43,8 @@ seed() { # target, files...
     gzip -c a.txt >seed.txt.gz
 )
 seed unzip32 "$samples/common/zip/"* "$work/seed.zip"
-seed unlha32 "$samples/exotic/lha/"* "$work/seed0.lzh" "$work/seed2.lzh"
+seed unlha32 "$samples/exotic/lha/"* "$work/seed0.lzh" "$work/seed2.lzh" tests/archivers/data/lzh-methods/*.lzh
+seed lzh_header tests/archivers/data/lzh-methods/*.lzh
 seed cab32 "$samples/common/cab/"* "$work/seed.cab"
 seed unarj32 "$samples/exotic/arj/"* "$work/seed.arj"
 seed tar32 "$samples/common/gzip/"* "$samples/common/bzip2/"* "$work/seed.tgz" "$work/seed.tar" "$work/seed.txt.gz"
@@ -72,6 +73,7 @@ for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
     run "fuzz_extract_$plugin" "$plugin" "$short"
 done
 run fuzz_command_line command_line "$short"
+run fuzz_lzh_header lzh_header "$short"
 mkdir -p "$seeds/command_line_round_trip"
 printf '/d/a" /x/ "x.zip\0/t/Temp\0say "hi", now' >"$seeds/command_line_round_trip/quotes"
 run fuzz_command_line_round_trip command_line_round_trip "$short"

@@ -54,6 +54,14 @@ void checkNothingEscaped(const Sandbox &box)
 
 } // namespace
 
+// A few bytes of some methods may unpack to gigabytes, up to the program's
+// 4 GiB limit; a lower limit keeps such an input one slow run, not a timeout.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    setenv("VEMO_ARCHIVER_MAX_BYTES", "67108864", 0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Sandbox box;

@@ -1,0 +1,74 @@
+#include "LzhSource.h"
+
+#include <optional>
+
+#include <sys/stat.h>
+
+#include "LzhEntries.h"
+#include "UniqueFd.h"
+
+namespace archivers {
+namespace {
+
+using lzh::EntryWalk;
+
+class LzhSource : public EntrySource {
+public:
+    bool open(const std::string &path) override
+    {
+        m_fd = openRegularFile(path.c_str());
+        struct stat st {};
+        if (!m_fd.valid() || fstat(m_fd.get(), &st) != 0)
+            return false;
+        m_fileSize = uint64_t(st.st_size);
+        m_start = lzh::findFirstHeader(m_fd.get(), m_fileSize);
+        if (!m_start)
+            return false;
+        m_listing.emplace(m_fd.get(), m_fileSize, *m_start);
+        return true;
+    }
+
+    int next(EntryInfo &entry) override
+    {
+        auto next = m_listing ? m_listing->next() : std::nullopt;
+        if (!next)
+            return 1;
+        entry = std::move(next->info);
+        return 0;
+    }
+
+    bool extract(const std::vector<bool> &wanted, const EntryHandler &handler) override
+    {
+        if (!m_start)
+            return false;
+        EntryWalk walk(m_fd.get(), m_fileSize, *m_start);
+        bool ok = true;
+        for (size_t index = 0; index < wanted.size(); ++index) {
+            auto entry = walk.next();
+            if (!entry)
+                break;
+            if (!wanted[index])
+                continue;
+            const lzh::PackedData &data = entry->data;
+            ok = handler(index, entry->info, [&](const ChunkSink &sink) {
+                     return lzh::readPackedData(m_fd.get(), data, sink) == lzh::DataResult::Whole;
+                 }) && ok;
+        }
+        return ok;
+    }
+
+private:
+    UniqueFd m_fd;
+    uint64_t m_fileSize = 0;
+    std::optional<uint64_t> m_start;
+    std::optional<EntryWalk> m_listing;
+};
+
+} // namespace
+
+std::unique_ptr<EntrySource> makeLzhSource()
+{
+    return std::make_unique<LzhSource>();
+}
+
+} // namespace archivers
