@@ -58,6 +58,8 @@ public:
             if (stage && info.size <= budget) {
                 budget -= info.size;
                 files.emplace(index, staged);
+            } else if (stage) {
+                m_overBound = true;
             }
             all.emplace_back(std::move(info), staged);
         }
@@ -78,6 +80,8 @@ public:
         }
         return ok;
     }
+
+    bool overBound() const override { return m_overBound; }
 
 private:
     // Reads local headers until one of an entry kind we list; false at the end or on a bad block.
@@ -139,6 +143,7 @@ private:
     std::optional<HeaderReader> m_reader;
     uint64_t m_next = 0;
     bool m_ended = false;
+    bool m_overBound = false;
 };
 
 } // namespace

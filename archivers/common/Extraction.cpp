@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "ArchiveBounds.h"
 #include "CommandLine.h"
 #include "NameText.h"
 #include "SafePath.h"
@@ -17,7 +18,8 @@ std::vector<EntryInfo> listEntries(EntrySource &source)
 {
     std::vector<EntryInfo> entries;
     EntryInfo entry;
-    while (source.next(entry) == 0)
+    ReadProgress progress;
+    while (nextUsableEntry(source, progress, entry) == 0)
         entries.push_back(entry);
     return entries;
 }
@@ -45,7 +47,7 @@ bool isWritable(const EntryInfo &entry)
 
 class EntryWriter {
 public:
-    explicit EntryWriter(TargetFolder &target) : m_target(target), m_budget(extractionByteLimit()) {}
+    EntryWriter(TargetFolder &target, uint64_t budget) : m_target(target), m_budget(budget) {}
 
     bool write(const EntryInfo &entry, const DataReader &data)
     {
@@ -58,10 +60,6 @@ public:
             return count(m_target.makeFolder(*parts));
         if (entry.encrypted)
             return false;
-        if (entry.size > m_budget) {
-            m_overLimit = true;
-            return false;
-        }
         WriteResult result = m_target.writeFile(*parts, data, entry.writeTime, m_budget);
         m_overLimit = result == WriteResult::OverLimit;
         return count(result == WriteResult::Written);
@@ -94,6 +92,7 @@ CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
     if (!listing->open(command->archive))
         return CommandResult::CannotOpenArchive;
     const std::vector<EntryInfo> entries = listEntries(*listing);
+    const bool listingCut = listing->overBound();
     listing.reset();
     std::vector<bool> wanted = selectEntries(entries, withSlashes(command->pattern));
     size_t wantedCount = 0;
@@ -102,17 +101,17 @@ CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
         wantedCount += wanted[i] ? 1 : 0;
     }
     if (wantedCount == 0)
-        return CommandResult::NoMatchingEntry;
+        return listingCut ? CommandResult::ByteLimitExceeded : CommandResult::NoMatchingEntry;
     auto target = TargetFolder::open(command->folder);
     if (!target)
         return CommandResult::WriteFailed;
-    EntryWriter writer(*target);
+    EntryWriter writer(*target, writeBound(sizeOnDisk(command->archive.c_str())));
     auto reader = kind.makeSource();
     bool ok = reader->open(command->archive) &&
               reader->extract(wanted, [&](size_t index, const EntryInfo &entry, const DataReader &data) {
                   return entry.name == entries[index].name && writer.write(entries[index], data);
               });
-    if (writer.overLimit()) {
+    if (writer.overLimit() || reader->overBound()) {
         target->removeWritten();
         return CommandResult::ByteLimitExceeded;
     }
