@@ -4,8 +4,11 @@
 #include <cstring>
 #include <optional>
 
+#include <unistd.h>
+
 #include "ArchiveBounds.h"
 #include "CommandLine.h"
+#include "HardLinks.h"
 #include "NameText.h"
 #include "SafePath.h"
 #include "TargetFolder.h"
@@ -42,7 +45,8 @@ std::vector<bool> selectEntries(const std::vector<EntryInfo> &entries, const std
 
 bool isWritable(const EntryInfo &entry)
 {
-    return (entry.isFolder || entry.isRegular) && safeComponents(entry.name).has_value();
+    const bool kind = entry.isFolder || entry.isRegular || !entry.hardLinkTarget.empty();
+    return kind && safeComponents(entry.name).has_value();
 }
 
 class EntryWriter {
@@ -65,6 +69,23 @@ public:
         return count(result == WriteResult::Written);
     }
 
+    // A copy of a file written before, as a hard link is written.
+    bool copy(const EntryInfo &entry, const EntryInfo &written)
+    {
+        auto from = safeComponents(written.name);
+        UniqueFd fd = from ? m_target.openWritten(*from) : UniqueFd();
+        if (!fd.valid())
+            return false;
+        return write(entry, [&](const ChunkSink &sink) {
+            char buffer[64 * 1024];
+            ssize_t n;
+            while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
+                if (!sink(buffer, size_t(n)))
+                    return false;
+            return n == 0;
+        });
+    }
+
     bool overLimit() const { return m_overLimit; }
     size_t written() const { return m_written; }
 
@@ -81,6 +102,24 @@ private:
     size_t m_written = 0;
 };
 
+// Writes the entry at index if it was asked for, and the hard links that share
+// its data: the first from the archive's data, the others as copies.
+bool writeWithLinks(EntryWriter &writer, const std::vector<EntryInfo> &entries, const std::vector<bool> &wanted,
+                    const LinkPlan &links, size_t index, const DataReader &data)
+{
+    std::vector<size_t> targets;
+    if (wanted[index])
+        targets.push_back(index);
+    if (auto it = links.copies.find(index); it != links.copies.end())
+        targets.insert(targets.end(), it->second.begin(), it->second.end());
+    if (targets.empty())
+        return true;
+    bool ok = writer.write(entries[targets[0]], data);
+    for (size_t k = 1; k < targets.size(); ++k)
+        ok = ok && writer.copy(entries[targets[k]], entries[targets[0]]);
+    return ok;
+}
+
 } // namespace
 
 CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
@@ -95,11 +134,12 @@ CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
     const bool listingCut = listing->overBound();
     listing.reset();
     std::vector<bool> wanted = selectEntries(entries, withSlashes(command->pattern));
-    size_t wantedCount = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i)
         wanted[i] = wanted[i] && isWritable(entries[i]);
-        wantedCount += wanted[i] ? 1 : 0;
-    }
+    const LinkPlan links = planHardLinks(entries, wanted);
+    size_t wantedCount = links.links;
+    for (size_t i = 0; i < entries.size(); ++i)
+        wantedCount += wanted[i] && entries[i].hardLinkTarget.empty() ? 1 : 0;
     if (wantedCount == 0)
         return listingCut ? CommandResult::ByteLimitExceeded : CommandResult::NoMatchingEntry;
     auto target = TargetFolder::open(command->folder);
@@ -108,8 +148,8 @@ CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
     EntryWriter writer(*target, writeBound(sizeOnDisk(command->archive.c_str())));
     auto reader = kind.makeSource();
     bool ok = reader->open(command->archive) &&
-              reader->extract(wanted, [&](size_t index, const EntryInfo &entry, const DataReader &data) {
-                  return entry.name == entries[index].name && writer.write(entries[index], data);
+              reader->extract(links.read, [&](size_t index, const EntryInfo &entry, const DataReader &data) {
+                  return entry.name == entries[index].name && writeWithLinks(writer, entries, wanted, links, index, data);
               });
     if (writer.overLimit() || reader->overBound()) {
         target->removeWritten();

@@ -133,6 +133,8 @@ EntryInfo entryInfo(archive_entry *e, ArchiveFormat format)
     const auto type = archive_entry_filetype(e);
     info.isFolder = type == AE_IFDIR;
     info.isRegular = type == AE_IFREG && archive_entry_hardlink(e) == nullptr;
+    if (archive_entry_hardlink(e) != nullptr)
+        info.hardLinkTarget = convertedName(archive_entry_hardlink_utf8(e), archive_entry_hardlink(e), format);
     info.attribute = attributeFromMode(archive_entry_perm(e), info.isFolder);
     info.encrypted = archive_entry_is_encrypted(e) != 0;
     return info;

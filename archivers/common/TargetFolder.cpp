@@ -135,6 +135,14 @@ WriteResult TargetFolder::writeFile(const std::vector<std::string> &parts, const
     return WriteResult::Written;
 }
 
+UniqueFd TargetFolder::openWritten(const std::vector<std::string> &parts)
+{
+    UniqueFd folder = openFolder(parts, parts.size() - 1, false);
+    if (!folder.valid())
+        return UniqueFd();
+    return UniqueFd(openat(folder.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 void TargetFolder::removeWritten()
 {
     for (const auto &parts : m_madeFiles) {

@@ -1,0 +1,79 @@
+// A hard link in a tar is written as a copy of the data of the entry it names.
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ArchiveFixtures.h"
+#include "CommandLines.h"
+#include "Plugin.h"
+#include "TestFolder.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> filesUnder(const std::string &root)
+{
+    std::set<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file() && !it->is_symlink())
+            files.insert(fs::relative(it->path(), root).string());
+    return files;
+}
+
+TEST(PluginHardLinks, ALinkGetsTheDataOfTheEntryItNames)
+{
+    TestFolder folder;
+    const std::vector<ArchiveMember> members = {
+        {"a.txt", "alpha\n"},
+        {"doc/hard.txt", "", 1700000000, '1', "a.txt"},
+        {"chain.txt", "", 1700000000, '1', "doc/hard.txt"},
+        {"dangling.txt", "", 1700000000, '1', "missing.txt"},
+        {"early.txt", "", 1700000000, '1', "late.txt"},
+        {"late.txt", "late\n"},
+    };
+    const std::string archive = makeTar(folder.path(), "links.tar", members);
+    ASSERT_FALSE(archive.empty());
+    struct Case {
+        const char *entry;
+        int result;
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {"doc/hard.txt", 0, {"doc/hard.txt"}},
+        {"chain.txt", 0, {"chain.txt"}},
+        {"*.*", 0, {"a.txt", "doc/hard.txt", "chain.txt", "late.txt"}},
+        // Nothing before it holds its data: as with other entries that cannot be written.
+        {"dangling.txt", 3, {}},
+        {"early.txt", 3, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string target = folder / "out";
+        fs::remove_all(target);
+        EXPECT_EQ(pluginFor("tar").command(extractLine("tar", archive, target, c.entry)), c.result);
+        EXPECT_EQ(filesUnder(target), c.files);
+        for (const std::string &file : c.files)
+            EXPECT_EQ(readFile(target + "/" + file), file == "late.txt" ? "late\n" : "alpha\n") << file;
+    }
+}
+
+// What GNU tar makes of two names of one file.
+TEST(PluginHardLinks, GnuTarsLinkOfARealFile)
+{
+    TestFolder folder;
+    const std::string source = folder / "src";
+    fs::create_directories(source);
+    ASSERT_TRUE(writeFile(source + "/first.txt", "shared data\n"));
+    fs::create_hard_link(source + "/first.txt", source + "/second.txt");
+    ASSERT_TRUE(runProgram({"tar", "-cf", folder / "pair.tar", "first.txt", "second.txt"}, source));
+    const std::string target = folder / "out";
+    EXPECT_EQ(pluginFor("tar").command(extractLine("tar", folder / "pair.tar", target, "second.txt")), 0);
+    EXPECT_EQ(readFile(target + "/second.txt"), "shared data\n");
+}
+
+} // namespace
