@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "ArjHeaders.h"
+#include "ArchiveBounds.h"
 #include "ArjStaging.h"
 #include "TargetFolder.h"
 #include "UniqueFd.h"
@@ -49,8 +50,8 @@ public:
         std::vector<std::pair<EntryInfo, arj::StagedEntry>> all;
         std::map<size_t, arj::StagedEntry> files;
         arj::StagedEntry staged;
-        // Staging stops where the byte limit would; the writer then refuses the rest.
-        uint64_t budget = extractionByteLimit();
+        // Staging stops where the byte bound would; the writer then refuses the rest.
+        uint64_t budget = m_reader ? writeBound(m_reader->fileSize()) : 0;
         for (size_t index = 0; nextHeader(staged); ++index) {
             EntryInfo info = arj::entryInfo(staged.header);
             bool stage = index < wanted.size() && wanted[index] && info.isRegular && !info.encrypted &&

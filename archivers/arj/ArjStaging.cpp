@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ArjProcess.h"
+#include "ChildProcess.h"
 #include "UniqueFd.h"
 
 namespace archivers::arj {
@@ -86,23 +86,6 @@ bool copyData(const HeaderReader &archive, uint64_t offset, uint32_t size, int o
     return true;
 }
 
-// The arj program on PATH, found before forking so that the child only
-// makes calls that are safe there.
-std::string findArj()
-{
-    const char *path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = std::min(dirs.find(':', start), dirs.size());
-        std::string candidate = dirs.substr(start, end - start) + "/arj";
-        if (end > start && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
 uint32_t crcOfFile(int fd)
 {
     uint32_t crc = 0;
@@ -147,17 +130,12 @@ bool ArjStaging::run(const HeaderReader &archive, const std::map<size_t, StagedE
             return false;
     if (!writeAll(fd.get(), std::string("\x60\xEA\0\0", 4)) || ::close(fd.release()) != 0)
         return false;
-    uint64_t largest = 0;
-    uint64_t total = 0;
-    for (const auto &[index, entry] : entries) {
-        largest = std::max<uint64_t>(largest, entry.header.originalSize);
-        total += entry.header.originalSize;
-    }
-    const std::string program = findArj();
-    // No file larger than the largest entry, so that a lying header can not
-    // fill the disk before the byte limit is applied.
-    return !program.empty() && mkdir(out.c_str(), 0700) == 0 &&
-           runBounded(program, {"arj", "e", "-y", copy, out + "/"}, limitsFor(total, largest), m_folder);
+    const std::string program = findProgram("arj");
+    // Limits from the archive's size, never from its headers: a header that
+    // lies about a size cannot make arj fill the disk.
+    const ChildRun arj{program, {"arj", "e", "-y", copy, out + "/"}, m_folder, -1,
+                       limitsForArchive(archive.fileSize())};
+    return !program.empty() && mkdir(out.c_str(), 0700) == 0 && runBounded(arj).has_value();
 }
 
 int ArjStaging::openStaged(size_t index, uint32_t crc) const
