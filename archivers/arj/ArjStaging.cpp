@@ -50,6 +50,7 @@ std::string mainHeader()
 std::string stagedHeader(const LocalHeader &h, size_t index)
 {
     std::string basic = h.basic.substr(0, h.firstHeaderSize);
+    basic[4] = char(uint8_t(basic[4]) & ~Volume); // the staged copy is whole: no next volume to ask for
     basic[24] = basic[25] = 0; // file name position
     // arj applies the stored mode; the staged copy gets a plain private one.
     const uint16_t mode = h.hostOs == Unix ? 0100600 : 0x20;

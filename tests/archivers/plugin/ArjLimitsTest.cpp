@@ -179,4 +179,31 @@ TEST_F(ArjLimits, AHeaderThatClaimsMoreThanTheArchiveHoldsIsRefused)
     EXPECT_TRUE(isEmptyFolder(staging()));
 }
 
+// The first volume of a split file holds a part whose own CRC and sizes are
+// whole: arj x writes that part, and so do we.
+TEST_F(ArjLimits, APartThatGoesOnInTheNextVolumeExtractsAsArjDoes)
+{
+    const std::string source = m_folder / "src";
+    fs::create_directories(source);
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += std::to_string(i) + "\n";
+    ASSERT_TRUE(writeFile(source + "/big.txt", text));
+    ASSERT_TRUE(writeFile(source + "/s.txt", "small\n"));
+    ASSERT_TRUE(runProgram({"arj", "a", "-y", "-v60k", "vol.arj", "s.txt", "big.txt"}, source));
+    const std::string reference = m_folder / "ref";
+    fs::create_directories(reference);
+    fs::copy_file(source + "/vol.arj", reference + "/vol.arj");
+    ASSERT_TRUE(runProgram({"arj", "x", "-y", "vol.arj"}, reference));
+    const std::string expected = readFile(reference + "/big.txt");
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LT(expected.size(), text.size());
+    const std::string target = m_folder / "out";
+    for (const char *name : {"big.txt", "s.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(pluginFor("arj").command(extractLine("arj", source + "/vol.arj", target, name)), 0);
+        EXPECT_EQ(readFile(target + "/" + name), readFile(reference + "/" + name));
+    }
+}
+
 } // namespace
