@@ -134,6 +134,21 @@ bool zipHostKeepsDosBits(uint8_t host)
     return host == 0 || host == 6 || host == 10 || host == 14;
 }
 
+// Shrink (1), reduce (2 to 5), implode (6) and deflate64 (9).
+bool isOldZipMethod(uint16_t method)
+{
+    return (method >= 1 && method <= 6) || method == 9;
+}
+
+// Where the data of the entry whose local header is at offset begin.
+std::optional<uint64_t> zipDataOffset(const FileBytes &file, uint64_t offset)
+{
+    const auto local = file.read(offset, 30);
+    if (!local || local->compare(0, 4, "PK\x03\x04") != 0)
+        return std::nullopt;
+    return offset + 30 + u16(*local, 26) + u16(*local, 28);
+}
+
 void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr size_t kEndSize = 22;
@@ -164,6 +179,11 @@ void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
             entry.size = size;
         if (zipHostKeepsDosBits(u8(*directory, at + 5)))
             entry.attributes = u8(*directory, at + 38);
+        const uint16_t method = u16(*directory, at + 10);
+        const auto dataAt = isOldZipMethod(method) ? zipDataOffset(file, u32(*directory, at + 42)) : std::nullopt;
+        if (dataAt)
+            entry.oldMethod = OldMethodEntry{*dataAt, u32(*directory, at + 20), size, u32(*directory, at + 16),
+                                             method, u16(*directory, at + 8)};
         byOffset.emplace_back(u32(*directory, at + 42), entry);
         at += 46 + size_t(u16(*directory, at + 28)) + u16(*directory, at + 30) + u16(*directory, at + 32);
     }
@@ -203,6 +223,12 @@ bool rarHostKeepsDosBits(uint8_t host)
     return host <= 2; // MS-DOS, OS/2, Win32
 }
 
+// Packed by RAR 1.5 or 2.x (unpack versions 15, 20, 26); 0x30 is stored.
+bool isOldRarMethod(uint8_t unpackVersion, uint8_t method)
+{
+    return (unpackVersion == 15 || unpackVersion == 20 || unpackVersion == 26) && method != 0x30;
+}
+
 void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr uint8_t kMain = 0x73, kFile = 0x74, kEnd = 0x7B;
@@ -235,6 +261,8 @@ void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
             DosEntry entry{unpacked, std::nullopt};
             if (rarHostKeepsDosBits(u8(*header, 15)))
                 entry.attributes = uint8_t(u32(*header, 28));
+            if (isOldRarMethod(u8(*header, 24), u8(*header, 25)))
+                entry.oldMethod = OldMethodEntry{at + size, data, unpacked, u32(*header, 16), 0, 0};
             entries.push_back(entry);
         } else if ((flags & kHasAddSize) && size >= 11) {
             data = u32(*header, 7);

@@ -13,6 +13,7 @@
 #include "DosAttributes.h"
 #include "EntryRecord.h"
 #include "NameText.h"
+#include "OutsideDecoder.h"
 #include "UniqueFd.h"
 
 namespace archivers {
@@ -178,6 +179,8 @@ public:
         if (!openReader())
             return false;
         m_listing = false;
+        m_dosEntries = readDosEntries(m_fd.get(), m_format);
+        m_dosIndex = 0;
         bool ok = true;
         EntryInfo entry;
         ReadProgress progress;
@@ -185,9 +188,14 @@ public:
         for (size_t index = 0; index < wanted.size() && !m_dataFailed; ++index) {
             if (nextUsableEntry(*this, progress, entry) != 0)
                 break;
+            const DosEntry *own = pairedDosEntry(entry);
             if (!wanted[index])
                 continue;
-            if (!handler(index, entry, [this](const ChunkSink &sink) { return readData(sink); }))
+            const std::optional<OldMethodEntry> oldMethod = own ? own->oldMethod : std::nullopt;
+            const DataReader data = [&](const ChunkSink &sink) {
+                return oldMethod ? outsideDecoder().decode(*oldMethod, sink) : readData(sink);
+            };
+            if (!handler(index, entry, data))
                 ok = false;
         }
         return ok;
@@ -282,19 +290,33 @@ private:
         return 0;
     }
 
-    // The archive's own DOS bits, paired with libarchive's entries in order;
-    // once a size disagrees the pairing is lost and the mode's bits stay.
-    void applyDosAttributes(EntryInfo &entry)
+    // The archive's own record of the entry, paired with libarchive's entries
+    // in order; once a size disagrees the pairing is lost for the rest.
+    const DosEntry *pairedDosEntry(const EntryInfo &entry)
     {
         if (m_dosIndex >= m_dosEntries.size())
-            return;
+            return nullptr;
         const DosEntry &dos = m_dosEntries[m_dosIndex++];
         if (dos.size && *dos.size != entry.size) {
             m_dosEntries.clear();
-            return;
+            return nullptr;
         }
-        if (dos.attributes)
-            entry.attribute = (*dos.attributes & kDosBitsKept) | (entry.isFolder ? kDirectoryBit : 0);
+        return &dos;
+    }
+
+    // The archive's own DOS bits, where it keeps them; else the mode's bits stay.
+    void applyDosAttributes(EntryInfo &entry)
+    {
+        const DosEntry *dos = pairedDosEntry(entry);
+        if (dos && dos->attributes)
+            entry.attribute = (*dos->attributes & kDosBitsKept) | (entry.isFolder ? kDirectoryBit : 0);
+    }
+
+    outside::OutsideDecoder &outsideDecoder()
+    {
+        if (!m_outside)
+            m_outside = std::make_unique<outside::OutsideDecoder>(m_fd.get(), sizeOnDisk(m_path.c_str()));
+        return *m_outside;
     }
 
     EntryInfo rawEntry(bool forListing)
@@ -375,6 +397,7 @@ private:
     bool m_dataFailed = false;
     std::vector<DosEntry> m_dosEntries;
     size_t m_dosIndex = 0;
+    std::unique_ptr<outside::OutsideDecoder> m_outside;
 };
 
 } // namespace
