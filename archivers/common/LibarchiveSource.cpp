@@ -15,6 +15,7 @@
 #include "NameText.h"
 #include "OutsideDecoder.h"
 #include "UniqueFd.h"
+#include "ZipReduce.h"
 
 namespace archivers {
 namespace {
@@ -193,7 +194,11 @@ public:
                 continue;
             const std::optional<OldMethodEntry> oldMethod = own ? own->oldMethod : std::nullopt;
             const DataReader data = [&](const ChunkSink &sink) {
-                return oldMethod ? outsideDecoder().decode(*oldMethod, sink) : readData(sink);
+                if (!oldMethod)
+                    return readData(sink);
+                if (isReduceMethod(oldMethod->zipMethod))
+                    return readReducedEntry(m_fd.get(), *oldMethod, sink);
+                return outsideDecoder().decode(*oldMethod, sink);
             };
             if (!handler(index, entry, data))
                 ok = false;

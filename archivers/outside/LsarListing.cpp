@@ -1,7 +1,6 @@
 #include "LsarListing.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace archivers::outside {
@@ -15,17 +14,20 @@ constexpr int kMaxDepth = 16;
 struct Value {
     enum class Kind { Other, Number, Array, Object } kind = Kind::Other;
     std::optional<uint64_t> number;
-    std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    std::vector<Value> items;   // of an array, or the values of an object's members
+    std::vector<std::string> keys; // of an object's members, in the order of items
 
     const Value *member(std::string_view key) const
     {
-        for (const auto &[name, value] : members)
-            if (name == key)
-                return &value;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key)
+                return &items[i];
         return nullptr;
     }
-    const Value *item(uint64_t index) const { return index < items.size() ? &items[index] : nullptr; }
+    const Value *item(uint64_t index) const
+    {
+        return kind == Kind::Array && index < items.size() ? &items[index] : nullptr;
+    }
 };
 
 class Parser {
@@ -106,7 +108,8 @@ private:
             auto value = parseValue(depth + 1);
             if (!value)
                 return std::nullopt;
-            object.members.emplace_back(std::move(*key), std::move(*value));
+            object.keys.push_back(std::move(*key));
+            object.items.push_back(std::move(*value));
         } while (take(','));
         if (!take('}'))
             return std::nullopt;

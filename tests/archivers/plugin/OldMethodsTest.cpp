@@ -1,6 +1,7 @@
 // Entries in the old ZIP and RAR methods libarchive lists but cannot decode
 // come out byte for byte under the names the listing gives, whatever bytes
 // those names hold; what no decoder gives is refused and leaves nothing.
+// Reduce is ours (ZipReduce), the others Debian's 7z and unar.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,7 @@ struct Case {
 
 const Case kCases[] = {
     {"zip shrink", "zip", [](const std::string &d) { return makeOldMethodZip(d, "s.zip", OldZipMethod::Shrink, kMembers); }},
+    {"zip reduce", "zip", [](const std::string &d) { return makeOldMethodZip(d, "r.zip", OldZipMethod::Reduce4, kMembers); }},
     {"zip implode", "zip", [](const std::string &d) { return makeOldMethodZip(d, "i.zip", OldZipMethod::Implode, kMembers); }},
     {"zip deflate64", "zip", deflate64Zip},
     {"rar 2.0", "rar", [](const std::string &d) { return makeRar20(d, "r.rar", kMembers); }},
