@@ -9,6 +9,7 @@
 #include "ArjHeaders.h"
 #include "ArchiveBounds.h"
 #include "ArjStaging.h"
+#include "ByteIo.h"
 #include "TargetFolder.h"
 #include "UniqueFd.h"
 
@@ -129,14 +130,7 @@ private:
     static bool copyStaged(const arj::ArjStaging &staging, size_t index, uint32_t crc, const ChunkSink &sink)
     {
         UniqueFd fd(staging.openStaged(index, crc));
-        if (!fd.valid())
-            return false;
-        char buffer[64 * 1024];
-        ssize_t n;
-        while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
-            if (!sink(buffer, size_t(n)))
-                return false;
-        return n == 0;
+        return fd.valid() && streamFile(fd.get(), sink);
     }
 
     std::string m_path;

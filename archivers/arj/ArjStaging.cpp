@@ -7,31 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ByteIo.h"
 #include "ChildProcess.h"
 #include "UniqueFd.h"
 
 namespace archivers::arj {
 namespace {
 
-void put16(std::string &out, uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string &out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 std::string headerBlock(const std::string &basic)
 {
     std::string out = "\x60\xEA";
-    put16(out, uint32_t(basic.size()));
+    putLe16(out, uint32_t(basic.size()));
     out += basic;
-    put32(out, crc32(basic.data(), basic.size()));
-    put16(out, 0);
+    putLe32(out, crc32(basic.data(), basic.size()));
+    putLe16(out, 0);
     return out;
 }
 
@@ -61,18 +50,6 @@ std::string stagedHeader(const LocalHeader &h, size_t index)
     return headerBlock(basic);
 }
 
-bool writeAll(int fd, const std::string &bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 bool copyData(const HeaderReader &archive, uint64_t offset, uint32_t size, int out)
 {
     std::string buffer;
@@ -85,19 +62,6 @@ bool copyData(const HeaderReader &archive, uint64_t offset, uint32_t size, int o
         size -= chunk;
     }
     return true;
-}
-
-uint32_t crcOfFile(int fd)
-{
-    uint32_t crc = 0;
-    char buffer[64 * 1024];
-    ssize_t n;
-    off_t at = 0;
-    while ((n = pread(fd, buffer, sizeof buffer, at)) > 0) {
-        crc = crc32(buffer, size_t(n), crc);
-        at += n;
-    }
-    return crc;
 }
 
 } // namespace
@@ -144,7 +108,7 @@ int ArjStaging::openStaged(size_t index, uint32_t crc) const
     const std::string path = m_folder + "/out/" + std::to_string(index);
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || crcOfFile(fd.get()) != crc)
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || crc32OfFile(fd.get()) != crc)
         return -1;
     return fd.release();
 }

@@ -1,10 +1,10 @@
 #include "ArchiveBounds.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <sys/stat.h>
 
+#include "ByteIo.h"
 #include "TargetFolder.h"
 
 namespace archivers {
@@ -19,12 +19,7 @@ uint64_t timesRatio(uint64_t size)
 
 uint64_t readLimit()
 {
-    const char *text = std::getenv("VEMO_ARCHIVER_MAX_READ_BYTES");
-    if (text == nullptr || *text == '\0')
-        return kDefaultReadLimit;
-    char *end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    return end && *end == '\0' ? value : kDefaultReadLimit;
+    return numberFromEnvironment("VEMO_ARCHIVER_MAX_READ_BYTES", kDefaultReadLimit);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "ArchiveBounds.h"
+#include "ByteIo.h"
 
 extern char **environ;
 
@@ -34,12 +35,8 @@ constexpr int kInputFd = 3;
 
 uint64_t baseMilliseconds()
 {
-    const char *text = std::getenv("VEMO_ARCHIVER_CHILD_BASE_MS");
-    if (text == nullptr || *text == '\0')
-        return kDefaultBaseMilliseconds;
-    char *end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    return end && *end == '\0' && value > 0 ? value : kDefaultBaseMilliseconds;
+    const uint64_t base = numberFromEnvironment("VEMO_ARCHIVER_CHILD_BASE_MS", kDefaultBaseMilliseconds);
+    return base > 0 ? base : kDefaultBaseMilliseconds;
 }
 
 // ARJ_SW names a file of extra switches for arj; our runs take none.
@@ -140,11 +137,12 @@ bool toldToStop(int fd, int timeoutMilliseconds)
     return poll(&watch, 1, timeoutMilliseconds) > 0;
 }
 
-// What the files under the folder on fd hold, a few levels down. Safe in a forked child.
-uint64_t folderBytes(int fd, int depth)
+// Calls visit with the name of each entry of the folder on fd but "." and
+// "..", from its start. Safe in a forked child: no allocation.
+template <typename Visit>
+void forEachName(int fd, Visit visit)
 {
     alignas(dirent64) char buffer[4096];
-    uint64_t total = 0;
     lseek(fd, 0, SEEK_SET);
     ssize_t n;
     while ((n = getdents64(fd, buffer, sizeof buffer)) > 0) {
@@ -152,21 +150,29 @@ uint64_t folderBytes(int fd, int depth)
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
             at += entry->d_reclen;
             const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            struct stat st {};
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            total += uint64_t(st.st_size);
-            if (S_ISDIR(st.st_mode) && depth < 4) {
-                const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child >= 0) {
-                    total += folderBytes(child, depth + 1);
-                    ::close(child);
-                }
-            }
+            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+                visit(name);
         }
     }
+}
+
+// What the files under the folder on fd hold, a few levels down. Safe in a forked child.
+uint64_t folderBytes(int fd, int depth)
+{
+    uint64_t total = 0;
+    forEachName(fd, [&](const char *name) {
+        struct stat st {};
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        total += uint64_t(st.st_size);
+        if (!S_ISDIR(st.st_mode) || depth >= 4)
+            return;
+        const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) {
+            total += folderBytes(child, depth + 1);
+            ::close(child);
+        }
+    });
     return total;
 }
 
@@ -235,32 +241,22 @@ bool ended(pid_t child)
 // again, since removing entries while reading may skip some.
 void emptyFolder(int fd, int depth)
 {
-    alignas(dirent64) char buffer[4096];
     for (int pass = 0; pass < 64; ++pass) {
-        lseek(fd, 0, SEEK_SET);
         bool removed = false;
-        ssize_t n;
-        while ((n = getdents64(fd, buffer, sizeof buffer)) > 0) {
-            for (ssize_t at = 0; at < n;) {
-                const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
-                at += entry->d_reclen;
-                const char *name = entry->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                    continue;
-                if (unlinkat(fd, name, 0) == 0) {
-                    removed = true;
-                    continue;
-                }
-                if (depth < 16) {
-                    const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                    if (child >= 0) {
-                        emptyFolder(child, depth + 1);
-                        ::close(child);
-                    }
-                    removed = unlinkat(fd, name, AT_REMOVEDIR) == 0 || removed;
-                }
+        forEachName(fd, [&](const char *name) {
+            if (unlinkat(fd, name, 0) == 0) {
+                removed = true;
+                return;
             }
-        }
+            if (depth >= 16)
+                return;
+            const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                emptyFolder(child, depth + 1);
+                ::close(child);
+            }
+            removed = unlinkat(fd, name, AT_REMOVEDIR) == 0 || removed;
+        });
         if (!removed)
             return;
     }

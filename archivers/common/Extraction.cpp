@@ -4,9 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include <unistd.h>
-
 #include "ArchiveBounds.h"
+#include "ByteIo.h"
 #include "CommandLine.h"
 #include "HardLinks.h"
 #include "NameText.h"
@@ -74,16 +73,7 @@ public:
     {
         auto from = safeComponents(written.name);
         UniqueFd fd = from ? m_target.openWritten(*from) : UniqueFd();
-        if (!fd.valid())
-            return false;
-        return write(entry, [&](const ChunkSink &sink) {
-            char buffer[64 * 1024];
-            ssize_t n;
-            while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
-                if (!sink(buffer, size_t(n)))
-                    return false;
-            return n == 0;
-        });
+        return fd.valid() && write(entry, [&](const ChunkSink &sink) { return streamFile(fd.get(), sink); });
     }
 
     bool overLimit() const { return m_overLimit; }

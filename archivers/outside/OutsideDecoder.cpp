@@ -6,9 +6,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "ArchiveBounds.h"
+#include "ByteIo.h"
 #include "ChildProcess.h"
 #include "LsarListing.h"
 
@@ -21,30 +21,6 @@ constexpr size_t kMaxListing = 64u << 20;
 constexpr const char *kArchiveSeen = "/dev/fd/3";
 constexpr const char *kStagedZip = "in.zip";
 constexpr const char *kDecoded = "out";
-
-void put16(std::string &out, uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string &out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 bool copyRange(int from, uint64_t offset, uint64_t size, int to)
 {
@@ -64,16 +40,16 @@ bool copyRange(int from, uint64_t offset, uint64_t size, int to)
 std::string zipFields(const OldMethodEntry &entry)
 {
     std::string fields;
-    put16(fields, 20);                        // version needed
-    put16(fields, entry.zipFlags & 0x0006u);  // implode's dictionary and trees; no data descriptor
-    put16(fields, entry.zipMethod);
-    put16(fields, 0);                         // time
-    put16(fields, 0x21);                      // date: 1980-01-01
-    put32(fields, entry.crc);
-    put32(fields, uint32_t(entry.packedSize));
-    put32(fields, uint32_t(entry.size));
-    put16(fields, 1);                         // name length
-    put16(fields, 0);                         // extra field length
+    putLe16(fields, 20);                        // version needed
+    putLe16(fields, entry.zipFlags & 0x0006u);  // implode's dictionary and trees; no data descriptor
+    putLe16(fields, entry.zipMethod);
+    putLe16(fields, 0);                         // time
+    putLe16(fields, 0x21);                      // date: 1980-01-01
+    putLe32(fields, entry.crc);
+    putLe32(fields, uint32_t(entry.packedSize));
+    putLe32(fields, uint32_t(entry.size));
+    putLe16(fields, 1);                         // name length
+    putLe16(fields, 0);                         // extra field length
     return fields;
 }
 
@@ -82,36 +58,23 @@ bool stageZip(int archive, const OldMethodEntry &entry, int out)
 {
     std::string local = "PK\x03\x04" + zipFields(entry) + "0";
     std::string central = "PK\x01\x02";
-    put16(central, 20); // made by
+    putLe16(central, 20); // made by
     central += zipFields(entry);
-    put16(central, 0);  // comment length
-    put16(central, 0);  // disk
-    put16(central, 0);  // internal attributes
-    put32(central, 0);  // external attributes
-    put32(central, 0);  // local header offset
+    putLe16(central, 0);  // comment length
+    putLe16(central, 0);  // disk
+    putLe16(central, 0);  // internal attributes
+    putLe32(central, 0);  // external attributes
+    putLe32(central, 0);  // local header offset
     central += "0";
     std::string end = "PK\x05\x06";
-    put32(end, 0);
-    put16(end, 1);
-    put16(end, 1);
-    put32(end, uint32_t(central.size()));
-    put32(end, uint32_t(local.size() + entry.packedSize));
-    put16(end, 0);
+    putLe32(end, 0);
+    putLe16(end, 1);
+    putLe16(end, 1);
+    putLe32(end, uint32_t(central.size()));
+    putLe32(end, uint32_t(local.size() + entry.packedSize));
+    putLe16(end, 0);
     return writeAll(out, local.data(), local.size()) && copyRange(archive, entry.dataOffset, entry.packedSize, out) &&
            writeAll(out, central.data(), central.size()) && writeAll(out, end.data(), end.size());
-}
-
-uint32_t crcOfFile(int fd)
-{
-    uLong crc = crc32(0, nullptr, 0);
-    char buffer[64 * 1024];
-    ssize_t n;
-    off_t at = 0;
-    while ((n = pread(fd, buffer, sizeof buffer, at)) > 0) {
-        crc = crc32_z(crc, reinterpret_cast<const Bytef *>(buffer), size_t(n));
-        at += n;
-    }
-    return uint32_t(crc);
 }
 
 ChildLimits limitsWritingNoFile(uint64_t sizeOnDisk)
@@ -147,14 +110,7 @@ bool OutsideDecoder::decode(const OldMethodEntry &entry, const ChunkSink &sink)
     const std::string path = m_folder + "/" + kDecoded;
     UniqueFd file(decoded ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
     unlink(path.c_str());
-    if (!file.valid())
-        return false;
-    char buffer[64 * 1024];
-    ssize_t n;
-    while ((n = ::read(file.get(), buffer, sizeof buffer)) > 0)
-        if (!sink(buffer, size_t(n)))
-            return false;
-    return n == 0;
+    return file.valid() && streamFile(file.get(), sink);
 }
 
 bool OutsideDecoder::runInto(const std::string &program, const std::vector<std::string> &argv, int input,
@@ -174,7 +130,7 @@ bool OutsideDecoder::runInto(const std::string &program, const std::vector<std::
         return writeAll(out.get(), data, size);
     };
     const ChildRun run{program, argv, m_folder, input, limitsWritingNoFile(m_size)};
-    return runBounded(run, &stage) == 0 && crcOfFile(out.get()) == entry.crc;
+    return runBounded(run, &stage) == 0 && crc32OfFile(out.get()) == entry.crc;
 }
 
 bool OutsideDecoder::decodeZip(const OldMethodEntry &entry)

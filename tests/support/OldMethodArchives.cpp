@@ -24,26 +24,6 @@ void le32(std::string &out, uint32_t v)
     le16(out, v >> 16);
 }
 
-// ZIP's methods fill each byte from its lowest bit.
-class LowFirstBits {
-public:
-    void put(uint32_t value, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            if (m_used == 0)
-                m_bytes += '\0';
-            if ((value >> i) & 1)
-                m_bytes.back() = char(uint8_t(m_bytes.back()) | (1u << m_used));
-            m_used = (m_used + 1) % 8;
-        }
-    }
-    const std::string &bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-    int m_used = 0;
-};
-
 // RAR's from its highest.
 class HighFirstBits {
 public:
@@ -114,6 +94,17 @@ std::string written(const std::string &folder, const std::string &name, const st
 }
 
 } // namespace
+
+void LowFirstBits::put(uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (m_used == 0)
+            m_bytes += '\0';
+        if ((value >> i) & 1)
+            m_bytes.back() = char(uint8_t(m_bytes.back()) | (1u << m_used));
+        m_used = (m_used + 1) % 8;
+    }
+}
 
 // LZW codes of 9 bits that are all literals: the table the decoder builds
 // meanwhile is never used.

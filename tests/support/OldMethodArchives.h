@@ -10,6 +10,17 @@
 // method must take; names are written as the given bytes.
 namespace testsupport {
 
+// Bits as ZIP's early methods store them: each byte filled from its lowest bit.
+class LowFirstBits {
+public:
+    void put(uint32_t value, int count);
+    const std::string &bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+    int m_used = 0;
+};
+
 enum class OldZipMethod : uint16_t { Shrink = 1, Reduce4 = 5, Implode = 6 };
 
 struct OldMember {

@@ -15,16 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> filesUnder(const std::string &root)
-{
-    std::set<std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
-        if (it->is_regular_file() && !it->is_symlink())
-            files.insert(fs::relative(it->path(), root).string());
-    return files;
-}
-
 TEST(PluginHardLinks, ALinkGetsTheDataOfTheEntryItNames)
 {
     TestFolder folder;
@@ -56,7 +46,7 @@ TEST(PluginHardLinks, ALinkGetsTheDataOfTheEntryItNames)
         const std::string target = folder / "out";
         fs::remove_all(target);
         EXPECT_EQ(pluginFor("tar").command(extractLine("tar", archive, target, c.entry)), c.result);
-        EXPECT_EQ(filesUnder(target), c.files);
+        EXPECT_EQ(regularFilesUnder(target), c.files);
         for (const std::string &file : c.files)
             EXPECT_EQ(readFile(target + "/" + file), file == "late.txt" ? "late\n" : "alpha\n") << file;
     }

@@ -66,17 +66,6 @@ const Case kCases[] = {
     {"rar 2.0", "rar", [](const std::string &d) { return makeRar20(d, "r.rar", kMembers); }},
 };
 
-// The regular files under root, by their bytes of name.
-std::set<std::string> filesUnder(const std::string &root)
-{
-    std::set<std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
-        if (it->is_regular_file())
-            files.insert(fs::relative(it->path(), root).string());
-    return files;
-}
-
 TEST(PluginOldMethods, EveryEntryComesOutUnderItsListedName)
 {
     for (const Case &c : kCases) {
@@ -93,12 +82,12 @@ TEST(PluginOldMethods, EveryEntryComesOutUnderItsListedName)
             const std::string target = folder / "one";
             fs::remove_all(target);
             ASSERT_EQ(plugin.command(extractLine(c.kind, archive, target, e.name)), 0);
-            EXPECT_EQ(filesUnder(target), std::set<std::string>{e.name});
+            EXPECT_EQ(regularFilesUnder(target), std::set<std::string>{e.name});
             EXPECT_EQ(readFile(target + "/" + e.name).size(), e.size);
         }
         const std::string all = folder / "all";
         ASSERT_EQ(plugin.command(extractLine(c.kind, archive, all, "*.*")), 0);
-        EXPECT_EQ(filesUnder(all).size(), 2u);
+        EXPECT_EQ(regularFilesUnder(all).size(), 2u);
         if (std::string(c.label) != "zip deflate64") {
             EXPECT_EQ(readFile(all + "/a.txt"), firstData());
         }
@@ -119,7 +108,7 @@ TEST(PluginOldMethods, DamagedDataIsRefused)
         ASSERT_TRUE(writeFile(archive, bytes));
         const std::string target = folder / "out";
         EXPECT_NE(pluginFor(c.kind).command(extractLine(c.kind, archive, target, "a.txt")), 0);
-        EXPECT_EQ(filesUnder(target), std::set<std::string>{});
+        EXPECT_EQ(regularFilesUnder(target), std::set<std::string>{});
     }
 }
 
@@ -146,7 +135,7 @@ TEST_F(WithoutDecoders, OldEntriesAreRefusedAndOthersStillComeOut)
     const std::string archive = makeOldMethodZip(folder.path(), "s.zip", OldZipMethod::Implode, kMembers);
     const std::string target = folder / "out";
     EXPECT_NE(pluginFor("zip").command(extractLine("zip", archive, target, "a.txt")), 0);
-    EXPECT_EQ(filesUnder(target), std::set<std::string>{});
+    EXPECT_EQ(regularFilesUnder(target), std::set<std::string>{});
     const std::string stored = makeZip(folder.path(), "plain.zip", {{"p.txt", "plain"}});
     EXPECT_EQ(pluginFor("zip").command(extractLine("zip", stored, target, "p.txt")), 0);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OldMethodArchives.h"
 #include "ZipReduce.h"
 
 using archivers::unreduce;
@@ -27,13 +28,7 @@ public:
     }
     Stream &bits(uint32_t value, int count)
     {
-        for (int i = 0; i < count; ++i) {
-            if (m_used == 0)
-                m_bytes += '\0';
-            if ((value >> i) & 1)
-                m_bytes.back() = char(uint8_t(m_bytes.back()) | (1u << m_used));
-            m_used = (m_used + 1) % 8;
-        }
+        m_bits.put(value, count);
         return *this;
     }
     // Bytes after a byte whose follower set is empty: eight bits each.
@@ -43,11 +38,10 @@ public:
             bits(c, 8);
         return *this;
     }
-    const std::string &packed() const { return m_bytes; }
+    const std::string &packed() const { return m_bits.bytes(); }
 
 private:
-    std::string m_bytes;
-    int m_used = 0;
+    testsupport::LowFirstBits m_bits;
 };
 
 std::optional<std::string> decoded(const std::string &packed, int factor, uint64_t size)
