@@ -302,6 +302,31 @@ struct VintReader {
     }
 };
 
+// The entry a RAR 5 "file copy" redirection (extra record 5, type 5) names:
+// its data are that entry's, which libarchive 3.6 leaves out.
+std::optional<std::string> rar5FileCopyTarget(const std::string &extraArea)
+{
+    constexpr uint64_t kRedirection = 5, kFileCopy = 5;
+    VintReader r{extraArea};
+    while (r.ok && r.at < extraArea.size()) {
+        const uint64_t size = r.next();
+        const size_t start = r.at;
+        if (!r.ok || size > extraArea.size() - start)
+            return std::nullopt;
+        const std::string record = extraArea.substr(start, size_t(size));
+        VintReader fields{record};
+        if (fields.next() == kRedirection && fields.next() == kFileCopy) {
+            fields.next(); // flags
+            const uint64_t length = fields.next();
+            if (!fields.ok || length == 0 || length > record.size() - fields.at)
+                return std::nullopt;
+            return record.substr(fields.at, size_t(length));
+        }
+        r.at = start + size_t(size);
+    }
+    return std::nullopt;
+}
+
 void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr uint64_t kFile = 2, kEncryption = 4, kEnd = 5;
@@ -323,8 +348,7 @@ void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
         VintReader r{*header};
         const uint64_t type = r.next();
         const uint64_t flags = r.next();
-        if (flags & kHasExtra)
-            r.next();
+        const uint64_t extra = (flags & kHasExtra) ? r.next() : 0;
         const uint64_t data = (flags & kHasData) ? r.next() : 0;
         if (!r.ok || type == kEnd || type == kEncryption)
             return;
@@ -345,6 +369,11 @@ void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
                 entry.size = unpacked;
             if (host == 0)
                 entry.attributes = uint8_t(attributes);
+            if (extra <= header->size()) {
+                entry.copyOf = rar5FileCopyTarget(header->substr(header->size() - size_t(extra)));
+                if (entry.copyOf)
+                    entry.size.reset(); // libarchive gives such an entry no size
+            }
             entries.push_back(entry);
         }
         const uint64_t next = at + sizeReader.at + headerSize + data;

@@ -309,12 +309,17 @@ private:
         return &dos;
     }
 
-    // The archive's own DOS bits, where it keeps them; else the mode's bits stay.
+    // The archive's own DOS bits, where it keeps them; else the mode's bits
+    // stay. A RAR 5 file copy becomes a hard link to the entry it repeats.
     void applyDosAttributes(EntryInfo &entry)
     {
         const DosEntry *dos = pairedDosEntry(entry);
         if (dos && dos->attributes)
             entry.attribute = (*dos->attributes & kDosBitsKept) | (entry.isFolder ? kDirectoryBit : 0);
+        if (dos && dos->copyOf && entry.hardLinkTarget.empty()) {
+            entry.hardLinkTarget = withSlashes(*dos->copyOf);
+            entry.isRegular = false;
+        }
     }
 
     outside::OutsideDecoder &outsideDecoder()

@@ -8,6 +8,7 @@
 #include "ArchiveFixtures.h"
 #include "CommandLines.h"
 #include "Plugin.h"
+#include "Rar5Blocks.h"
 #include "TestFolder.h"
 
 using namespace testsupport;
@@ -64,6 +65,47 @@ TEST(PluginHardLinks, GnuTarsLinkOfARealFile)
     const std::string target = folder / "out";
     EXPECT_EQ(pluginFor("tar").command(extractLine("tar", folder / "pair.tar", target, "second.txt")), 0);
     EXPECT_EQ(readFile(target + "/second.txt"), "shared data\n");
+}
+
+// RAR 5 keeps a file that repeats another as a "file copy" that names it;
+// libarchive 3.6 gives it no data, and it was written empty.
+TEST(PluginHardLinks, ARar5FileCopyGetsTheDataItRepeats)
+{
+    auto file = [](const std::string &name, const std::string &data, const std::string &copyOf) {
+        std::string extra;
+        if (!copyOf.empty()) {
+            std::string record;
+            putRar5Vint(record, 5); // redirection
+            putRar5Vint(record, 5); // file copy
+            putRar5Vint(record, 0);
+            putRar5Vint(record, copyOf.size());
+            record += copyOf;
+            putRar5Vint(extra, record.size());
+            extra += record;
+        }
+        std::string fields;
+        if (!extra.empty())
+            putRar5Vint(fields, extra.size());
+        putRar5Vint(fields, data.size());
+        putRar5Vint(fields, 0); // file flags
+        putRar5Vint(fields, copyOf.empty() ? data.size() : 6);
+        putRar5Vint(fields, 0x20);
+        putRar5Vint(fields, 0); // store
+        putRar5Vint(fields, 0); // Windows
+        putRar5Vint(fields, name.size());
+        fields += name + extra;
+        return rar5Block(2, extra.empty() ? 0x0002 : 0x0003, fields) + data;
+    };
+    std::string archive("Rar!\x1A\x07\x01\x00", 8);
+    archive += rar5Block(1, 0, std::string(1, '\0'));
+    archive += file("doc/one.txt", "alpha\n", "") + file("two.txt", "", "doc/one.txt");
+    archive += rar5Block(5, 0, std::string(1, '\0'));
+    TestFolder folder;
+    ASSERT_TRUE(writeFile(folder / "copies.rar", archive));
+    const std::string target = folder / "out";
+    EXPECT_EQ(pluginFor("rar").command(extractLine("rar", folder / "copies.rar", target, "two.txt")), 0);
+    EXPECT_EQ(regularFilesUnder(target), std::set<std::string>{"two.txt"});
+    EXPECT_EQ(readFile(target + "/two.txt"), "alpha\n");
 }
 
 } // namespace

@@ -3,41 +3,16 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "ArchiveFixtures.h"
 #include "CommandLines.h"
 #include "Plugin.h"
+#include "Rar5Blocks.h"
 #include "TestFolder.h"
 
 using namespace testsupport;
 
 namespace {
-
-void vint(std::string &out, uint64_t v)
-{
-    do {
-        out += char((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
-        v >>= 7;
-    } while (v != 0);
-}
-
-// A RAR 5 block: CRC-32 of what follows, its size, type, flags and fields.
-std::string rar5Block(uint64_t type, uint64_t flags, const std::string &fields)
-{
-    std::string body;
-    vint(body, type);
-    vint(body, flags);
-    body += fields;
-    std::string sized;
-    vint(sized, body.size());
-    sized += body;
-    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(sized.data()), uInt(sized.size())));
-    std::string out;
-    for (int i = 0; i < 4; ++i)
-        out += char((crc >> (8 * i)) & 0xFF);
-    return out + sized;
-}
 
 // A solid RAR 5 whose one entry, a folder "d", has a data area: libarchive
 // 3.6 then fails on the next header without moving on, and
@@ -46,16 +21,16 @@ std::string stuckRar5()
 {
     std::string archive("Rar!\x1A\x07\x01\x00", 8);
     std::string solid;
-    vint(solid, 0x0004);
+    putRar5Vint(solid, 0x0004);
     archive += rar5Block(1, 0, solid);
     std::string file;
-    vint(file, 1);    // data area of one byte (header flag 0x0002)
-    vint(file, 0x01); // a folder
-    vint(file, 0);    // unpacked size
-    vint(file, 0x10); // attributes
-    vint(file, 0);    // compression: store
-    vint(file, 0);    // host: Windows
-    vint(file, 1);
+    putRar5Vint(file, 1);    // data area of one byte (header flag 0x0002)
+    putRar5Vint(file, 0x01); // a folder
+    putRar5Vint(file, 0);    // unpacked size
+    putRar5Vint(file, 0x10); // attributes
+    putRar5Vint(file, 0);    // compression: store
+    putRar5Vint(file, 0);    // host: Windows
+    putRar5Vint(file, 1);
     file += 'd';
     archive += rar5Block(2, 0x0002, file) + '\0';
     return archive + rar5Block(5, 0, std::string(1, '\0'));
