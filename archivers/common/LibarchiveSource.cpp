@@ -113,6 +113,13 @@ std::string entryName(archive_entry *e, ArchiveFormat format)
     return convertedName(archive_entry_pathname_utf8(e), archive_entry_pathname(e), format);
 }
 
+bool hasName(archive_entry *e)
+{
+    const char *utf8 = archive_entry_pathname_utf8(e);
+    const char *raw = archive_entry_pathname(e);
+    return (utf8 && *utf8) || (raw && *raw);
+}
+
 // libarchive's ZIP and RAR readers mark the access time as set even where
 // the archive keeps none, and give 1970-01-01 00:00:00 UTC for it.
 bool accessTimeIsFiller(archive_entry *e, ArchiveFormat format)
@@ -282,7 +289,9 @@ private:
             return -1;
         m_mark = ReadMark{uint64_t(archive_read_header_position(m_reader.get())),
                           uint64_t(archive_filter_bytes(m_reader.get(), -1)), r == ARCHIVE_OK};
-        if (r == ARCHIVE_FAILED) {
+        // A failed header that still names an entry is listed (its data will
+        // not come); one that names nothing is passed over.
+        if (r == ARCHIVE_FAILED && !hasName(e)) {
             m_pendingResult = kUnusableEntry;
             return kUnusableEntry;
         }
