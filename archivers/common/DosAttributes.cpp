@@ -134,6 +134,21 @@ bool zipHostKeepsDosBits(uint8_t host)
     return host == 0 || host == 6 || host == 10 || host == 14;
 }
 
+// Shrink (1), reduce (2 to 5), implode (6) and deflate64 (9).
+bool isOldZipMethod(uint16_t method)
+{
+    return (method >= 1 && method <= 6) || method == 9;
+}
+
+// Where the data of the entry whose local header is at offset begin.
+std::optional<uint64_t> zipDataOffset(const FileBytes &file, uint64_t offset)
+{
+    const auto local = file.read(offset, 30);
+    if (!local || local->compare(0, 4, "PK\x03\x04") != 0)
+        return std::nullopt;
+    return offset + 30 + u16(*local, 26) + u16(*local, 28);
+}
+
 void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr size_t kEndSize = 22;
@@ -164,6 +179,11 @@ void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
             entry.size = size;
         if (zipHostKeepsDosBits(u8(*directory, at + 5)))
             entry.attributes = u8(*directory, at + 38);
+        const uint16_t method = u16(*directory, at + 10);
+        const auto dataAt = isOldZipMethod(method) ? zipDataOffset(file, u32(*directory, at + 42)) : std::nullopt;
+        if (dataAt)
+            entry.oldMethod = OldMethodEntry{*dataAt, u32(*directory, at + 20), size, u32(*directory, at + 16),
+                                             method, u16(*directory, at + 8)};
         byOffset.emplace_back(u32(*directory, at + 42), entry);
         at += 46 + size_t(u16(*directory, at + 28)) + u16(*directory, at + 30) + u16(*directory, at + 32);
     }
@@ -203,6 +223,12 @@ bool rarHostKeepsDosBits(uint8_t host)
     return host <= 2; // MS-DOS, OS/2, Win32
 }
 
+// Packed by RAR 1.5 or 2.x (unpack versions 15, 20, 26); 0x30 is stored.
+bool isOldRarMethod(uint8_t unpackVersion, uint8_t method)
+{
+    return (unpackVersion == 15 || unpackVersion == 20 || unpackVersion == 26) && method != 0x30;
+}
+
 void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr uint8_t kMain = 0x73, kFile = 0x74, kEnd = 0x7B;
@@ -235,6 +261,8 @@ void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
             DosEntry entry{unpacked, std::nullopt};
             if (rarHostKeepsDosBits(u8(*header, 15)))
                 entry.attributes = uint8_t(u32(*header, 28));
+            if (isOldRarMethod(u8(*header, 24), u8(*header, 25)))
+                entry.oldMethod = OldMethodEntry{at + size, data, unpacked, u32(*header, 16), 0, 0};
             entries.push_back(entry);
         } else if ((flags & kHasAddSize) && size >= 11) {
             data = u32(*header, 7);
@@ -274,6 +302,31 @@ struct VintReader {
     }
 };
 
+// The entry a RAR 5 "file copy" redirection (extra record 5, type 5) names:
+// its data are that entry's, which libarchive 3.6 leaves out.
+std::optional<std::string> rar5FileCopyTarget(const std::string &extraArea)
+{
+    constexpr uint64_t kRedirection = 5, kFileCopy = 5;
+    VintReader r{extraArea};
+    while (r.ok && r.at < extraArea.size()) {
+        const uint64_t size = r.next();
+        const size_t start = r.at;
+        if (!r.ok || size > extraArea.size() - start)
+            return std::nullopt;
+        const std::string record = extraArea.substr(start, size_t(size));
+        VintReader fields{record};
+        if (fields.next() == kRedirection && fields.next() == kFileCopy) {
+            fields.next(); // flags
+            const uint64_t length = fields.next();
+            if (!fields.ok || length == 0 || length > record.size() - fields.at)
+                return std::nullopt;
+            return record.substr(fields.at, size_t(length));
+        }
+        r.at = start + size_t(size);
+    }
+    return std::nullopt;
+}
+
 void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr uint64_t kFile = 2, kEncryption = 4, kEnd = 5;
@@ -295,8 +348,7 @@ void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
         VintReader r{*header};
         const uint64_t type = r.next();
         const uint64_t flags = r.next();
-        if (flags & kHasExtra)
-            r.next();
+        const uint64_t extra = (flags & kHasExtra) ? r.next() : 0;
         const uint64_t data = (flags & kHasData) ? r.next() : 0;
         if (!r.ok || type == kEnd || type == kEncryption)
             return;
@@ -317,6 +369,11 @@ void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
                 entry.size = unpacked;
             if (host == 0)
                 entry.attributes = uint8_t(attributes);
+            if (extra <= header->size()) {
+                entry.copyOf = rar5FileCopyTarget(header->substr(header->size() - size_t(extra)));
+                if (entry.copyOf)
+                    entry.size.reset(); // libarchive gives such an entry no size
+            }
             entries.push_back(entry);
         }
         const uint64_t next = at + sizeReader.at + headerSize + data;

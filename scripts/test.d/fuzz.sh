@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A short libFuzzer run of every fuzz target (each plugin's listing and
-# extraction, the LZH header reading, the command-line parser, the metafile
-# player), built with clang in build-fuzz/.
+# extraction, the LZH header reading, the command-line parser, the lsar
+# listing reader, our reduce decoder, the metafile player), built with clang
+# in build-fuzz/.
 # VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
 # The seed is fixed so that a test run explores the same inputs on every
@@ -34,6 +35,7 @@ seed() { # target, files...
 (
     cd "$work"
     zip -q seed.zip a.txt doc/readme.txt
+    7z a -tzip -mm=Deflate64 seed64.zip a.txt doc/readme.txt >/dev/null 2>&1 || true
     lha -a0o5 seed0.lzh a.txt doc/readme.txt >/dev/null 2>&1 || true
     lha -a2o7 seed2.lzh a.txt doc/readme.txt >/dev/null 2>&1 || true
     gcab -c -z seed.cab a.txt doc/readme.txt >/dev/null 2>&1 || true
@@ -42,7 +44,7 @@ seed() { # target, files...
     tar -cf seed.tar a.txt doc
     gzip -c a.txt >seed.txt.gz
 )
-seed unzip32 "$samples/common/zip/"* "$work/seed.zip"
+seed unzip32 "$samples/common/zip/"* "$work/seed.zip" "$work/seed64.zip"
 seed unlha32 "$samples/exotic/lha/"* "$work/seed0.lzh" "$work/seed2.lzh" tests/archivers/data/lzh-methods/*.lzh
 seed lzh_header tests/archivers/data/lzh-methods/*.lzh
 seed cab32 "$samples/common/cab/"* "$work/seed.cab"
@@ -74,6 +76,16 @@ for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
 done
 run fuzz_command_line command_line "$short"
 run fuzz_lzh_header lzh_header "$short"
+mkdir -p "$seeds/lsar_listing"
+printf '{"lsarFormatVersion": 2, "lsarContents": [{"XADIndex": 0, "XADDataOffset": 39, "XADFileName": "a\\u00e9\\n"}]}' \
+    >"$seeds/lsar_listing/zip"
+printf '{"lsarContents": [{"XADIndex": 1, "RARSolidIndex": 1, "XADSolidObject": [{"Parts": [{"Offset": 64}]}, {"Parts": [{"Offset": 200, "InputLength": 1.5e3}]}]}]}' \
+    >"$seeds/lsar_listing/rar"
+run fuzz_lsar_listing lsar_listing "$short"
+mkdir -p "$seeds/unreduce"
+# factor 4, 9 bytes wanted; empty follower sets (192 zero bytes), then literals and a copy.
+{ printf '\004\011\000'; head -c 192 /dev/zero; printf 'abc\220\003\002'; } >"$seeds/unreduce/copy"
+run fuzz_unreduce unreduce "$short"
 mkdir -p "$seeds/command_line_round_trip"
 printf '/d/a" /x/ "x.zip\0/t/Temp\0say "hi", now' >"$seeds/command_line_round_trip/quotes"
 run fuzz_command_line_round_trip command_line_round_trip "$short"

@@ -484,6 +484,8 @@ std::string makeTarWithTool(const std::string &folder, const std::string &name,
         argv.push_back("-z");
     else if (compression == "bzip2")
         argv.push_back("-j");
+    else if (compression == "xz")
+        argv.push_back("-J");
     return runToolOnMembers(folder, name, members, argv, true);
 }
 
@@ -494,7 +496,7 @@ std::string makeSingleCompressed(const std::string &folder, const std::string &n
     std::string plain = joinPath(folder, ".plain-" + fs::path(name).stem().string());
     if (!writeFile(plain, content) || !runProgram({tool, "-f", plain}))
         return {};
-    std::string suffix = tool == "gzip" ? ".gz" : tool == "bzip2" ? ".bz2" : ".Z";
+    std::string suffix = tool == "gzip" ? ".gz" : tool == "bzip2" ? ".bz2" : tool == "xz" ? ".xz" : ".Z";
     std::error_code ec;
     fs::rename(plain + suffix, target, ec);
     return finish(!ec, target);

@@ -41,11 +41,11 @@ std::string makeArj(const std::string &folder, const std::string &name,
 std::string makeZipWithTool(const std::string &folder, const std::string &name,
                             const std::vector<ArchiveMember> &members,
                             const std::vector<std::string> &options = {});
-// tar(1); compression "" (plain), "gzip", "bzip2" or "compress" (TAZ).
+// tar(1); compression "" (plain), "gzip", "bzip2", "xz" or "compress" (TAZ).
 std::string makeTarWithTool(const std::string &folder, const std::string &name,
                             const std::vector<ArchiveMember> &members = sampleMembers(),
                             const std::string &compression = "");
-// One file compressed alone: tool "gzip", "bzip2" or "compress"; the archive
+// One file compressed alone: tool "gzip", "bzip2", "xz" or "compress"; the archive
 // is folder/name (name with its suffix, e.g. "readme.txt.gz").
 std::string makeSingleCompressed(const std::string &folder, const std::string &name,
                                  const std::string &content, const std::string &tool);

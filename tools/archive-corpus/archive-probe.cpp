@@ -1,46 +1,51 @@
-// Lists one archive through one archiver plugin, as the program does, and
-// optionally extracts it whole with the plugin's command function; prints what
-// it saw, how long each step took and the process's peak memory, so that a
-// script can judge a whole corpus.
-//   archive-probe PLUGIN.so PREFIX ARCHIVE [TARGET_FOLDER [OPTION_TEXT]]
-// OPTION_TEXT is the plugin's option part as the program writes it ("-a1 -c0
-// -jc1"; "" for an empty part; left out where the line has none, as for tar).
-// Output, one line each: "entry\tSIZE\tATTRIBUTE\tNAME" per listed entry (tab,
-// newline and backslash in NAME escaped as \t, \n, \\), then
-// "listed\tCOUNT\tMILLISECONDS", "extract\tRESULT\tMILLISECONDS" when a target
-// was given, and "peak_kb\tKILOBYTES".
-#include <chrono>
+// Lists or extracts one archive through one plugin, loaded with dlopen as the
+// program loads it, for the corpus run (run-corpus.py):
+//   archive-probe PLUGIN_DIR KIND list ARCHIVE
+//   archive-probe PLUGIN_DIR KIND extract ARCHIVE TARGET_FOLDER
+// KIND is lzh, zip, cab, arj, tar or rar. A listing prints one line per entry,
+// "E <size> <attribute> <name as hex>", then "R <last result> <count>"; an
+// extraction prints "X <result>". A listing stops after 1 000 000 entries.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 #include "archive/ArchiverApi.h"
 
 namespace {
 
-// Past this many entries the listing is taken as one that does not end.
-constexpr long kMaxEntries = 10'000'000;
+struct Kind {
+    const char *file;
+    const char *prefix;
+    const char *options; // what the program's line holds between "x " and the archive
+};
 
-std::string escaped(const char *name)
+const std::map<std::string, Kind> kinds = {
+    {"lzh", {"unlha32.so", "Unlha", "-a1 -c0 -jc1 "}}, {"zip", {"unzip32.so", "UnZip", "-s -V -i -C "}},
+    {"cab", {"cab32.so", "Cab", " "}},                 {"arj", {"unarj32.so", "Unarj", " "}},
+    {"tar", {"tar32.so", "Tar", ""}},                  {"rar", {"unrar32.so", "Unrar", "-u "}},
+};
+
+template <typename Fn>
+Fn bind(void *library, const std::string &name)
 {
-    std::string out;
-    for (const char *p = name; *p; ++p) {
-        if (*p == '\t')
-            out += "\\t";
-        else if (*p == '\n')
-            out += "\\n";
-        else if (*p == '\\')
-            out += "\\\\";
-        else
-            out += *p;
-    }
-    return out;
+    return reinterpret_cast<Fn>(dlsym(library, name.c_str()));
 }
 
-// A part of the command line, quoted as the program quotes it.
+std::string hex(const char *text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+        out += digits[*p >> 4];
+        out += digits[*p & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+// The program's QuoteIfNeeded: quotes around a text with a space, comma or quote, quotes inside doubled.
 std::string quoted(const std::string &text)
 {
     if (text.find_first_of(" ,\"") == std::string::npos)
@@ -51,73 +56,62 @@ std::string quoted(const std::string &text)
     return out + "\"";
 }
 
-long millisecondsSince(std::chrono::steady_clock::time_point start)
+int list(void *library, const std::string &prefix, const char *archive)
 {
-    return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    auto open = bind<ArcOpenArchiveFn>(library, prefix + "OpenArchive");
+    auto first = bind<ArcFindFirstFn>(library, prefix + "FindFirst");
+    auto next = bind<ArcFindNextFn>(library, prefix + "FindNext");
+    auto attribute = bind<ArcGetAttributeFn>(library, prefix + "GetAttribute");
+    auto size = bind<ArcGetSizeExFn>(library, prefix + "GetOriginalSizeEx");
+    auto close = bind<ArcCloseArchiveFn>(library, prefix + "CloseArchive");
+    HARC h = open(0, archive, 0);
+    if (h == 0) {
+        std::printf("R open 0\n");
+        return 0;
+    }
+    ArchiveEntryInfo info{};
+    long count = 0;
+    int r = first(h, "*.*", &info);
+    for (; r == 0 && count < 1000000; r = next(h, &info), ++count) {
+        uint64_t bytes = info.dwOriginalSize;
+        size(h, &bytes);
+        info.szFileName[sizeof info.szFileName - 1] = '\0';
+        std::printf("E %llu %d %s\n", static_cast<unsigned long long>(bytes), attribute(h), hex(info.szFileName).c_str());
+    }
+    close(h);
+    std::printf("R %d %ld\n", r, count);
+    return 0;
 }
 
-template <typename Fn>
-Fn bound(void *library, const std::string &name)
+int extract(void *library, const Kind &kind, const char *archive, const char *target)
 {
-    return reinterpret_cast<Fn>(dlsym(library, name.c_str()));
+    auto command = bind<ArcCommandFn>(library, kind.prefix);
+    std::string folder = target;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    const std::string line = std::string("x ") + kind.options + quoted(archive) + " " + quoted(folder) + " *.* ";
+    char output[1024] = {};
+    std::printf("X %d\n", command(0, line.c_str(), output, sizeof output));
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s PLUGIN.so PREFIX ARCHIVE [TARGET_FOLDER [OPTION_TEXT]]\n", argv[0]);
+    if (argc < 5 || kinds.count(argv[2]) == 0) {
+        std::fprintf(stderr, "usage: %s PLUGIN_DIR KIND list|extract ARCHIVE [TARGET]\n", argv[0]);
         return 2;
     }
-    void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    const Kind &kind = kinds.at(argv[2]);
+    void *library = dlopen((std::string(argv[1]) + "/" + kind.file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         std::fprintf(stderr, "%s\n", dlerror());
         return 2;
     }
-    const std::string prefix = argv[2];
-    auto openArchive = bound<ArcOpenArchiveFn>(library, prefix + "OpenArchive");
-    auto findFirst = bound<ArcFindFirstFn>(library, prefix + "FindFirst");
-    auto findNext = bound<ArcFindNextFn>(library, prefix + "FindNext");
-    auto getAttribute = bound<ArcGetAttributeFn>(library, prefix + "GetAttribute");
-    auto getSize = bound<ArcGetSizeExFn>(library, prefix + "GetOriginalSizeEx");
-    auto closeArchive = bound<ArcCloseArchiveFn>(library, prefix + "CloseArchive");
-    auto command = bound<ArcCommandFn>(library, prefix);
-    if (!openArchive || !findFirst || !findNext || !getAttribute || !getSize || !closeArchive || !command) {
-        std::fprintf(stderr, "%s lacks the %s calls\n", argv[1], prefix.c_str());
-        return 2;
-    }
-
-    auto start = std::chrono::steady_clock::now();
-    long count = -1;
-    if (HARC h = openArchive(0, argv[3], 0)) {
-        count = 0;
-        ArchiveEntryInfo info{};
-        for (int r = findFirst(h, "*.*", &info); r == 0 && count < kMaxEntries; r = findNext(h, &info), ++count) {
-            uint64_t size = 0;
-            getSize(h, &size);
-            std::printf("entry\t%llu\t%d\t%s\n", static_cast<unsigned long long>(size), getAttribute(h),
-                        escaped(info.szFileName).c_str());
-        }
-        closeArchive(h);
-    }
-    std::printf("listed\t%ld\t%ld\n", count, millisecondsSince(start));
-
-    if (argc > 4) {
-        std::string line = "x ";
-        if (argc > 5)
-            line += std::string(argv[5]) + " ";
-        std::string folder = argv[4];
-        if (folder.empty() || folder.back() != '/')
-            folder += '/';
-        line += quoted(argv[3]) + " " + quoted(folder) + " *.* ";
-        start = std::chrono::steady_clock::now();
-        char output[1024] = {};
-        const int result = command(0, line.c_str(), output, sizeof output);
-        std::printf("extract\t%d\t%ld\n", result, millisecondsSince(start));
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak_kb\t%ld\n", usage.ru_maxrss);
-    return 0;
+    if (std::strcmp(argv[3], "list") == 0)
+        return list(library, kind.prefix, argv[4]);
+    if (std::strcmp(argv[3], "extract") == 0 && argc > 5)
+        return extract(library, kind, argv[4], argv[5]);
+    return 2;
 }

@@ -5,7 +5,7 @@ For every file of the corpus (lhasa's test/archives, fetched; READMEs
 skipped) it lists the archive with each reference lhasa ("vv": name, sizes,
 method, CRC and header level of every entry), extracts it with each reference
 into a folder of its own, lists and extracts it with our plugin through
-archive-probe, and compares:
+lzh-probe, and compares:
 
   listed right     every entry a reference lists is in our listing, same size
   extracted right  every file a reference wrote whole (its test, "lhasa -t",
