@@ -27,6 +27,8 @@ public:
     EntryWalk(int fd, uint64_t fileSize, uint64_t start) : m_fd(fd), m_fileSize(fileSize), m_next(start) {}
 
     std::optional<LzhEntry> next();
+    // Where the next header begins.
+    uint64_t position() const { return m_next; }
 
 private:
     int m_fd;

@@ -30,11 +30,23 @@ public:
 
     int next(EntryInfo &entry) override
     {
-        auto next = m_listing ? m_listing->next() : std::nullopt;
+        if (!m_listing)
+            return 1;
+        m_headerOffset = m_listing->position();
+        auto next = m_listing->next();
         if (!next)
             return 1;
         entry = std::move(next->info);
         return 0;
+    }
+
+    // The walk always moves past the header it read, so identical entries in
+    // a row are entries, not a reader that is stuck.
+    std::optional<ReadMark> mark() const override
+    {
+        if (!m_listing)
+            return std::nullopt;
+        return ReadMark{.headerOffset = m_headerOffset, .bytesConsumed = m_listing->position()};
     }
 
     bool extract(const std::vector<bool> &wanted, const EntryHandler &handler) override
@@ -62,6 +74,7 @@ private:
     uint64_t m_fileSize = 0;
     std::optional<uint64_t> m_start;
     std::optional<EntryWalk> m_listing;
+    uint64_t m_headerOffset = 0;
 };
 
 } // namespace
