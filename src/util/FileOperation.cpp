@@ -1,21 +1,21 @@
 #include "util/FileOperation.h"
 
+#include "platform/DesktopOpen.h"
 #include "platform/Launch.h"
 #include "platform/PathCodec.h"
 
 namespace FileOperation {
 namespace {
 
-// The codes ShellExecuteA gives: > 32 once started, 2 for a missing file, 31
-// when nothing can open it.
 constexpr int shellStarted = 42;
-constexpr int shellFileNotFound = 2;
-constexpr int shellNoAssociation = 31;
 
-// "./" keeps a relative path from reading as an option or a URL.
-QByteArray openerArgument(const QString &path)
+int openWithDesktop(const QString &path)
 {
-    return path.startsWith(u'/') ? platform::encodePath(path) : "./" + platform::encodePath(path);
+    if (path.isEmpty() || !platform::pathExists(path))
+        return ShellFileNotFound;
+    return platform::openWithDesktop(platform::encodePath(path)) == platform::DesktopOpenResult::Started
+               ? shellStarted
+               : ShellNoAssociation;
 }
 
 } // namespace
@@ -79,19 +79,17 @@ QString GetFileName(const QString &path)
 
 int ShellOpen(const QString &file, const QString &parameters)
 {
-    // xdg-open takes the one path only; every caller passes empty parameters.
+    // The desktop's opener takes the one path only; every caller passes
+    // empty parameters.
     Q_UNUSED(parameters);
-    if (file.isEmpty() || !platform::pathExists(file))
-        return shellFileNotFound;
-    if (!platform::startDetached(QStringLiteral("xdg-open"), {openerArgument(file)}))
-        return shellNoAssociation;
-    return shellStarted;
+    return openWithDesktop(file);
 }
 
-void OpenFolderWindow(const QString &folder)
+int OpenFolderWindow(const QString &folder)
 {
-    if (!folder.isEmpty())
-        platform::startDetached(QStringLiteral("xdg-open"), {openerArgument(folder)});
+    // The default application of inode/directory is the file manager.
+    return openWithDesktop(folder);
 }
+
 
 } // namespace FileOperation
