@@ -12,8 +12,10 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/findlist/FindListModel.h"
@@ -42,6 +44,21 @@ void writeFileGrid(const QString &root, int folders, int filesPerFolder, const Q
             writeFile(root, pattern.arg(f).arg(i), content);
     }
 }
+
+MessageBoxAnswerer::MessageBoxAnswerer()
+{
+    auto *timer = new QTimer;
+    m_timer.reset(timer);
+    QObject::connect(timer, &QTimer::timeout, [this] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            m_shown << box->windowTitle() + u'|' + box->text();
+            box->accept();
+        }
+    });
+    timer->start(10);
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() = default;
 
 QDialog *shownFolderChooser()
 {

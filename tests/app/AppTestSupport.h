@@ -41,6 +41,19 @@ void makeFolder(const QString &root, const QString &relativePath);
 void writeFileGrid(const QString &root, int folders, int filesPerFolder, const QString &pattern,
                    const QByteArray &content = {});
 
+// While it lives, answers every message box that shows with OK and keeps
+// what each said as "caption|text".
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer();
+    ~MessageBoxAnswerer();
+    const QStringList &shown() const { return m_shown; }
+
+private:
+    std::unique_ptr<QObject> m_timer;
+    QStringList m_shown;
+};
+
 // The folder chooser while it shows, or null.
 QDialog *shownFolderChooser();
 // Walks the chooser's folder tree down to the folder, listing each level as

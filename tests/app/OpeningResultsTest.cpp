@@ -16,6 +16,7 @@
 #include "ArchiveFixtures.h"
 #include "util/FileOperation.h"
 #include "app/MainModule.h"
+#include "DesktopSandbox.h"
 #include "RecordingOpener.h"
 
 using apptest::SearchWindowHarness;
@@ -179,12 +180,32 @@ TEST_F(DoubleClickTest, EachKindOfResultOpensItsOwnWay)
     EXPECT_EQ(extracted.readAll(), "read me\n");
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("stale.txt")));
 
-    // The LZH archive is unpacked whole into the emptied work folder, which opens.
+    // The LZH archive is unpacked whole into the emptied work folder, which
+    // opens (the desktop gets folders without their final "/").
     doubleClickRow(m_ui, row(QStringLiteral("DATA.LZH")));
-    EXPECT_EQ(m_opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder())}});
+    EXPECT_EQ(m_opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder()).chopped(1)}});
     EXPECT_FALSE(QFile::exists(workFolder() + QStringLiteral("stale.txt")));
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("a.txt")));
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("doc/readme.txt")));
+}
+
+TEST_F(DoubleClickTest, WhatNothingOpensOrWhatIsGoneIsSaidInAMessage)
+{
+    const int notes = row(QStringLiteral("notes 1.txt"));
+    const int folder = row(QStringLiteral("my  folder, too"));
+    {
+        testsupport::DesktopSandbox::NothingOpens nothing;
+        apptest::MessageBoxAnswerer answerer;
+        doubleClickRow(m_ui, notes);
+        doubleClickRow(m_ui, folder);
+        EXPECT_EQ(answerer.shown(), (QStringList{QStringLiteral("エラー|「notes 1.txt」を開くプログラムが見つかりません。"),
+                                                 QStringLiteral("エラー|「my  folder, too」を開くプログラムが見つかりません。")}));
+    }
+    ASSERT_TRUE(QFile::remove(inTree(QStringLiteral("notes 1.txt"))));
+    apptest::MessageBoxAnswerer answerer;
+    doubleClickRow(m_ui, notes);
+    EXPECT_EQ(answerer.shown(), QStringList{QStringLiteral("エラー|「notes 1.txt」が見つかりません。")});
+    EXPECT_TRUE(m_opener.takeCalls().isEmpty());
 }
 
 TEST_F(DoubleClickTest, SeveralSelectedItemsOpenInListOrder)
