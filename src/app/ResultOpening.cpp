@@ -48,10 +48,15 @@ void OpenResult(quintptr hwnd, const ResultItem &item, const Archiver::MessageFu
     }
 }
 
-void OpenContainingFolder(const ResultItem &item, const Archiver::MessageFunction &messageBox)
+QString ContainingFolder(const ResultItem &item)
 {
     // An archive entry's folder column holds the archive's own path.
-    const QString folder = item.tag.isEmpty() ? item.text[1] : folderOfPath(item.text[1]);
+    return item.tag.isEmpty() ? item.text[1] : folderOfPath(item.text[1]);
+}
+
+void OpenContainingFolder(const ResultItem &item, const Archiver::MessageFunction &messageBox)
+{
+    const QString folder = ContainingFolder(item);
     reportUnopened(FileOperation::OpenFolderWindow(folder), folder, messageBox);
 }
 

@@ -18,8 +18,10 @@ namespace ResultOpening {
 // open what was asked.
 void OpenResult(quintptr hwnd, const ResultItem &item, const Archiver::MessageFunction &messageBox);
 
-// The folder that holds the item on disk (for an archive entry, the folder
-// of its archive) in a file-manager window.
+// The folder that holds the item on disk: for an archive entry, the folder
+// of its archive. It ends with "/".
+QString ContainingFolder(const ResultItem &item);
+// That folder in a file-manager window.
 void OpenContainingFolder(const ResultItem &item, const Archiver::MessageFunction &messageBox);
 
 // The path a user knows the item by: the folder's path and the name; for an

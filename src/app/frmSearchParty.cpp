@@ -25,6 +25,7 @@
 #include "search/ListedItem.h"
 #include "app/MainModule.h"
 #include "search/ResultFilter.h"
+#include "app/ResultActions.h"
 #include "app/ResultOpening.h"
 #include "util/VemoModule.h"
 #include "app/WindowAccessibility.h"
@@ -141,6 +142,8 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
 {
     InstallWindowAccessibility();
     setupControls();
+    m_resultActions = new ResultActions(*this, *FindList, *m_findListModel, [this] { return quintptr(winId()); },
+                                        messageBox());
     connectHandlers();
     Form_Load();
 }
@@ -224,6 +227,8 @@ void frmSearchParty::setupFindList()
     FindList->setUniformRowHeights(true);
     FindList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FindList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FindList->setDragEnabled(true);
+    FindList->setDragDropMode(QAbstractItemView::DragOnly);
     FindList->header()->setSectionsClickable(true);
     FindList->header()->setStretchLastSection(false);
     const auto &widths = FindListModel::firstColumnWidthsTwips();
@@ -266,6 +271,7 @@ void frmSearchParty::connectHandlers()
     connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
     connect(FindList, &FindListView::itemClick, this, &frmSearchParty::FindListClick);
     connect(FindList, &QAbstractItemView::doubleClicked, this, &frmSearchParty::FindList_DblClick);
+    connect(FindList, &FindListView::openRequested, this, &frmSearchParty::FindList_DblClick);
     connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
     connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
 }
@@ -498,7 +504,9 @@ void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &ln
                                                 strFTUpdate, strFTAccess, lngFileAttr, inArchive);
     if (!item)
         return;
-    m_findListModel->addItem(std::move(*item));
+    bool isCount = false;
+    const qint64 bytes = lngFileSize.toLongLong(&isCount);
+    m_findListModel->addItem(std::move(*item), isCount ? bytes : -1);
     ++FoundCount;
     setPanelText(1, QStringLiteral("検索中"));
     RepaintCounter = (RepaintCounter + 1) % RepaintEvery;

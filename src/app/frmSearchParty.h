@@ -19,6 +19,7 @@ class QStatusBar;
 class CriteriaPanel;
 class FindListModel;
 class FindListView;
+class ResultActions;
 class ResultFilter;
 class cAnimate;
 class cDateTimePicker;
@@ -112,6 +113,7 @@ private:
     QLabel *m_panels[2] = {};
     QLineEdit *DDESendFV = nullptr;
     CriteriaPanel *TabBase = nullptr;
+    ResultActions *m_resultActions = nullptr;
 
     std::unique_ptr<cFindFile> clsFindFile;
     std::unique_ptr<cDateTimePicker> DateFromPicker;

@@ -180,6 +180,17 @@ QStringList SearchWindowHarness::column(int column) const
     return texts;
 }
 
+int SearchWindowHarness::rowOf(const QString &name, const QString &folder) const
+{
+    const QStringList names = column(0);
+    const QStringList folders = column(1);
+    for (int row = 0; row < names.size(); ++row) {
+        if (names[row] == name && folders[row] == folder)
+            return row;
+    }
+    return -1;
+}
+
 void SearchWindowHarness::clickRow(int row)
 {
     QTreeView *list = findList();

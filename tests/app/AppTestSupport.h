@@ -95,6 +95,8 @@ public:
     int rowCount() const;
     QStringList rowTexts(int row) const; // seven texts, then the tag
     QStringList column(int column) const;
+    // The row listing name in folder (the archive's path for an entry), or -1.
+    int rowOf(const QString &name, const QString &folder) const;
     void clickRow(int row);
     void clickHeader(int column);
 

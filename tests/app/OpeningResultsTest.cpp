@@ -30,17 +30,6 @@ QByteArray raw(const QString &path)
     return QFile::encodeName(path);
 }
 
-int rowOf(const SearchWindowHarness &ui, const QString &name, const QString &folder)
-{
-    const QStringList names = ui.column(0);
-    const QStringList folders = ui.column(1);
-    for (int row = 0; row < names.size(); ++row) {
-        if (names[row] == name && folders[row] == folder)
-            return row;
-    }
-    return -1;
-}
-
 void doubleClickRow(SearchWindowHarness &ui, int row, Qt::KeyboardModifiers modifiers = {})
 {
     QTreeView *list = ui.findList();
@@ -97,14 +86,14 @@ TEST(OpeningResults, EntriesNamedOutsideTheWorkFolderAreNeitherPreviewedNorOpene
 
     for (const QString &archive : archives) {
         SCOPED_TRACE(archive.toStdString());
-        const int good = rowOf(ui, QStringLiteral("good.txt"), archive);
+        const int good = ui.rowOf(QStringLiteral("good.txt"), archive);
         ASSERT_GE(good, 0) << ui.column(0).join(u',').toStdString();
         QStringList hostile;
         for (const QString &name : escapingNames)
             hostile << name << QString(name).replace(u'/', u'\\');
         hostile << QStringLiteral("doc/readme.txt") << QStringLiteral("doc\\readme.txt");
         for (const QString &name : hostile) {
-            const int row = rowOf(ui, name, archive);
+            const int row = ui.rowOf(name, archive);
             if (row < 0)
                 continue;
             SCOPED_TRACE(name.toStdString());
@@ -146,7 +135,7 @@ protected:
     QString inTree(const QString &name) const { return m_tree.path() + u'/' + name; }
     int row(const QString &name, const QString &folder = {}) const
     {
-        return rowOf(m_ui, name, folder.isEmpty() ? m_tree.path() + u'/' : folder);
+        return m_ui.rowOf(name, folder.isEmpty() ? m_tree.path() + u'/' : folder);
     }
 
     QTemporaryDir m_tree;

@@ -279,9 +279,10 @@ TEST(SearchWindow, EnterStartsAndEscStops)
     EXPECT_LT(ui.rowCount(), BigTree::Folders * (BigTree::FilesPerFolder + 1));
     EXPECT_EQ(ui.panelText(1), QString::number(ui.rowCount()) + QStringLiteral("個見つかりました。"));
 
-    // Idle, Esc does nothing, and Enter from the list starts a search again.
+    // Idle, Esc does nothing, and Enter in a text box starts a search again
+    // (on the list it opens the selection instead).
     QTest::keyClick(ui.findList(), Qt::Key_Escape);
-    QTest::keyClick(ui.findList(), Qt::Key_Return);
+    QTest::keyClick(ui.textBox("txtKenStr"), Qt::Key_Return);
     EXPECT_EQ(starts, 2);
 }
 
