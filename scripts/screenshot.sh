@@ -34,7 +34,8 @@ if [ -z "${DISPLAY:-}" ]; then
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-export QT_QPA_PLATFORM=xcb XDG_CACHE_HOME="$cache" LANG=ja_JP.UTF-8
+# The first start's look, whatever this user's settings hold.
+export QT_QPA_PLATFORM=xcb XDG_CACHE_HOME="$cache" XDG_CONFIG_HOME="$cache/config" LANG=ja_JP.UTF-8
 output=$(mktemp)
 "$build/bin/vemo-window-probe" search-and-stay "$tree" '*' >"$output" &
 probe_pid=$!

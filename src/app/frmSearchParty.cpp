@@ -25,10 +25,13 @@
 #include "search/ListedItem.h"
 #include "app/MainModule.h"
 #include "search/ResultFilter.h"
+#include "app/RememberedSettings.h"
 #include "app/ResultActions.h"
 #include "app/ResultOpening.h"
 #include "util/VemoModule.h"
 #include "app/WindowAccessibility.h"
+#include "app/UserSettings.h"
+#include "controls/TextHistory.h"
 #include "controls/WindowAppearance.h"
 #include "controls/cAnimate.h"
 #include "controls/cDateTimePicker.h"
@@ -48,6 +51,7 @@ constexpr int OuterHeight = 3510;
 constexpr qint64 YieldIntervalNs = 15'000'000;
 constexpr int YieldsPerClockRead = 4;
 constexpr int RepaintEvery = 50;
+constexpr int HistoryLength = 20;
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
 {
@@ -299,6 +303,7 @@ void frmSearchParty::Form_Load()
     SearchAnimation->setPictureBox(picAni);
     SearchAnimation->AnimateOtherResOpen(QStringLiteral("Shell32.DLL"), 151);
     ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
+    restoreSettings();
     if (!m_startOptions.folder.isEmpty())
         SearchPathBox->setText(m_startOptions.folder);
     if (m_startOptions.criteria)
@@ -325,10 +330,47 @@ void frmSearchParty::sizeLabelsToText()
     }
 }
 
+// What the user set last time; a first start has nothing and keeps the
+// window as it was made.
+void frmSearchParty::restoreSettings()
+{
+    m_nameHistory = new TextHistory(*SearchName, HistoryLength);
+    m_pathHistory = new TextHistory(*SearchPathBox, HistoryLength);
+    m_textHistory = new TextHistory(*txtKenStr, HistoryLength);
+    m_settings = std::make_unique<UserSettings>();
+    m_remembered = std::make_unique<RememberedSettings>(*m_settings);
+    m_remembered->rememberPlace(QStringLiteral("window/search"), this);
+    m_remembered->rememberPlace(QStringLiteral("window/viewer"), &m_viewer);
+    m_remembered->rememberColumns(QStringLiteral("list/columns"), FindList->header());
+    m_remembered->remember(QStringLiteral("search/pattern"), SearchName);
+    m_remembered->remember(QStringLiteral("search/folder"), SearchPathBox);
+    m_remembered->remember(QStringLiteral("search/text"), txtKenStr);
+    m_remembered->remember(QStringLiteral("history/pattern"), m_nameHistory);
+    m_remembered->remember(QStringLiteral("history/folder"), m_pathHistory);
+    m_remembered->remember(QStringLiteral("history/text"), m_textHistory);
+    m_remembered->remember(
+        QStringLiteral("results/folder"), [this] { return QVariant(m_resultActions->saveFolder()); },
+        [this](const QVariant &value) {
+            if (value.typeId() == QMetaType::QString && value.toString().startsWith(u'/'))
+                m_resultActions->setSaveFolder(value.toString());
+        });
+}
+
+// Each search's texts go first in their histories, and are kept at once:
+// a program that is killed loses none of them.
+void frmSearchParty::rememberSearchTexts()
+{
+    m_nameHistory->add(SearchName->text());
+    m_pathHistory->add(SearchPathBox->text());
+    m_textHistory->add(txtKenStr->text());
+    m_remembered->store();
+}
+
 void frmSearchParty::GoSearch_Click()
 {
     GoSearch->setEnabled(false);
     cmdCancel->setEnabled(true);
+    rememberSearchTexts();
     GatherCriteria();
     SearchAnimation->AnimatePlay(-1, 0, -1);
     setPanelText(2, QStringLiteral("検索開始"));
@@ -459,6 +501,7 @@ void frmSearchParty::ClosingSequence()
     DateFromPicker.reset();
     DateToPicker.reset();
     SearchAnimation.reset();
+    m_remembered->store();
     if (FileViewerModule::IsFileViewerRunning())
         FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
     VemoModule::DeleteFolder(MainModule::WorkFolder());

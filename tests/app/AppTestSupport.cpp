@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -87,16 +88,24 @@ QModelIndex showFolderInChooser(QTreeView &tree, const QString &path)
     return at;
 }
 
-SearchWindowHarness::SearchWindowHarness(bool firstLayout, const StartOptions &options)
+QString settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/vemo-search/vemo-search.conf");
+}
+
+SearchWindowHarness::SearchWindowHarness(bool firstLayout, const StartOptions &options, Start start)
     : m_oldCache(qgetenv("XDG_CACHE_HOME"))
 {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
+    if (start == Start::First)
+        QDir(QFileInfo(settingsFile()).path()).removeRecursively();
     m_viewer = std::make_unique<frmImgTxt>();
     m_viewer->show();
     m_window = std::make_unique<frmSearchParty>(*m_viewer, options);
     QObject::connect(m_window.get(), &frmSearchParty::statusTextChanged, m_window.get(),
                      [this](int panel, const QString &text) { m_statusHistory << QString::number(panel) + u':' + text; });
-    if (!firstLayout)
+    if (!firstLayout && start == Start::First)
         m_window->resize(900, 500);
     m_window->show();
     m_window->activateWindow();

@@ -60,12 +60,19 @@ QDialog *shownFolderChooser();
 // the view would, and makes it current; an invalid index when it is not listed.
 QModelIndex showFolderInChooser(QTreeView &tree, const QString &path);
 
+// The user's settings file, $XDG_CONFIG_HOME/vemo-search/vemo-search.conf.
+QString settingsFile();
+
 // The search window and its viewer, shown on the offscreen platform, with
 // the work folder inside a temporary cache folder.
 class SearchWindowHarness {
 public:
-    // A roomy window unless asked for the first layout.
-    explicit SearchWindowHarness(bool firstLayout = false, const StartOptions &options = {});
+    // A first start has no settings; a later one reads what the earlier windows kept.
+    enum class Start { First, Later };
+    // A roomy window unless asked for the first layout, which a later start
+    // leaves to the settings too.
+    explicit SearchWindowHarness(bool firstLayout = false, const StartOptions &options = {},
+                                 Start start = Start::First);
     ~SearchWindowHarness();
 
     frmSearchParty &window() { return *m_window; }

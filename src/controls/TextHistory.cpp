@@ -1,0 +1,88 @@
+#include "controls/TextHistory.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QStyle>
+
+TextHistory::TextHistory(QLineEdit &box, int limit) : QObject(&box), m_box(box), m_limit(limit)
+{
+    m_model = new QStringListModel(this);
+    // Not the box's own completer: typing shows nothing, only a request does.
+    m_completer = new QCompleter(m_model, this);
+    m_completer->setWidget(&box);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setMaxVisibleItems(limit);
+    m_completer->popup()->setAccessibleName(QStringLiteral("履歴"));
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, &TextHistory::take);
+
+    m_arrow = box.addAction(box.style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    m_arrow->setText(QStringLiteral("履歴"));
+    m_arrow->setToolTip(QStringLiteral("履歴 (Alt+↓)"));
+    m_arrow->setVisible(false);
+    connect(m_arrow, &QAction::triggered, this, &TextHistory::showPopup);
+    box.installEventFilter(this);
+}
+
+TextHistory::~TextHistory() = default;
+
+void TextHistory::add(const QString &text)
+{
+    QStringList entries = this->entries();
+    entries.removeAll(text);
+    entries.prepend(text);
+    setEntries(entries);
+}
+
+QStringList TextHistory::entries() const
+{
+    return m_model->stringList();
+}
+
+void TextHistory::setEntries(const QStringList &entries)
+{
+    QStringList kept;
+    for (const QString &entry : entries) {
+        if (!entry.isEmpty() && !kept.contains(entry) && kept.size() < m_limit)
+            kept << entry;
+    }
+    m_model->setStringList(kept);
+    m_arrow->setVisible(!kept.isEmpty());
+}
+
+void TextHistory::showPopup()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    m_box.setFocus();
+    m_completer->setCompletionPrefix(QString());
+    m_completer->complete();
+    m_completer->popup()->setCurrentIndex(m_model->index(0));
+}
+
+QAbstractItemView *TextHistory::popup() const
+{
+    return m_completer->popup();
+}
+
+bool TextHistory::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_box && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)
+            || (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier)) {
+            showPopup();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TextHistory::take(const QString &text)
+{
+    m_box.setText(text);
+    m_box.selectAll();
+}
