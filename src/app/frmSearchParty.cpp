@@ -23,6 +23,8 @@
 #include "app/findlist/FindListModel.h"
 #include "app/findlist/FindListView.h"
 #include "search/ListedItem.h"
+#include "platform/DirListing.h"
+#include "platform/PathCodec.h"
 #include "app/MainModule.h"
 #include "search/ResultFilter.h"
 #include "app/RememberedSettings.h"
@@ -407,9 +409,28 @@ void frmSearchParty::RunSearch()
     m_findListModel->flushPending();
 }
 
+// An empty result from a location that is no folder is no search done: the
+// status bar says why instead of "検索完了".
+QString frmSearchParty::finishedText() const
+{
+    if (FoundCount != 0)
+        return QStringLiteral("検索完了");
+    const QString walked = clsFindFile->Path();
+    const QString folder = walked.size() > 1 ? walked.chopped(1) : walked;
+    switch (platform::pathKind(platform::encodePath(folder))) {
+    case platform::PathKind::Missing:
+        return QStringLiteral("「%1」は存在しません。").arg(walked);
+    case platform::PathKind::Other:
+        return QStringLiteral("「%1」はフォルダではありません。").arg(folder);
+    case platform::PathKind::Folder:
+        break;
+    }
+    return QStringLiteral("検索完了");
+}
+
 void frmSearchParty::FinishSearch()
 {
-    setPanelText(2, QStringLiteral("検索完了"));
+    setPanelText(2, finishedText());
     setPanelText(1, QString::number(FoundCount) + QStringLiteral("個見つかりました。"));
     if (FoundCount != 0)
         AutoSizeColumns(FindList);

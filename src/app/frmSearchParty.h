@@ -69,6 +69,7 @@ private:
     void GatherCriteria();
     void RunSearch();
     void FinishSearch();
+    QString finishedText() const;
     void cmdCancel_Click();
     void cmdSearchPathBrowse_Click();
     void cmdShowFrm_Click();
