@@ -31,7 +31,10 @@ constexpr int ScrollStepTwips = 10;
 constexpr int ScrollBarThickness = 225;
 // Scroll ranges are 16-bit.
 constexpr int ScrollMaxLimit = 32767;
-constexpr int PictureDesignLeft = -120;
+// The layout puts the picture box 120 twips left of the panel, where a
+// border it no longer has once hid nothing: at 0 no picture loses its
+// leftmost 8 pixels.
+constexpr int PictureLeft = 0;
 // A text longer than this shows its start only: a log of several GiB must
 // neither exhaust memory nor hold the window for long.
 constexpr qint64 TextPreviewBytes = 64LL * 1024 * 1024;
@@ -168,7 +171,7 @@ void frmImgTxt::setupPicturePanel()
     palette.setColor(QPalette::Window, ActiveBorder);
     picCntBmp->setPalette(palette);
 
-    picBmp = PlaceControl<QLabel>(picCntBmp, "picBmp", PictureDesignLeft, 0, 1215, 855);
+    picBmp = PlaceControl<QLabel>(picCntBmp, "picBmp", PictureLeft, 0, 1215, 855);
     // The picture at its natural size in the top-left corner, on the
     // panel's own background.
     picBmp->setAlignment(Qt::AlignLeft | Qt::AlignTop);

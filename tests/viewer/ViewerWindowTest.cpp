@@ -93,7 +93,7 @@ TEST(ViewerWindow, ResizeSetsTheScrollRangesAndPullsValuesBack)
     EXPECT_EQ(picture->size(), QSize(1200, 800));
     EXPECT_EQ(hScroll->maximum(), 1800);
     EXPECT_EQ(vScroll->maximum(), 1200);
-    EXPECT_EQ(picture->pos(), QPoint(-8, 0)); // the design place until a scroll
+    EXPECT_EQ(picture->pos(), QPoint(0, 0));
 
     hScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(hScroll->value(), 10);
@@ -115,6 +115,16 @@ TEST(ViewerWindow, ResizeSetsTheScrollRangesAndPullsValuesBack)
     resizeClient(ui.viewer(), 10, 2);
     EXPECT_EQ(hScroll->width(), 0);
     EXPECT_EQ(vScroll->height(), 0);
+}
+
+TEST(ViewerWindow, ASmallPictureShowsWholeFromThePanelsCorner)
+{
+    ViewerHarness ui;
+    const QImage icon = viewertest::patternImage(16, 16);
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("small.bmp"), encoded(icon, "BMP")));
+    ASSERT_EQ(ui.visiblePanel(), QStringLiteral("picCntBmp"));
+    const QImage shown = ui.control<QWidget>("picCntBmp")->grab().toImage().copy(0, 0, 16, 16);
+    EXPECT_EQ(viewertest::largestDifference(icon, shown), 0);
 }
 
 TEST(ViewerWindow, BrokenPictureKeepsTheOldOneAndAGoodOneShowsAfter)
