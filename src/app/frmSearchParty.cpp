@@ -168,7 +168,8 @@ void frmSearchParty::setupControls()
 
     DDESendFV = placeTextBox(this, "DDESendFV", QStringLiteral("DDESendFV"), 240, 2880, 1215);
     DDESendFV->setFocusPolicy(Qt::NoFocus);
-    DDESendFV->setAccessibleName(QStringLiteral("DDESendFV"));
+    // Hidden: the link item of the companion viewer's conversation.
+    DDESendFV->setAccessibleName(QStringLiteral("ファイルビューアとの通信"));
     DDESendFV->hide();
     TabBase = new CriteriaPanel(this);
     TabBase->hide();

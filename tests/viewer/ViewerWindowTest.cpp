@@ -70,6 +70,7 @@ TEST(ViewerWindow, VideoPanelShowsItsFileAndFrameCount)
     const QString path = ui.write(QStringLiteral("clip.avi"), "not a video");
     ui.viewer().ImageTextPrint(path);
     EXPECT_EQ(ui.labelText("Label28"), path);
+    EXPECT_EQ(ui.control<QLabel>("Label28")->accessibleName(), path);
     EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/0"));
     EXPECT_EQ(ui.labelText("Label26"), QStringLiteral("Label6"));
     for (const char *name : {"Command13", "Command14", "Command15", "Command16"})
@@ -194,6 +195,11 @@ TEST(ViewerWindow, ControlsAtStart)
         EXPECT_EQ(label->text(), QString::fromUtf8(l.text));
         EXPECT_EQ(label->font().pointSizeF(), l.points);
     }
+    // Design texts are no values to read out: the labels are named for what they show.
+    const std::pair<const char *, const char *> spoken[] = {
+        {"Label28", "AVIファイルのパス"}, {"Label26", "現在のフレーム"}, {"Label27", "フレーム数"}};
+    for (const auto &[name, text] : spoken)
+        EXPECT_EQ(ui.control<QLabel>(name)->accessibleName(), QString::fromUtf8(text)) << name;
     EXPECT_TRUE(ui.control<QLabel>("Label1")->alignment() & Qt::AlignRight);
     EXPECT_EQ(ui.control<QLabel>("Label22")->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
     EXPECT_TRUE(ui.control<QLabel>("Label20")->font().italic());
