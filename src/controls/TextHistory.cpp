@@ -27,7 +27,11 @@ TextHistory::TextHistory(QLineEdit &box, int limit) : QObject(&box), m_box(box),
     box.installEventFilter(this);
 }
 
-TextHistory::~TextHistory() = default;
+// The completer's list goes before the model it shows.
+TextHistory::~TextHistory()
+{
+    delete m_completer;
+}
 
 void TextHistory::add(const QString &text)
 {
