@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -134,6 +135,73 @@ int searchAndStay(const QString &root, const QString &pattern)
     return QApplication::exec();
 }
 
+// For a screenshot: after a search, the list's context menu on the second
+// row, as a right click shows it; stays until killed.
+int menuAndStay(const QString &root, const QString &pattern)
+{
+    frmSearchParty *window = startAsTheProgram();
+    window->resize(760, 330);
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
+    child<QLineEdit>(*window, "SearchName")->setText(pattern);
+    child<QLineEdit>(*window, "SearchPath")->setText(root);
+    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
+    QTreeView *list = child<QTreeView>(*window, "FindList");
+    const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTimer::singleShot(300, window, [list, at] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        QTimer::singleShot(300, [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        });
+    });
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
+}
+
+// For a screenshot of a later start: the first run searches in a window of
+// its own size and columns and closes, keeping them; the second starts as
+// the program, restores them and shows the name box's history.
+int rememberAndClose(const QString &root)
+{
+    frmSearchParty *window = startAsTheProgram();
+    window->setGeometry(40, 40, 700, 300);
+    for (const char *pattern : {"*.wav", "議事録*", "*.txt"}) {
+        child<QLineEdit>(*window, "SearchName")->setText(QString::fromUtf8(pattern));
+        child<QLineEdit>(*window, "SearchPath")->setText(root);
+        child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
+    }
+    child<QTreeView>(*window, "FindList")->header()->resizeSection(1, 260);
+    window->close();
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
+}
+
+int restoreAndStay()
+{
+    frmSearchParty *window = startAsTheProgram();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
+    QTimer::singleShot(300, window, [window] {
+        QLineEdit *box = child<QLineEdit>(*window, "SearchName");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QTimer::singleShot(300, [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        });
+    });
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
+}
+
 // The companion link and the ways the program ends, started as vemo-search
 // is (signals and the session watched), message boxes answered and told.
 int runEnding(const QString &mode, const QString &root)
@@ -190,6 +258,12 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QStringLiteral("search-and-stay") && args.size() == 4)
         return searchAndStay(args[2], args[3]);
+    if (args.value(1) == QStringLiteral("menu-and-stay") && args.size() == 4)
+        return menuAndStay(args[2], args[3]);
+    if (args.value(1) == QStringLiteral("remember-and-close") && args.size() == 3)
+        return rememberAndClose(args[2]);
+    if (args.value(1) == QStringLiteral("restore-and-stay"))
+        return restoreAndStay();
     for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay"}) {
         if (args.value(1) == QString::fromLatin1(ending))
             return runEnding(args[1], args.value(2));
@@ -205,6 +279,6 @@ int main(int argc, char *argv[])
         return answerMessagesDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | close-now | send-quit | signal-during-search FOLDER | stay\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | close-now | send-quit | signal-during-search FOLDER | stay\n");
     return 2;
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Makes docs/results-menu.png (the result list's context menu) and
+# docs/restored-window.png (a later start: the window as the user left it,
+# with the name box's history shown), on Xvfb (started here when no display
+# is set).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build-screenshot}
+if [ ! -x "$build/bin/vemo-window-probe" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" --target vemo-window-probe
+fi
+
+tree=$(mktemp -d)
+home=$(mktemp -d)
+xvfb_pid=""
+probe_pid=""
+cleanup() {
+    [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$tree" "$home"
+}
+trap cleanup EXIT
+
+mkdir -p "$tree/写真/2024年" "$tree/書類" "$tree/音楽"
+printf '会議の議事録\n' >"$tree/書類/議事録.txt"
+printf 'メモ\n' >"$tree/書類/メモ.txt"
+printf 'README\n' >"$tree/はじめにお読みください.txt"
+head -c 4096 /dev/zero >"$tree/写真/2024年/旅行の写真.jpg"
+head -c 300000 /dev/zero >"$tree/音楽/お気に入りの曲.wav"
+
+if [ -z "${DISPLAY:-}" ]; then
+    export DISPLAY=:95
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+# A user of our own: the first start, then a later one that reads its settings.
+export QT_QPA_PLATFORM=xcb XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" LANG=ja_JP.UTF-8
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+mkdir -p docs
+shoot() { # OUTPUT PROBE-ARGUMENTS...
+    local output=$1 log
+    shift
+    log=$(mktemp)
+    "$build/bin/vemo-window-probe" "$@" >"$log" &
+    probe_pid=$!
+    for _ in $(seq 100); do grep -q ready "$log" && break; sleep 0.1; done
+    import -window root -crop 780x600+0+0 +repage "$output"
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+    probe_pid=""
+    rm -f "$log"
+    echo "wrote $output"
+}
+shoot docs/results-menu.png menu-and-stay "$tree" '*'
+timeout 60 "$build/bin/vemo-window-probe" remember-and-close "$tree" >/dev/null
+shoot docs/restored-window.png restore-and-stay
