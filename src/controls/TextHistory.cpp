@@ -5,8 +5,29 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStringListModel>
-#include <QStyle>
+
+namespace {
+
+// A combo box's own arrow, in the box's text colour.
+QIcon dropDownArrow(const QWidget &box)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath triangle;
+    triangle.moveTo(4, 6);
+    triangle.lineTo(12, 6);
+    triangle.lineTo(8, 11);
+    triangle.closeSubpath();
+    painter.fillPath(triangle, box.palette().color(QPalette::Text));
+    return QIcon(picture);
+}
+
+} // namespace
 
 TextHistory::TextHistory(QLineEdit &box, int limit) : QObject(&box), m_box(box), m_limit(limit)
 {
@@ -19,7 +40,7 @@ TextHistory::TextHistory(QLineEdit &box, int limit) : QObject(&box), m_box(box),
     m_completer->popup()->setAccessibleName(QStringLiteral("履歴"));
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, &TextHistory::take);
 
-    m_arrow = box.addAction(box.style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    m_arrow = box.addAction(dropDownArrow(box), QLineEdit::TrailingPosition);
     m_arrow->setText(QStringLiteral("履歴"));
     m_arrow->setToolTip(QStringLiteral("履歴 (Alt+↓)"));
     m_arrow->setVisible(false);

@@ -117,36 +117,47 @@ frmSearchParty *startAsTheProgram()
     return nullptr;
 }
 
-// Starts up as vemo-search does, runs one search and stays open for a
-// screenshot until it is killed.
-int searchAndStay(const QString &root, const QString &pattern)
+// Types the pattern and the folder, ticks the subfolders and runs the search.
+void searchBelow(frmSearchParty &window, const QString &root, const QString &pattern)
+{
+    child<QLineEdit>(window, "SearchName")->setText(pattern);
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+}
+
+// Started as vemo-search is, shown at a screenshot's size, having searched.
+frmSearchParty *searchedAsTheProgram(const QString &root, const QString &pattern)
 {
     frmSearchParty *window = startAsTheProgram();
     window->resize(760, 330);
     if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    searchBelow(*window, root, pattern);
+    return window;
+}
+
+// Starts up as vemo-search does, runs one search and stays open for a
+// screenshot until it is killed.
+int searchAndStay(const QString &root, const QString &pattern)
+{
+    if (!searchedAsTheProgram(root, pattern))
         return 4;
-    child<QLineEdit>(*window, "SearchName")->setText(pattern);
-    child<QLineEdit>(*window, "SearchPath")->setText(root);
-    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
     QTest::qWait(500);
     std::printf("ready\n");
     std::fflush(stdout);
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
 }
 
 // For a screenshot: after a search, the list's context menu on the second
 // row, as a right click shows it; stays until killed.
 int menuAndStay(const QString &root, const QString &pattern)
 {
-    frmSearchParty *window = startAsTheProgram();
-    window->resize(760, 330);
-    if (!QTest::qWaitForWindowExposed(window))
+    frmSearchParty *window = searchedAsTheProgram(root, pattern);
+    if (!window)
         return 4;
-    child<QLineEdit>(*window, "SearchName")->setText(pattern);
-    child<QLineEdit>(*window, "SearchPath")->setText(root);
-    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
     QTreeView *list = child<QTreeView>(*window, "FindList");
     const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -170,12 +181,8 @@ int rememberAndClose(const QString &root)
 {
     frmSearchParty *window = startAsTheProgram();
     window->setGeometry(40, 40, 700, 300);
-    for (const char *pattern : {"*.wav", "議事録*", "*.txt"}) {
-        child<QLineEdit>(*window, "SearchName")->setText(QString::fromUtf8(pattern));
-        child<QLineEdit>(*window, "SearchPath")->setText(root);
-        child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-        QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
-    }
+    for (const char *pattern : {"*.wav", "議事録*", "*.txt"})
+        searchBelow(*window, root, QString::fromUtf8(pattern));
     child<QTreeView>(*window, "FindList")->header()->resizeSection(1, 260);
     window->close();
     const int result = QApplication::exec();
