@@ -2,6 +2,7 @@
 // do in itself: end the process by closing the window, or start without the
 // archiver plugins in reach.
 #include <csignal>
+#include <functional>
 #include <cstdio>
 
 #include <unistd.h>
@@ -117,6 +118,26 @@ frmSearchParty *startAsTheProgram()
     return nullptr;
 }
 
+// Says "ready" a moment after the action has shown what it shows.
+void actThenSayReady(QWidget &window, std::function<void()> action)
+{
+    QTimer::singleShot(300, &window, [action = std::move(action)] {
+        action();
+        QTimer::singleShot(300, [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        });
+    });
+}
+
+// Runs the program's loop to its end and lets the windows go, as main does.
+int runToTheEnd()
+{
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
+}
+
 // Types the pattern and the folder, ticks the subfolders and runs the search.
 void searchBelow(frmSearchParty &window, const QString &root, const QString &pattern)
 {
@@ -146,9 +167,7 @@ int searchAndStay(const QString &root, const QString &pattern)
     QTest::qWait(500);
     std::printf("ready\n");
     std::fflush(stdout);
-    const int result = QApplication::exec();
-    MainModule::ReleaseWindows();
-    return result;
+    return runToTheEnd();
 }
 
 // For a screenshot: after a search, the list's context menu on the second
@@ -161,17 +180,11 @@ int menuAndStay(const QString &root, const QString &pattern)
     QTreeView *list = child<QTreeView>(*window, "FindList");
     const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTimer::singleShot(300, window, [list, at] {
+    actThenSayReady(*window, [list, at] {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &event);
-        QTimer::singleShot(300, [] {
-            std::printf("ready\n");
-            std::fflush(stdout);
-        });
     });
-    const int result = QApplication::exec();
-    MainModule::ReleaseWindows();
-    return result;
+    return runToTheEnd();
 }
 
 // For a screenshot of a later start: the first run searches in a window of
@@ -185,9 +198,7 @@ int rememberAndClose(const QString &root)
         searchBelow(*window, root, QString::fromUtf8(pattern));
     child<QTreeView>(*window, "FindList")->header()->resizeSection(1, 260);
     window->close();
-    const int result = QApplication::exec();
-    MainModule::ReleaseWindows();
-    return result;
+    return runToTheEnd();
 }
 
 int restoreAndStay()
@@ -195,18 +206,12 @@ int restoreAndStay()
     frmSearchParty *window = startAsTheProgram();
     if (!QTest::qWaitForWindowExposed(window))
         return 4;
-    QTimer::singleShot(300, window, [window] {
+    actThenSayReady(*window, [window] {
         QLineEdit *box = child<QLineEdit>(*window, "SearchName");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
-        QTimer::singleShot(300, [] {
-            std::printf("ready\n");
-            std::fflush(stdout);
-        });
     });
-    const int result = QApplication::exec();
-    MainModule::ReleaseWindows();
-    return result;
+    return runToTheEnd();
 }
 
 // The companion link and the ways the program ends, started as vemo-search
