@@ -138,8 +138,8 @@ void CriteriaPanel::setupControls()
         TabFrame[i]->setTitle(QString::fromUtf8(captions[i]));
         TabFrame[i]->setAccessibleName(TabFrame[i]->title());
     }
-    // The Part leaves this page without controls: the name, the place and
-    // the contained text are the fields above the panel, which it says.
+    // The page has no controls of its own: the name, the place and the
+    // contained text are the fields above the panel, which it says.
     LblNameAndPlace = placeLabel(TabFrame[0], "LblNameAndPlace",
                                  QStringLiteral("名前、探す場所、含まれる文字列は上の欄で指定します。"), 240, 360, 6495);
     LblNameAndPlace->setAccessibleName(LblNameAndPlace->text());
