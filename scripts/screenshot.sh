@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the search window after a search in a small tree
-# with Japanese names, on Xvfb (started here when no display is set).
+# Makes docs/screenshot.png (the search window after a search in a small
+# tree with Japanese names), docs/results-menu.png (the result list's context
+# menu) and docs/restored-window.png (a later start: the window as the user
+# left it, the name box's history shown), on Xvfb (started here when no
+# display is set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-screenshot}
@@ -10,13 +13,13 @@ if [ ! -x "$build/bin/vemo-window-probe" ]; then
 fi
 
 tree=$(mktemp -d)
-cache=$(mktemp -d)
+home=$(mktemp -d)
 xvfb_pid=""
 probe_pid=""
 cleanup() {
     [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$tree" "$cache"
+    rm -rf "$tree" "$home"
 }
 trap cleanup EXIT
 
@@ -34,12 +37,27 @@ if [ -z "${DISPLAY:-}" ]; then
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-export QT_QPA_PLATFORM=xcb XDG_CACHE_HOME="$cache" LANG=ja_JP.UTF-8
-output=$(mktemp)
-"$build/bin/vemo-window-probe" search-and-stay "$tree" '*' >"$output" &
-probe_pid=$!
-for _ in $(seq 100); do grep -q ready "$output" && break; sleep 0.1; done
+# A user of our own: a first start, whatever this user's settings hold, then
+# later ones that read what the earlier kept.
+export QT_QPA_PLATFORM=xcb XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" LANG=ja_JP.UTF-8
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 mkdir -p docs
-import -window root -crop 780x600+0+0 +repage docs/screenshot.png
-rm -f "$output"
-echo "wrote docs/screenshot.png"
+shoot() { # OUTPUT PROBE-ARGUMENTS...
+    local output=$1 log
+    shift
+    log=$(mktemp)
+    "$build/bin/vemo-window-probe" "$@" >"$log" &
+    probe_pid=$!
+    for _ in $(seq 100); do grep -q ready "$log" && break; sleep 0.1; done
+    import -window root -crop 780x600+0+0 +repage "$output"
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+    probe_pid=""
+    rm -f "$log"
+    echo "wrote $output"
+}
+shoot docs/screenshot.png search-and-stay "$tree" '*'
+rm -rf "$home/config"
+shoot docs/results-menu.png menu-and-stay "$tree" '*'
+timeout -k 5 60 "$build/bin/vemo-window-probe" remember-and-close "$tree" >/dev/null
+shoot docs/restored-window.png restore-and-stay

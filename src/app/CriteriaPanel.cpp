@@ -1,5 +1,7 @@
 #include "app/CriteriaPanel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -136,6 +138,11 @@ void CriteriaPanel::setupControls()
         TabFrame[i]->setTitle(QString::fromUtf8(captions[i]));
         TabFrame[i]->setAccessibleName(TabFrame[i]->title());
     }
+    // The page has no controls of its own: the name, the place and the
+    // contained text are the fields above the panel, which it says.
+    LblNameAndPlace = placeLabel(TabFrame[0], "LblNameAndPlace",
+                                 QStringLiteral("名前、探す場所、含まれる文字列は上の欄で指定します。"), 240, 360, 6495);
+    LblNameAndPlace->setAccessibleName(LblNameAndPlace->text());
     setupSizeFrame(TabFrame[1]);
     setupDateFrame(TabFrame[2]);
     setupAttributeFrame(TabFrame[3]);
@@ -239,10 +246,28 @@ void CriteriaPanel::prepareToShow()
 {
     for (QCheckBox *box : {ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR})
         box->show();
-    // Up to the next column, no further.
-    const int room = ScreenTwips::toPixelsX(AttributeColumnStep);
-    for (QCheckBox *box : ChkAttribute)
-        box->resize(qBound(box->width(), box->sizeHint().width(), room), box->height());
+    placeAttributeColumns();
+}
+
+// Each column of attribute boxes as wide as its widest caption, from its
+// place in the layout on: the layout's widths cut "ディレクトリ" in the
+// platform's font.
+void CriteriaPanel::placeAttributeColumns()
+{
+    const int gap = ScreenTwips::toPixelsX(AttributeColumnStep - 1215);
+    int nextLeft = 0;
+    for (size_t first = 0; first < ChkAttribute.size(); first += 2) {
+        const size_t end = std::min(first + 2, ChkAttribute.size());
+        int left = nextLeft;
+        int widest = 0;
+        for (size_t i = first; i < end; ++i) {
+            left = std::max(left, ChkAttribute[i]->x());
+            widest = std::max({widest, ChkAttribute[i]->width(), ChkAttribute[i]->sizeHint().width()});
+        }
+        for (size_t i = first; i < end; ++i)
+            ChkAttribute[i]->setGeometry(left, ChkAttribute[i]->y(), widest, ChkAttribute[i]->height());
+        nextLeft = left + widest + gap;
+    }
 }
 
 void CriteriaPanel::connectHandlers()

@@ -50,6 +50,7 @@ private:
     void setupDateFrame(QGroupBox *frame);
     void setupAttributeFrame(QGroupBox *frame);
     void setupArchiveFrame(QGroupBox *frame);
+    void placeAttributeColumns();
     void connectHandlers();
 
     void CmbUseFS_Click();
@@ -59,6 +60,7 @@ private:
 
     std::array<QGroupBox *, PageCount> TabFrame{};
 
+    QLabel *LblNameAndPlace = nullptr;
     QLabel *LblFS = nullptr;
     QComboBox *CmbUseFS = nullptr;
     QGroupBox *FrmFS = nullptr;

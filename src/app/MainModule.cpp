@@ -25,9 +25,11 @@ void Main(const StartOptions &options)
 {
     ScreenTwips::ReadFromScreen();
     g_viewer = std::make_unique<frmImgTxt>();
-    g_viewer->show();
+    // The search window's load puts the viewer where the user left it, so
+    // it shows there from the first.
     g_searchWindow = std::make_unique<frmSearchParty>(*g_viewer, options);
     CloseOnSessionEnd(*g_searchWindow);
+    g_viewer->show();
     g_searchWindow->show();
     g_searchWindow->raise();
     g_searchWindow->activateWindow();

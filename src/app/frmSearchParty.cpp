@@ -23,11 +23,17 @@
 #include "app/findlist/FindListModel.h"
 #include "app/findlist/FindListView.h"
 #include "search/ListedItem.h"
+#include "platform/DirListing.h"
+#include "platform/PathCodec.h"
 #include "app/MainModule.h"
 #include "search/ResultFilter.h"
+#include "app/RememberedSettings.h"
+#include "app/ResultActions.h"
 #include "app/ResultOpening.h"
 #include "util/VemoModule.h"
 #include "app/WindowAccessibility.h"
+#include "app/UserSettings.h"
+#include "controls/TextHistory.h"
 #include "controls/WindowAppearance.h"
 #include "controls/cAnimate.h"
 #include "controls/cDateTimePicker.h"
@@ -47,6 +53,7 @@ constexpr int OuterHeight = 3510;
 constexpr qint64 YieldIntervalNs = 15'000'000;
 constexpr int YieldsPerClockRead = 4;
 constexpr int RepaintEvery = 50;
+constexpr int HistoryLength = 20;
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
 {
@@ -141,6 +148,8 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
 {
     InstallWindowAccessibility();
     setupControls();
+    m_resultActions = new ResultActions(*this, *FindList, *m_findListModel, [this] { return quintptr(winId()); },
+                                        messageBox());
     connectHandlers();
     Form_Load();
 }
@@ -159,7 +168,8 @@ void frmSearchParty::setupControls()
 
     DDESendFV = placeTextBox(this, "DDESendFV", QStringLiteral("DDESendFV"), 240, 2880, 1215);
     DDESendFV->setFocusPolicy(Qt::NoFocus);
-    DDESendFV->setAccessibleName(QStringLiteral("DDESendFV"));
+    // Hidden: the link item of the companion viewer's conversation.
+    DDESendFV->setAccessibleName(QStringLiteral("ファイルビューアとの通信"));
     DDESendFV->hide();
     TabBase = new CriteriaPanel(this);
     TabBase->hide();
@@ -224,6 +234,8 @@ void frmSearchParty::setupFindList()
     FindList->setUniformRowHeights(true);
     FindList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FindList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FindList->setDragEnabled(true);
+    FindList->setDragDropMode(QAbstractItemView::DragOnly);
     FindList->header()->setSectionsClickable(true);
     FindList->header()->setStretchLastSection(false);
     const auto &widths = FindListModel::firstColumnWidthsTwips();
@@ -266,6 +278,7 @@ void frmSearchParty::connectHandlers()
     connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
     connect(FindList, &FindListView::itemClick, this, &frmSearchParty::FindListClick);
     connect(FindList, &QAbstractItemView::doubleClicked, this, &frmSearchParty::FindList_DblClick);
+    connect(FindList, &FindListView::openRequested, this, &frmSearchParty::FindList_DblClick);
     connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
     connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
 }
@@ -293,6 +306,7 @@ void frmSearchParty::Form_Load()
     SearchAnimation->setPictureBox(picAni);
     SearchAnimation->AnimateOtherResOpen(QStringLiteral("Shell32.DLL"), 151);
     ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
+    restoreSettings();
     if (!m_startOptions.folder.isEmpty())
         SearchPathBox->setText(m_startOptions.folder);
     if (m_startOptions.criteria)
@@ -319,10 +333,47 @@ void frmSearchParty::sizeLabelsToText()
     }
 }
 
+// What the user set last time; a first start has nothing and keeps the
+// window as it was made.
+void frmSearchParty::restoreSettings()
+{
+    m_nameHistory = new TextHistory(*SearchName, HistoryLength);
+    m_pathHistory = new TextHistory(*SearchPathBox, HistoryLength);
+    m_textHistory = new TextHistory(*txtKenStr, HistoryLength);
+    m_settings = std::make_unique<UserSettings>();
+    m_remembered = std::make_unique<RememberedSettings>(*m_settings);
+    m_remembered->rememberPlace(QStringLiteral("window/search"), this);
+    m_remembered->rememberPlace(QStringLiteral("window/viewer"), &m_viewer);
+    m_remembered->rememberColumns(QStringLiteral("list/columns"), FindList->header());
+    m_remembered->remember(QStringLiteral("search/pattern"), SearchName);
+    m_remembered->remember(QStringLiteral("search/folder"), SearchPathBox);
+    m_remembered->remember(QStringLiteral("search/text"), txtKenStr);
+    m_remembered->remember(QStringLiteral("history/pattern"), m_nameHistory);
+    m_remembered->remember(QStringLiteral("history/folder"), m_pathHistory);
+    m_remembered->remember(QStringLiteral("history/text"), m_textHistory);
+    m_remembered->remember(
+        QStringLiteral("results/folder"), [this] { return QVariant(m_resultActions->saveFolder()); },
+        [this](const QVariant &value) {
+            if (value.typeId() == QMetaType::QString && value.toString().startsWith(u'/'))
+                m_resultActions->setSaveFolder(value.toString());
+        });
+}
+
+// Each search's texts go first in their histories, and are kept at once:
+// a program that is killed loses none of them.
+void frmSearchParty::rememberSearchTexts()
+{
+    m_nameHistory->add(SearchName->text());
+    m_pathHistory->add(SearchPathBox->text());
+    m_textHistory->add(txtKenStr->text());
+    m_remembered->store();
+}
+
 void frmSearchParty::GoSearch_Click()
 {
     GoSearch->setEnabled(false);
     cmdCancel->setEnabled(true);
+    rememberSearchTexts();
     GatherCriteria();
     SearchAnimation->AnimatePlay(-1, 0, -1);
     setPanelText(2, QStringLiteral("検索開始"));
@@ -359,9 +410,28 @@ void frmSearchParty::RunSearch()
     m_findListModel->flushPending();
 }
 
+// An empty result from a location that is no folder is no search done: the
+// status bar says why instead of "検索完了".
+QString frmSearchParty::finishedText() const
+{
+    if (FoundCount != 0)
+        return QStringLiteral("検索完了");
+    const QString walked = clsFindFile->Path();
+    const QString folder = walked.size() > 1 ? walked.chopped(1) : walked;
+    switch (platform::pathKind(platform::encodePath(folder))) {
+    case platform::PathKind::Missing:
+        return QStringLiteral("「%1」は存在しません。").arg(walked);
+    case platform::PathKind::Other:
+        return QStringLiteral("「%1」はフォルダではありません。").arg(folder);
+    case platform::PathKind::Folder:
+        break;
+    }
+    return QStringLiteral("検索完了");
+}
+
 void frmSearchParty::FinishSearch()
 {
-    setPanelText(2, QStringLiteral("検索完了"));
+    setPanelText(2, finishedText());
     setPanelText(1, QString::number(FoundCount) + QStringLiteral("個見つかりました。"));
     if (FoundCount != 0)
         AutoSizeColumns(FindList);
@@ -453,6 +523,7 @@ void frmSearchParty::ClosingSequence()
     DateFromPicker.reset();
     DateToPicker.reset();
     SearchAnimation.reset();
+    m_remembered->store();
     if (FileViewerModule::IsFileViewerRunning())
         FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
     VemoModule::DeleteFolder(MainModule::WorkFolder());
@@ -498,7 +569,9 @@ void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &ln
                                                 strFTUpdate, strFTAccess, lngFileAttr, inArchive);
     if (!item)
         return;
-    m_findListModel->addItem(std::move(*item));
+    bool isCount = false;
+    const qint64 bytes = lngFileSize.toLongLong(&isCount);
+    m_findListModel->addItem(std::move(*item), isCount ? bytes : -1);
     ++FoundCount;
     setPanelText(1, QStringLiteral("検索中"));
     RepaintCounter = (RepaintCounter + 1) % RepaintEvery;

@@ -19,7 +19,11 @@ class QStatusBar;
 class CriteriaPanel;
 class FindListModel;
 class FindListView;
+class RememberedSettings;
+class ResultActions;
 class ResultFilter;
+class TextHistory;
+class UserSettings;
 class cAnimate;
 class cDateTimePicker;
 class cTabStrip;
@@ -52,6 +56,8 @@ private:
     void setupTabOrder();
     void connectHandlers();
     void Form_Load();
+    void restoreSettings();
+    void rememberSearchTexts();
     void sizeLabelsToText();
     void ShowCriteriaPanel();
     void placeCriteriaPages();
@@ -63,6 +69,7 @@ private:
     void GatherCriteria();
     void RunSearch();
     void FinishSearch();
+    QString finishedText() const;
     void cmdCancel_Click();
     void cmdSearchPathBrowse_Click();
     void cmdShowFrm_Click();
@@ -112,6 +119,12 @@ private:
     QLabel *m_panels[2] = {};
     QLineEdit *DDESendFV = nullptr;
     CriteriaPanel *TabBase = nullptr;
+    ResultActions *m_resultActions = nullptr;
+    TextHistory *m_nameHistory = nullptr;
+    TextHistory *m_pathHistory = nullptr;
+    TextHistory *m_textHistory = nullptr;
+    std::unique_ptr<UserSettings> m_settings;
+    std::unique_ptr<RememberedSettings> m_remembered;
 
     std::unique_ptr<cFindFile> clsFindFile;
     std::unique_ptr<cDateTimePicker> DateFromPicker;

@@ -31,7 +31,10 @@ constexpr int ScrollStepTwips = 10;
 constexpr int ScrollBarThickness = 225;
 // Scroll ranges are 16-bit.
 constexpr int ScrollMaxLimit = 32767;
-constexpr int PictureDesignLeft = -120;
+// The layout puts the picture box 120 twips left of the panel, where a
+// border it no longer has once hid nothing: at 0 no picture loses its
+// leftmost 8 pixels.
+constexpr int PictureLeft = 0;
 // A text longer than this shows its start only: a log of several GiB must
 // neither exhaust memory nor hold the window for long.
 constexpr qint64 TextPreviewBytes = 64LL * 1024 * 1024;
@@ -95,6 +98,14 @@ void showValue(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->setAccessibleName(text);
+}
+
+// A label's design text ("filename", "Label5") is no value: until it shows
+// one it is read out as what it will show.
+void showDesignText(QLabel *label, const QString &text, const QString &spoken)
+{
+    label->setText(text);
+    label->setAccessibleName(spoken);
 }
 
 QPushButton *placeButton(QWidget *parent, const char *name, const QString &caption, const QIcon &icon,
@@ -168,7 +179,7 @@ void frmImgTxt::setupPicturePanel()
     palette.setColor(QPalette::Window, ActiveBorder);
     picCntBmp->setPalette(palette);
 
-    picBmp = PlaceControl<QLabel>(picCntBmp, "picBmp", PictureDesignLeft, 0, 1215, 855);
+    picBmp = PlaceControl<QLabel>(picCntBmp, "picBmp", PictureLeft, 0, 1215, 855);
     // The picture at its natural size in the top-left corner, on the
     // panel's own background.
     picBmp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -226,13 +237,13 @@ void frmImgTxt::setupVideoPanel()
     Picture4 = placeEmblem(picCntAvi, "Picture4", TransportIcons::videoEmblem(), 360, 615);
     Label23 = placeTitle(picCntAvi, "Label23", QStringLiteral("AVIﾌｧｲﾙ"), 1920);
     Label28 = placeLabel(picCntAvi, "Label28", QString(), 240, 840, 4455, 255);
-    showValue(Label28, QStringLiteral("filename"));
+    showDesignText(Label28, QStringLiteral("filename"), QStringLiteral("AVIファイルのパス"));
     Label25 = placeLabel(picCntAvi, "Label25", QStringLiteral("ﾌﾚｰﾑ:"), 360, 1320, 615, 255);
     Label26 = placeLabel(picCntAvi, "Label26", QString(), -240, 1800, 975, 255);
     Label26->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    showValue(Label26, QStringLiteral("Label6"));
+    showDesignText(Label26, QStringLiteral("Label6"), QStringLiteral("現在のフレーム"));
     Label27 = placeLabel(picCntAvi, "Label27", QString(), 840, 1800, 1095, 255);
-    showValue(Label27, QStringLiteral("Label5"));
+    showDesignText(Label27, QStringLiteral("Label5"), QStringLiteral("フレーム数"));
     picAvi = PlaceControl<QWidget>(picCntAvi, "picAvi", 1920, 1200, 1695, 1695);
     picAvi->setAccessibleName(QStringLiteral("動画"));
     Command15 = placeButton(picCntAvi, "Command15", QString(), TransportIcons::seekToStart(),

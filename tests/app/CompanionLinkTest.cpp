@@ -203,17 +203,9 @@ TEST_F(CompanionLinkTest, APeerThatDoesNotAcknowledgeCountsAsNotRunning)
 TEST_F(CompanionLinkTest, ACompanionThatNeverAnswersGivesTheFailureMessage)
 {
     CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Silent);
-    QString shown;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->windowTitle() + u'|' + box->text();
-            box->accept();
-        }
-    });
-    answerer.start(10);
+    apptest::MessageBoxAnswerer answerer;
     FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
-    EXPECT_EQ(shown, QStringLiteral("エラー|ファイルビューアとのDDE通信に失敗しました。"));
+    EXPECT_EQ(answerer.shown(), QStringList{QStringLiteral("エラー|ファイルビューアとのDDE通信に失敗しました。")});
     EXPECT_EQ(peer.requests(), initiate + initiate);
 }
 

@@ -120,6 +120,30 @@ TEST_F(CriteriaWindow, EveryPanelControlIsNamedAndLabelled)
     }
 }
 
+TEST_F(CriteriaWindow, NoCaptionIsCutAndTheFirstPageSaysWhereItsFieldsAre)
+{
+    clickTab(3);
+    // Filled down each column of two: a column ends before the next begins.
+    int columnEnd = -1;
+    for (int i = 0; i < 7; ++i) {
+        auto *box = ui.control<QCheckBox>(QStringLiteral("ChkAttribute(%1)").arg(i).toLatin1().constData());
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_GE(box->width(), box->sizeHint().width());
+        EXPECT_LE(box->geometry().right(), box->parentWidget()->width());
+        if (i % 2 == 0) {
+            EXPECT_GT(box->x(), columnEnd);
+            columnEnd = box->geometry().right();
+        }
+        columnEnd = std::max(columnEnd, box->geometry().right());
+    }
+    clickTab(0);
+    auto *hint = ui.control<QLabel>("LblNameAndPlace");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("名前、探す場所、含まれる文字列は上の欄で指定します。"));
+    EXPECT_GE(hint->width(), hint->sizeHint().width());
+}
+
 TEST_F(CriteriaWindow, SizeConditionAndZipContentsSetThroughThePanel)
 {
     if (!DllExists(QStringLiteral("UNZIP32.DLL")))

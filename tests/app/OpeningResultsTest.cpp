@@ -16,6 +16,7 @@
 #include "ArchiveFixtures.h"
 #include "util/FileOperation.h"
 #include "app/MainModule.h"
+#include "DesktopSandbox.h"
 #include "RecordingOpener.h"
 #include "WaitUntil.h"
 
@@ -28,17 +29,6 @@ namespace {
 QByteArray raw(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-int rowOf(const SearchWindowHarness &ui, const QString &name, const QString &folder)
-{
-    const QStringList names = ui.column(0);
-    const QStringList folders = ui.column(1);
-    for (int row = 0; row < names.size(); ++row) {
-        if (names[row] == name && folders[row] == folder)
-            return row;
-    }
-    return -1;
 }
 
 void doubleClickRow(SearchWindowHarness &ui, int row, Qt::KeyboardModifiers modifiers = {})
@@ -97,14 +87,14 @@ TEST(OpeningResults, EntriesNamedOutsideTheWorkFolderAreNeitherPreviewedNorOpene
 
     for (const QString &archive : archives) {
         SCOPED_TRACE(archive.toStdString());
-        const int good = rowOf(ui, QStringLiteral("good.txt"), archive);
+        const int good = ui.rowOf(QStringLiteral("good.txt"), archive);
         ASSERT_GE(good, 0) << ui.column(0).join(u',').toStdString();
         QStringList hostile;
         for (const QString &name : escapingNames)
             hostile << name << QString(name).replace(u'/', u'\\');
         hostile << QStringLiteral("doc/readme.txt") << QStringLiteral("doc\\readme.txt");
         for (const QString &name : hostile) {
-            const int row = rowOf(ui, name, archive);
+            const int row = ui.rowOf(name, archive);
             if (row < 0)
                 continue;
             SCOPED_TRACE(name.toStdString());
@@ -146,7 +136,7 @@ protected:
     QString inTree(const QString &name) const { return m_tree.path() + u'/' + name; }
     int row(const QString &name, const QString &folder = {}) const
     {
-        return rowOf(m_ui, name, folder.isEmpty() ? m_tree.path() + u'/' : folder);
+        return m_ui.rowOf(name, folder.isEmpty() ? m_tree.path() + u'/' : folder);
     }
 
     QTemporaryDir m_tree;
@@ -180,12 +170,32 @@ TEST_F(DoubleClickTest, EachKindOfResultOpensItsOwnWay)
     EXPECT_EQ(extracted.readAll(), "read me\n");
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("stale.txt")));
 
-    // The LZH archive is unpacked whole into the emptied work folder, which opens.
+    // The LZH archive is unpacked whole into the emptied work folder, which
+    // opens (the desktop gets folders without their final "/").
     doubleClickRow(m_ui, row(QStringLiteral("DATA.LZH")));
-    EXPECT_EQ(m_opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder())}});
+    EXPECT_EQ(m_opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder()).chopped(1)}});
     EXPECT_FALSE(QFile::exists(workFolder() + QStringLiteral("stale.txt")));
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("a.txt")));
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("doc/readme.txt")));
+}
+
+TEST_F(DoubleClickTest, WhatNothingOpensOrWhatIsGoneIsSaidInAMessage)
+{
+    const int notes = row(QStringLiteral("notes 1.txt"));
+    const int folder = row(QStringLiteral("my  folder, too"));
+    {
+        testsupport::DesktopSandbox::NothingOpens nothing;
+        apptest::MessageBoxAnswerer answerer;
+        doubleClickRow(m_ui, notes);
+        doubleClickRow(m_ui, folder);
+        EXPECT_EQ(answerer.shown(), (QStringList{QStringLiteral("エラー|「notes 1.txt」を開くプログラムが見つかりません。"),
+                                                 QStringLiteral("エラー|「my  folder, too」を開くプログラムが見つかりません。")}));
+    }
+    ASSERT_TRUE(QFile::remove(inTree(QStringLiteral("notes 1.txt"))));
+    apptest::MessageBoxAnswerer answerer;
+    doubleClickRow(m_ui, notes);
+    EXPECT_EQ(answerer.shown(), QStringList{QStringLiteral("エラー|「notes 1.txt」が見つかりません。")});
+    EXPECT_TRUE(m_opener.takeCalls().isEmpty());
 }
 
 TEST_F(DoubleClickTest, SeveralSelectedItemsOpenInListOrder)

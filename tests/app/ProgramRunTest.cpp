@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,22 @@ TEST(ProgramRun, ClosingDuringASearchEndsTheProgramAtOnce)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, QStringLiteral("closing\n"));
     EXPECT_FALSE(QDir(workFolder).exists());
+}
+
+TEST(ProgramRun, ClosingKeepsWhatTheNextStartRestores)
+{
+    QTemporaryDir cache;
+    QDir(QFileInfo(apptest::settingsFile()).path()).removeRecursively();
+    const ProbeRun run = runProbe({QStringLiteral("close-now")}, QString(), cache.path());
+    EXPECT_EQ(run.exitCode, 0);
+    const QSettings kept(apptest::settingsFile(), QSettings::IniFormat);
+    for (const char *key : {"window/search", "window/viewer"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(kept.value(QString::fromLatin1(key)).toByteArray().isEmpty());
+    }
+    EXPECT_EQ(kept.value(QStringLiteral("list/columns/order")).toStringList(),
+              (QStringList{"0", "1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(kept.value(QStringLiteral("search/pattern")).toString(), QStringLiteral("*"));
 }
 
 TEST(ProgramRun, StartUpShowsTheViewerThenTheSearchWindowInFront)

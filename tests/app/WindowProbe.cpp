@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -130,22 +131,100 @@ frmSearchParty *startAsTheProgram()
     return nullptr;
 }
 
-// Starts up as vemo-search does, runs one search and stays open for a
-// screenshot until it is killed.
-int searchAndStay(const QString &root, const QString &pattern)
+// Says "ready" a moment after the action has shown what it shows.
+void actThenSayReady(QWidget &window, std::function<void()> action)
+{
+    QTimer::singleShot(300, &window, [action = std::move(action)] {
+        action();
+        QTimer::singleShot(300, [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        });
+    });
+}
+
+// Runs the program's loop to its end and lets the windows go, as main does.
+int runToTheEnd()
+{
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
+}
+
+// Types the pattern and the folder, ticks the subfolders and runs the search.
+void searchBelow(frmSearchParty &window, const QString &root, const QString &pattern)
+{
+    child<QLineEdit>(window, "SearchName")->setText(pattern);
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+}
+
+// Started as vemo-search is, shown at a screenshot's size, having searched.
+frmSearchParty *searchedAsTheProgram(const QString &root, const QString &pattern)
 {
     frmSearchParty *window = startAsTheProgram();
     window->resize(760, 330);
     if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    searchBelow(*window, root, pattern);
+    return window;
+}
+
+// Starts up as vemo-search does, runs one search and stays open for a
+// screenshot until it is killed.
+int searchAndStay(const QString &root, const QString &pattern)
+{
+    if (!searchedAsTheProgram(root, pattern))
         return 4;
-    child<QLineEdit>(*window, "SearchName")->setText(pattern);
-    child<QLineEdit>(*window, "SearchPath")->setText(root);
-    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
     QTest::qWait(500);
     std::printf("ready\n");
     std::fflush(stdout);
-    return QApplication::exec();
+    return runToTheEnd();
+}
+
+// For a screenshot: after a search, the list's context menu on the second
+// row, as a right click shows it; stays until killed.
+int menuAndStay(const QString &root, const QString &pattern)
+{
+    frmSearchParty *window = searchedAsTheProgram(root, pattern);
+    if (!window)
+        return 4;
+    QTreeView *list = child<QTreeView>(*window, "FindList");
+    const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    actThenSayReady(*window, [list, at] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+    });
+    return runToTheEnd();
+}
+
+// For a screenshot of a later start: the first run searches in a window of
+// its own size and columns and closes, keeping them; the second starts as
+// the program, restores them and shows the name box's history.
+int rememberAndClose(const QString &root)
+{
+    frmSearchParty *window = startAsTheProgram();
+    window->setGeometry(40, 40, 700, 300);
+    for (const char *pattern : {"*.wav", "議事録*", "*.txt"})
+        searchBelow(*window, root, QString::fromUtf8(pattern));
+    child<QTreeView>(*window, "FindList")->header()->resizeSection(1, 260);
+    window->close();
+    return runToTheEnd();
+}
+
+int restoreAndStay()
+{
+    frmSearchParty *window = startAsTheProgram();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
+    actThenSayReady(*window, [window] {
+        QLineEdit *box = child<QLineEdit>(*window, "SearchName");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    });
+    return runToTheEnd();
 }
 
 // The companion link and the ways the program ends, started as vemo-search
@@ -205,6 +284,12 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QStringLiteral("search-and-stay") && args.size() == 4)
         return searchAndStay(args[2], args[3]);
+    if (args.value(1) == QStringLiteral("menu-and-stay") && args.size() == 4)
+        return menuAndStay(args[2], args[3]);
+    if (args.value(1) == QStringLiteral("remember-and-close") && args.size() == 3)
+        return rememberAndClose(args[2]);
+    if (args.value(1) == QStringLiteral("restore-and-stay"))
+        return restoreAndStay();
     for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay"}) {
         if (args.value(1) == QString::fromLatin1(ending))
             return runEnding(args[1], args.value(2));
@@ -220,6 +305,6 @@ int main(int argc, char *argv[])
         return answerMessagesDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | close-now | send-quit | signal-during-search FOLDER | stay\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | close-now | send-quit | signal-during-search FOLDER | stay\n");
     return 2;
 }

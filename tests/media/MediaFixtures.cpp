@@ -38,14 +38,14 @@ bool makeTone(const QString &path, int hz, double seconds, const QStringList &so
     return runTool(QStringLiteral("sox"), arguments);
 }
 
-bool makeAvi(const QString &path, const QString &codec, int frames, int toneHz)
+bool makeAvi(const QString &path, const QString &codec, int frames, int toneHz, const QString &audioCodec)
 {
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=10")};
     if (toneHz)
         arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
                   << QStringLiteral("sine=frequency=%1:sample_rate=22050").arg(toneHz) << QStringLiteral("-c:a")
-                  << QStringLiteral("pcm_s16le") << QStringLiteral("-shortest");
+                  << audioCodec << QStringLiteral("-shortest");
     arguments << QStringLiteral("-frames:v") << QString::number(frames) << QStringLiteral("-c:v") << codec;
     if (codec == QLatin1String("msvideo1"))
         arguments << QStringLiteral("-pix_fmt") << QStringLiteral("rgb555le");

@@ -18,8 +18,9 @@ namespace MediaFixtures {
 bool makeTone(const QString &path, int hz, double seconds,
               const QStringList &soxFormat = {QStringLiteral("-b"), QStringLiteral("16")});
 // frames at 10 frames a second of ffmpeg's test picture in codec.
-// With toneHz, a PCM sound track of that tone runs along.
-bool makeAvi(const QString &path, const QString &codec = QStringLiteral("mjpeg"), int frames = 30, int toneHz = 0);
+// With toneHz, a sound track of that tone in audioCodec runs along.
+bool makeAvi(const QString &path, const QString &codec = QStringLiteral("mjpeg"), int frames = 30, int toneHz = 0,
+             const QString &audioCodec = QStringLiteral("pcm_s16le"));
 // Runs a tool to its end with a time limit; true when it exited with 0.
 bool runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
 

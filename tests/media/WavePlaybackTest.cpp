@@ -166,23 +166,34 @@ TEST_F(WavePlaybackTest, UnplayableFilesAreSilent)
 namespace {
 
 // A video's own sound track sounds while it plays, and stops with it.
+// PCM plays through the media player; IMA ADPCM, common in AVIs from
+// Windows and cameras, the player has no decoder for, and it plays through
+// our own beside the picture. Either holds its place when stopped.
 TEST(AviSound, SoundTrackPlaysWithTheVideo)
 {
     if (!MediaFixtures::soundServerAnswers())
         GTEST_SKIP() << "no sound server answers";
-    viewertest::ViewerHarness ui;
-    const QString path = ui.write(QStringLiteral("sounding.avi"));
-    ASSERT_TRUE(MediaFixtures::makeAvi(path, QStringLiteral("mjpeg"), 30, 1000));
-    SinkRecorder recorder;
-    ASSERT_TRUE(recorder.start());
-    ui.viewer().ImageTextPrint(path);
-    EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
-    QTest::mouseClick(ui.control<QPushButton>("Command13"), Qt::LeftButton);
-    ASSERT_TRUE(recorder.waitForSound(300, 5000));
-    EXPECT_NEAR(recorder.soundingFrequency(), 1000, 30);
-    QTest::mouseClick(ui.control<QPushButton>("Command14"), Qt::LeftButton);
-    EXPECT_TRUE(recorder.waitForSilence(150, 2000));
-    ui.viewer().ImageTextPrint(QString());
+    for (const char *audioCodec : {"pcm_s16le", "adpcm_ima_wav", "adpcm_ms", "pcm_u8"}) {
+        SCOPED_TRACE(audioCodec);
+        viewertest::ViewerHarness ui;
+        const QString path = ui.write(QStringLiteral("sounding.avi"));
+        ASSERT_TRUE(MediaFixtures::makeAvi(path, QStringLiteral("mjpeg"), 30, 1000, QString::fromLatin1(audioCodec)));
+        SinkRecorder recorder;
+        ASSERT_TRUE(recorder.start());
+        ui.viewer().ImageTextPrint(path);
+        EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/30"));
+        QTest::mouseClick(ui.control<QPushButton>("Command13"), Qt::LeftButton);
+        ASSERT_TRUE(recorder.waitForSound(300, 5000));
+        EXPECT_NEAR(recorder.soundingFrequency(), 1000, 30);
+        QTest::mouseClick(ui.control<QPushButton>("Command14"), Qt::LeftButton);
+        EXPECT_TRUE(recorder.waitForSilence(150, 2000));
+        // Played on from where it stood, the track sounds again at once.
+        const int before = recorder.soundingMilliseconds();
+        QTest::mouseClick(ui.control<QPushButton>("Command13"), Qt::LeftButton);
+        EXPECT_TRUE(recorder.waitForSound(before + 300, 1500));
+        ui.viewer().ImageTextPrint(QString());
+        EXPECT_TRUE(recorder.waitForSilence(150, 2000));
+    }
 }
 
 } // namespace

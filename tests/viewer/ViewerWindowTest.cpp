@@ -72,6 +72,7 @@ TEST(ViewerWindow, VideoPanelShowsItsFileAndFrameCount)
     const QString path = ui.write(QStringLiteral("clip.avi"), "not a video");
     ui.viewer().ImageTextPrint(path);
     EXPECT_EQ(ui.labelText("Label28"), path);
+    EXPECT_EQ(ui.control<QLabel>("Label28")->accessibleName(), path);
     EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/0"));
     EXPECT_EQ(ui.labelText("Label26"), QStringLiteral("Label6"));
     for (const char *name : {"Command13", "Command14", "Command15", "Command16"})
@@ -95,7 +96,7 @@ TEST(ViewerWindow, ResizeSetsTheScrollRangesAndPullsValuesBack)
     EXPECT_EQ(picture->size(), QSize(1200, 800));
     EXPECT_EQ(hScroll->maximum(), 1800);
     EXPECT_EQ(vScroll->maximum(), 1200);
-    EXPECT_EQ(picture->pos(), QPoint(-8, 0)); // the design place until a scroll
+    EXPECT_EQ(picture->pos(), QPoint(0, 0));
 
     hScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(hScroll->value(), 10);
@@ -117,6 +118,16 @@ TEST(ViewerWindow, ResizeSetsTheScrollRangesAndPullsValuesBack)
     resizeClient(ui.viewer(), 10, 2);
     EXPECT_EQ(hScroll->width(), 0);
     EXPECT_EQ(vScroll->height(), 0);
+}
+
+TEST(ViewerWindow, ASmallPictureShowsWholeFromThePanelsCorner)
+{
+    ViewerHarness ui;
+    const QImage icon = viewertest::patternImage(16, 16);
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("small.bmp"), encoded(icon, "BMP")));
+    ASSERT_EQ(ui.visiblePanel(), QStringLiteral("picCntBmp"));
+    const QImage shown = ui.control<QWidget>("picCntBmp")->grab().toImage().copy(0, 0, 16, 16);
+    EXPECT_EQ(viewertest::largestDifference(icon, shown), 0);
 }
 
 TEST(ViewerWindow, BrokenPictureKeepsTheOldOneAndAGoodOneShowsAfter)
@@ -186,6 +197,11 @@ TEST(ViewerWindow, ControlsAtStart)
         EXPECT_EQ(label->text(), QString::fromUtf8(l.text));
         EXPECT_EQ(label->font().pointSizeF(), l.points);
     }
+    // Design texts are no values to read out: the labels are named for what they show.
+    const std::pair<const char *, const char *> spoken[] = {
+        {"Label28", "AVIファイルのパス"}, {"Label26", "現在のフレーム"}, {"Label27", "フレーム数"}};
+    for (const auto &[name, text] : spoken)
+        EXPECT_EQ(ui.control<QLabel>(name)->accessibleName(), QString::fromUtf8(text)) << name;
     EXPECT_TRUE(ui.control<QLabel>("Label1")->alignment() & Qt::AlignRight);
     EXPECT_EQ(ui.control<QLabel>("Label22")->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
     EXPECT_TRUE(ui.control<QLabel>("Label20")->font().italic());

@@ -35,9 +35,10 @@ const std::array<int, FindListModel::ColumnCount> &FindListModel::firstColumnWid
     return widths;
 }
 
-void FindListModel::addItem(ResultItem item)
+void FindListModel::addItem(ResultItem item, qint64 byteSize)
 {
     m_rows.append(std::move(item));
+    m_byteSizes.push_back(byteSize);
     if (!m_flushTimer.isActive())
         m_flushTimer.start(flushDelay());
 }
@@ -76,6 +77,7 @@ void FindListModel::clear()
     m_sinceFlush.invalidate();
     beginResetModel();
     m_rows.clear();
+    m_byteSizes = decltype(m_byteSizes)();
     m_order = decltype(m_order)();
     endResetModel();
 }
@@ -277,7 +279,8 @@ Qt::ItemFlags FindListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // Dragged rows carry what the view makes of them (FindListView).
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
 QVariant FindListModel::data(const QModelIndex &index, int role) const
@@ -293,6 +296,10 @@ QVariant FindListModel::data(const QModelIndex &index, int role) const
         return {};
     case TagRole:
         return tagAt(index.row());
+    case SizeRole:
+        if (const qint64 bytes = m_byteSizes[m_order[size_t(index.row())]]; bytes >= 0)
+            return bytes;
+        return {};
     default:
         return {};
     }

@@ -19,7 +19,9 @@ class FindListModel : public QAbstractTableModel {
 public:
     static constexpr int ColumnCount = ResultRows::ColumnCount;
     static constexpr int SizeColumn = ResultRows::SizeColumn;
-    enum Role { TagRole = Qt::UserRole + 1 };
+    // SizeRole: the byte count of a file or archive entry (qint64); nothing
+    // for a folder or where it is not known.
+    enum Role { TagRole = Qt::UserRole + 1, SizeRole };
 
     explicit FindListModel(QObject *parent = nullptr);
     ~FindListModel() override;
@@ -28,7 +30,8 @@ public:
     static const std::array<QString, ColumnCount> &headerTexts();
     static const std::array<int, ColumnCount> &firstColumnWidthsTwips();
 
-    void addItem(ResultItem item);
+    // byteSize: the entry's size in bytes, -1 where it has none (a folder).
+    void addItem(ResultItem item, qint64 byteSize = -1);
     // Makes every pending row visible now.
     void flushPending();
     // Flushes only when the last flush is older than the flush delay and
@@ -84,6 +87,7 @@ private:
     void reorderKeepingPersistentIndexes(const std::function<void()> &reorder);
 
     ResultRows m_rows;
+    std::vector<qint64> m_byteSizes; // by stored row
     std::vector<RowId> m_order; // display row -> stored row, visible rows only
 
     bool m_sorted = false;
