@@ -31,8 +31,12 @@ QString decodeRun(QByteArrayView run, bool &failed)
     thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
     decoder.resetState();
     QString text = decoder.decode(run);
-    if (decoder.hasError())
+    if (decoder.hasError()) {
         failed = true;
+        // Qt 6.4 keeps an ICU decoder's error through resetState(): a fresh
+        // one, or every later text would read as faulty too.
+        decoder = QStringDecoder("CP932", QStringConverter::Flag::Stateless);
+    }
     if (text.contains(QChar(0x1A))) {
         text.replace(QChar(0x1A), QChar::ReplacementCharacter);
         failed = true;
