@@ -75,6 +75,28 @@ public:
     };
     std::optional<Encoding> encodingOf(char16_t unit) const;
 
+    // Every character's bytes and token: singles, pairs, a lead byte alone
+    // before a byte that is no trail byte, and a lead byte ending the file.
+    template <typename Visit>
+    void forEachToken(Visit &&visit) const
+    {
+        for (int b = 0; b < 256; ++b) {
+            if (!isLeadByte(static_cast<unsigned char>(b)))
+                visit(static_cast<unsigned char>(b), m_single[size_t(b)]);
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            const auto leadByte = static_cast<unsigned char>(lead);
+            if (!isLeadByte(leadByte))
+                continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                if (isTrailByte(static_cast<unsigned char>(trail)))
+                    visit(leadByte, m_pair[size_t(leadIndex(leadByte) * 256 + trail)]);
+            }
+            visit(leadByte, m_leadAlone[size_t(leadIndex(leadByte))]);
+            visit(leadByte, m_leadAtEnd[size_t(leadIndex(leadByte))]);
+        }
+    }
+
 private:
     TokenTable();
     static int leadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
