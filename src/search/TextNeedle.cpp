@@ -1,11 +1,13 @@
 #include "search/TextNeedle.h"
 
 #include <QChar>
+#include <QHash>
 
 #include <algorithm>
 
 #include "util/Cp932Tokens.h"
 #include "util/EucJp.h"
+#include "util/Iso2022Jp.h"
 
 namespace {
 
@@ -49,8 +51,7 @@ bool encodes(TextEncoding encoding, char32_t c)
     case TextEncoding::EucJp:
         return eucjp::Table::instance().encodingOf(c).has_value();
     case TextEncoding::Iso2022Jp:
-        // JIS X 0201 Roman adds the yen sign and the overline.
-        return c == 0xA5 || c == 0x203E || eucjp::Table::instance().encodingOf(c).has_value();
+        return Iso2022JpDecoder::holds(c);
     }
     return false;
 }
@@ -103,9 +104,51 @@ std::optional<QByteArray> byteForm(TextEncoding encoding, const QString &text)
     return std::nullopt;
 }
 
-bool contains(const std::vector<char32_t> &characters, char32_t c)
+// For each character, the bytes that the sequences giving it begin with:
+// read once from the tables, as every needle asks.
+using FirstBytes = QHash<char16_t, QByteArray>;
+
+void noteFirstByte(FirstBytes &firstBytes, char16_t c, unsigned char first)
 {
-    return std::find(characters.begin(), characters.end(), c) != characters.end();
+    QByteArray &bytes = firstBytes[c];
+    if (!bytes.contains(char(first)))
+        bytes.append(char(first));
+}
+
+const FirstBytes &cp932FirstBytes()
+{
+    static const FirstBytes firstBytes = [] {
+        FirstBytes all;
+        cp932::TokenTable::instance().forEachToken([&](unsigned char first, const cp932::Token &token) {
+            for (const cp932::TokenText &text : token.text) {
+                if (text.length > 0)
+                    noteFirstByte(all, text.units[0], first);
+            }
+        });
+        return all;
+    }();
+    return firstBytes;
+}
+
+const FirstBytes &eucJpFirstBytes()
+{
+    static const FirstBytes firstBytes = [] {
+        FirstBytes all;
+        eucjp::Table::instance().forEachCharacter(
+            [&](unsigned char first, char16_t c) { noteFirstByte(all, c, first); });
+        return all;
+    }();
+    return firstBytes;
+}
+
+void addFirstBytes(ByteSet &starts, const FirstBytes &firstBytes, const std::vector<char32_t> &starting)
+{
+    for (char32_t c : starting) {
+        if (c > 0xFFFF)
+            continue;
+        for (char byte : firstBytes.value(char16_t(c)))
+            starts.add(static_cast<unsigned char>(byte));
+    }
 }
 
 // The bytes that a character of `starting` begins with in the encoding.
@@ -128,18 +171,10 @@ ByteSet startBytes(TextEncoding encoding, const std::vector<char32_t> &starting)
         }
         break;
     case TextEncoding::Cp932:
-        cp932::TokenTable::instance().forEachToken([&](unsigned char first, const cp932::Token &token) {
-            for (const cp932::TokenText &text : token.text) {
-                if (text.length > 0 && contains(starting, text.units[0]))
-                    starts.add(first);
-            }
-        });
+        addFirstBytes(starts, cp932FirstBytes(), starting);
         break;
     case TextEncoding::EucJp:
-        eucjp::Table::instance().forEachCharacter([&](unsigned char first, char16_t c) {
-            if (contains(starting, c))
-                starts.add(first);
-        });
+        addFirstBytes(starts, eucJpFirstBytes(), starting);
         break;
     case TextEncoding::Iso2022Jp:
         // Before its first escape a JIS text is ASCII.

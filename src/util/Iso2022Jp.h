@@ -36,6 +36,8 @@ public:
     }
 
     Set set() const { return m_set; }
+    // Whether some JIS text reads as holding the character.
+    static bool holds(char32_t c);
     // Whether the bytes so far end inside an escape sequence or a character.
     bool holding() const { return m_heldCount > 0; }
 

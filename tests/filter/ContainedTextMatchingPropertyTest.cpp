@@ -104,7 +104,7 @@ TEST(ContainedTextMatchingProperty, agreesWithDecodingAndFoldingTheWholeFile)
     Maker maker(20240401);
     const size_t blocks[] = {1, 2, 3, 5, 16, 4096};
     int found = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 10000; ++round) {
         const QString text = maker.text();
         const QString needle = maker.needle(text);
         const QByteArray bytes = maker.content(text);
@@ -120,8 +120,8 @@ TEST(ContainedTextMatchingProperty, agreesWithDecodingAndFoldingTheWholeFile)
             << " width " << matching.foldWidth << " kana " << matching.foldKana << " case " << matching.ignoreCase
             << " encodings " << int(matching.encodings.bits()) << " block " << block;
     }
-    EXPECT_GT(found, 750);
-    EXPECT_LT(found, 2250);
+    EXPECT_GT(found, 2500);
+    EXPECT_LT(found, 7500);
 }
 
 } // namespace containedtextmatchingproperty
