@@ -47,6 +47,8 @@ completion() {
 }
 [[ $(completion vemo-find --arch) == --archives ]] || fail "completion of --arch: $(completion vemo-find --arch)"
 [[ $(completion vemo-find --archives zip,r) == zip,rar ]] || fail "completion of an archive list"
+[[ $(completion vemo-find --encodings eucjp,ut) == "eucjp,utf8 eucjp,utf16" ]] || fail "completion of an encoding list"
+[[ $(completion vemo-find --fold-k) == --fold-kana ]] || fail "completion of --fold-k"
 
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null || fail "AppStream data"
