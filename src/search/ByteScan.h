@@ -42,22 +42,58 @@ public:
         return from;
     }
 
+    // visit(p) for every byte of the set in [from, end), in order, until it
+    // returns false. Dense hits cost a bit test each, not a new search.
+    template <typename Visit>
+    void forEachIn(const unsigned char *from, const unsigned char *end, Visit &&visit) const
+    {
+        if (m_count == 0)
+            return;
+#if defined(__SSE2__)
+        if (m_count > 1 && m_count <= int(m_few.size())) {
+            const Probes probes = this->probes();
+            for (; end - from >= 16; from += 16) {
+                for (unsigned mask = hitsIn(from, probes); mask != 0; mask &= mask - 1) {
+                    if (!visit(from + __builtin_ctz(mask)))
+                        return;
+                }
+            }
+        }
+#endif
+        for (const unsigned char *p = findIn(from, end); p < end; p = findIn(p + 1, end)) {
+            if (!visit(p))
+                return;
+        }
+    }
+
 private:
 #if defined(__SSE2__)
+    struct Probes {
+        __m128i byte[4];
+    };
+    Probes probes() const
+    {
+        Probes probes;
+        for (int i = 0; i < 4; ++i)
+            probes.byte[i] = _mm_set1_epi8(char(m_few[size_t(i < m_count ? i : 0)]));
+        return probes;
+    }
+    static unsigned hitsIn(const unsigned char *from, const Probes &probes)
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, probes.byte[0]), _mm_cmpeq_epi8(block, probes.byte[1]));
+        hits = _mm_or_si128(hits,
+                            _mm_or_si128(_mm_cmpeq_epi8(block, probes.byte[2]), _mm_cmpeq_epi8(block, probes.byte[3])));
+        return unsigned(_mm_movemask_epi8(hits));
+    }
+
     // Skips 16 bytes at a time while none of them is in the set.
     const unsigned char *skipVectors(const unsigned char *from, const unsigned char *end) const
     {
-        __m128i probes[4];
-        for (int i = 0; i < 4; ++i)
-            probes[i] = _mm_set1_epi8(char(m_few[size_t(i < m_count ? i : 0)]));
-        while (end - from >= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-            __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, probes[0]), _mm_cmpeq_epi8(block, probes[1]));
-            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(block, probes[2]), _mm_cmpeq_epi8(block, probes[3])));
-            const int mask = _mm_movemask_epi8(hits);
-            if (mask != 0)
-                return from + __builtin_ctz(unsigned(mask));
-            from += 16;
+        const Probes probes = this->probes();
+        for (; end - from >= 16; from += 16) {
+            if (const unsigned mask = hitsIn(from, probes); mask != 0)
+                return from + __builtin_ctz(mask);
         }
         return from;
     }

@@ -25,6 +25,7 @@ ContentScan::ContentScan(const TextNeedle &needle, std::vector<unsigned char> &b
     for (TextEncoding encoding : everyEncoding) {
         if (!needle.encodings.has(encoding))
             continue;
+        const auto place = quint8(m_trackCount);
         ContentTrack &track = m_tracks[m_trackCount++].emplace(needle, encoding);
         kindsMayDiffer = kindsMayDiffer || track.kindsMayDiffer();
         const TextNeedle::Form &form = needle.form(encoding);
@@ -35,8 +36,8 @@ ContentScan::ContentScan(const TextNeedle &needle, std::vector<unsigned char> &b
         while (g < m_groupCount && *m_groups[g].bytes != form.bytes)
             ++g;
         if (g == m_groupCount)
-            m_groups[m_groupCount++].bytes = &form.bytes;
-        m_groups[g].tracks[m_groups[g].count++] = &track;
+            m_groups[m_groupCount++] = {&form.bytes, {}, 0};
+        m_groups[g].tracks[m_groups[g].count++] = place;
     }
     if (kindsMayDiffer)
         m_detector = EncodingDetector(needle.encodings, true);
@@ -115,8 +116,9 @@ void ContentScan::searchBytes(const BytesGroup &group, const ScanBlock &block)
     const auto first = group.tracks.begin();
     const auto last = first + std::ptrdiff_t(group.count);
     const auto open = [&] {
-        return std::any_of(first, last, [&](const ContentTrack *track) {
-            return !track->foundInEveryKind() && inTheRunning(*track);
+        return std::any_of(first, last, [&](quint8 place) {
+            const ContentTrack &track = *m_tracks[place];
+            return !track.foundInEveryKind() && inTheRunning(track);
         });
     };
     const QByteArray &bytes = *group.bytes;
@@ -126,9 +128,10 @@ void ContentScan::searchBytes(const BytesGroup &group, const ScanBlock &block)
         if (!found)
             return;
         hit = static_cast<const unsigned char *>(found);
-        std::for_each(first, last, [&](ContentTrack *track) {
-            if (!track->foundInEveryKind() && inTheRunning(*track))
-                track->takeBytesHit(block, size_t(hit - block.data));
+        std::for_each(first, last, [&](quint8 place) {
+            ContentTrack &track = *m_tracks[place];
+            if (!track.foundInEveryKind() && inTheRunning(track))
+                track.takeBytesHit(block, size_t(hit - block.data));
         });
         ++hit;
     }

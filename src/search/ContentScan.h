@@ -43,11 +43,11 @@ public:
 
 private:
     static constexpr size_t encodingCount = 6;
-    // The tracks that look for the same bytes.
+    // The tracks (by their place in m_tracks) that look for the same bytes.
     struct BytesGroup {
-        const QByteArray *bytes = nullptr;
-        std::array<ContentTrack *, encodingCount> tracks{};
-        size_t count = 0;
+        const QByteArray *bytes;
+        std::array<quint8, encodingCount> tracks;
+        quint8 count;
     };
 
     template <typename Visit>
@@ -87,7 +87,7 @@ private:
     // Kept in place, so that a file costs no allocation.
     std::array<std::optional<ContentTrack>, encodingCount> m_tracks;
     size_t m_trackCount = 0;
-    std::array<BytesGroup, encodingCount> m_groups;
+    std::array<BytesGroup, encodingCount> m_groups; // the first m_groupCount set
     size_t m_groupCount = 0;
     EncodingDetector m_detector;
     long long m_detected = 0; // bytes the detector has read

@@ -205,11 +205,40 @@ void ContentTrack::scanCandidates(const ScanBlock &block)
     const size_t limit = block.final ? block.size : (block.size >= reach ? block.size - reach + 1 : 0);
     if (from >= limit)
         return;
-    const unsigned char *end = block.data + limit;
-    for (const unsigned char *p = m_form.starts.findIn(block.data + from, end); p < end && !foundInEveryKind();
-         p = m_form.starts.findIn(p + 1, end))
-        verifyAt(block, size_t(p - block.data));
     m_next = block.offsetOf(limit);
+    const QByteArray &required = m_form.required;
+    if (required.isEmpty()) {
+        scanStarts(block, from, limit);
+        return;
+    }
+    // Every hit holds the required bytes at most requiredAfter bytes after its
+    // start: only the starts just before each place they stand are read from.
+    const size_t before = m_form.requiredAfter;
+    const unsigned char *end = block.data + block.size;
+    size_t scanned = from;
+    for (const unsigned char *hit = block.data + from; scanned < limit && !foundInEveryKind(); ++hit) {
+        const void *found = ::memmem(hit, size_t(end - hit), required.constData(), size_t(required.size()));
+        if (!found)
+            return;
+        hit = static_cast<const unsigned char *>(found);
+        const auto at = size_t(hit - block.data);
+        const size_t windowStart = std::max(scanned, at >= before ? at - before : 0);
+        const size_t windowEnd = std::min(limit, at + 1);
+        if (windowStart < windowEnd) {
+            scanStarts(block, windowStart, windowEnd);
+            scanned = windowEnd;
+        }
+    }
+}
+
+void ContentTrack::scanStarts(const ScanBlock &block, size_t from, size_t limit)
+{
+    const unsigned char *dataEnd = block.data + block.size;
+    m_form.starts.forEachIn(block.data + from, block.data + limit, [&](const unsigned char *p) {
+        if (m_form.mayStartAt(p, dataEnd))
+            verifyAt(block, size_t(p - block.data));
+        return !foundInEveryKind();
+    });
 }
 
 void ContentTrack::verifyAt(const ScanBlock &block, size_t at)

@@ -67,6 +67,7 @@ private:
     };
 
     void scanCandidates(const ScanBlock &block);
+    void scanStarts(const ScanBlock &block, size_t from, size_t limit);
     void verifyAt(const ScanBlock &block, size_t at);
     void foundAt(const ScanBlock &block, size_t at, std::array<bool, 2> kinds);
     void scanJis(const ScanBlock &block);

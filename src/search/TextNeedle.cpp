@@ -104,87 +104,136 @@ std::optional<QByteArray> byteForm(TextEncoding encoding, const QString &text)
     return std::nullopt;
 }
 
-// For each character, the bytes that the sequences giving it begin with:
-// read once from the tables, as every needle asks.
-using FirstBytes = QHash<char16_t, QByteArray>;
+using Prefix = TextNeedle::Prefix;
 
-void noteFirstByte(FirstBytes &firstBytes, char16_t c, unsigned char first)
+Prefix prefixOf(const unsigned char *bytes, int length)
 {
-    QByteArray &bytes = firstBytes[c];
-    if (!bytes.contains(char(first)))
-        bytes.append(char(first));
+    Prefix prefix;
+    prefix.length = quint8(std::min(length, int(prefix.bytes.size())));
+    std::copy_n(bytes, prefix.length, prefix.bytes.begin());
+    for (int i = 0; i < prefix.length; ++i) {
+        prefix.value |= quint32(prefix.bytes[size_t(i)]) << (8 * i);
+        prefix.mask |= quint32(0xFF) << (8 * i);
+    }
+    return prefix;
 }
 
-const FirstBytes &cp932FirstBytes()
+// For each character, the byte sequences giving it (or beginning the text
+// giving it): read once from the tables, as every needle asks.
+using PrefixTable = QHash<char16_t, std::vector<Prefix>>;
+
+const PrefixTable &cp932Prefixes()
 {
-    static const FirstBytes firstBytes = [] {
-        FirstBytes all;
-        cp932::TokenTable::instance().forEachToken([&](unsigned char first, const cp932::Token &token) {
-            for (const cp932::TokenText &text : token.text) {
-                if (text.length > 0)
-                    noteFirstByte(all, text.units[0], first);
-            }
+    static const PrefixTable prefixes = [] {
+        PrefixTable all;
+        cp932::TokenTable::instance().forEachToken(
+            [&](const unsigned char *bytes, int length, const cp932::Token &token) {
+                for (const cp932::TokenText &text : token.text) {
+                    if (text.length > 0)
+                        all[text.units[0]].push_back(prefixOf(bytes, length));
+                }
+            });
+        return all;
+    }();
+    return prefixes;
+}
+
+const PrefixTable &eucJpPrefixes()
+{
+    static const PrefixTable prefixes = [] {
+        PrefixTable all;
+        eucjp::Table::instance().forEachCharacter([&](const unsigned char *bytes, int length, char16_t c) {
+            all[c].push_back(prefixOf(bytes, length));
         });
         return all;
     }();
-    return firstBytes;
+    return prefixes;
 }
 
-const FirstBytes &eucJpFirstBytes()
+void appendUnits(std::vector<Prefix> &prefixes, char32_t c, TextEncoding encoding)
 {
-    static const FirstBytes firstBytes = [] {
-        FirstBytes all;
-        eucjp::Table::instance().forEachCharacter(
-            [&](unsigned char first, char16_t c) { noteFirstByte(all, c, first); });
-        return all;
-    }();
-    return firstBytes;
+    QByteArray bytes;
+    if (encoding == TextEncoding::Utf8) {
+        bytes = QString::fromUcs4(&c, 1).toUtf8();
+    } else {
+        const bool little = encoding == TextEncoding::Utf16Le;
+        if (QChar::requiresSurrogates(c)) {
+            appendUtf16(bytes, QChar::highSurrogate(c), little);
+            appendUtf16(bytes, QChar::lowSurrogate(c), little);
+        } else {
+            appendUtf16(bytes, char16_t(c), little);
+        }
+    }
+    prefixes.push_back(prefixOf(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size())));
 }
 
-void addFirstBytes(ByteSet &starts, const FirstBytes &firstBytes, const std::vector<char32_t> &starting)
+// The byte sequences a character of `starting` may begin with.
+std::vector<Prefix> prefixesOf(TextEncoding encoding, const std::vector<char32_t> &starting)
 {
+    std::vector<Prefix> prefixes;
     for (char32_t c : starting) {
-        if (c > 0xFFFF)
+        switch (encoding) {
+        case TextEncoding::Utf8:
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            if (!QChar::isSurrogate(c))
+                appendUnits(prefixes, c, encoding);
+            break;
+        case TextEncoding::Cp932:
+        case TextEncoding::EucJp: {
+            const PrefixTable &table = encoding == TextEncoding::Cp932 ? cp932Prefixes() : eucJpPrefixes();
+            if (c <= 0xFFFF) {
+                const std::vector<Prefix> forms = table.value(char16_t(c));
+                prefixes.insert(prefixes.end(), forms.begin(), forms.end());
+            }
+            break;
+        }
+        case TextEncoding::Iso2022Jp:
+            // Before its first escape a JIS text is ASCII.
+            if (c < 0x80) {
+                const auto byte = static_cast<unsigned char>(c);
+                prefixes.push_back(prefixOf(&byte, 1));
+            }
+            break;
+        }
+    }
+    return prefixes;
+}
+
+// The bytes every hit holds: the longest run of folded characters that only
+// the character itself folds to and that has one byte form (a kanji, say).
+void setRequiredBytes(TextNeedle::Form &form, TextEncoding encoding, const std::u32string &folded,
+                      const std::vector<std::vector<char32_t>> &starting)
+{
+    QByteArray run;
+    size_t runStart = 0;
+    for (size_t i = 0; i < folded.size(); ++i) {
+        std::optional<QByteArray> bytes;
+        if (starting[i].size() == 1)
+            bytes = byteForm(encoding, QString::fromUcs4(&folded[i], 1));
+        if (!bytes) {
+            run.clear();
             continue;
-        for (char byte : firstBytes.value(char16_t(c)))
-            starts.add(static_cast<unsigned char>(byte));
+        }
+        if (run.isEmpty())
+            runStart = i;
+        run += *bytes;
+        if (run.size() >= 2 && run.size() > form.required.size()) {
+            form.required = run;
+            form.requiredAfter = runStart * widestCharacter(encoding);
+        }
     }
 }
 
-// The bytes that a character of `starting` begins with in the encoding.
-ByteSet startBytes(TextEncoding encoding, const std::vector<char32_t> &starting)
+// The starts of a form; more prefixes than a few are not worth trying first.
+void setStarts(TextNeedle::Form &form, TextEncoding encoding, const std::vector<char32_t> &starting)
 {
-    ByteSet starts;
-    switch (encoding) {
-    case TextEncoding::Utf8:
-        for (char32_t c : starting) {
-            const QByteArray bytes = QString::fromUcs4(&c, 1).toUtf8();
-            if (!QChar::isSurrogate(c) && !bytes.isEmpty())
-                starts.add(static_cast<unsigned char>(bytes[0]));
-        }
-        break;
-    case TextEncoding::Utf16Le:
-    case TextEncoding::Utf16Be:
-        for (char32_t c : starting) {
-            const char16_t unit = QChar::requiresSurrogates(c) ? QChar::highSurrogate(c) : char16_t(c);
-            starts.add(static_cast<unsigned char>(encoding == TextEncoding::Utf16Le ? unit & 0xFF : unit >> 8));
-        }
-        break;
-    case TextEncoding::Cp932:
-        addFirstBytes(starts, cp932FirstBytes(), starting);
-        break;
-    case TextEncoding::EucJp:
-        addFirstBytes(starts, eucJpFirstBytes(), starting);
-        break;
-    case TextEncoding::Iso2022Jp:
-        // Before its first escape a JIS text is ASCII.
-        for (char32_t c : starting) {
-            if (c < 0x80)
-                starts.add(static_cast<unsigned char>(c));
-        }
-        break;
-    }
-    return starts;
+    constexpr size_t mostPrefixes = 12;
+    form.prefixes = prefixesOf(encoding, starting);
+    for (const Prefix &prefix : form.prefixes)
+        form.starts.add(prefix.bytes[0]);
+    if (form.prefixes.size() > mostPrefixes)
+        form.prefixes.clear();
 }
 
 } // namespace
@@ -221,7 +270,8 @@ TextNeedle::TextNeedle(const QString &text, const TextMatching &matching)
             continue;
         if (encoding == TextEncoding::Iso2022Jp) {
             form.method = Method::Jis;
-            form.starts = startBytes(encoding, starting[0]);
+            setStarts(form, encoding, starting[0]);
+            form.prefixes.clear(); // its candidates are compared byte by byte anyway
             keep = std::max(keep, folded.size());
             continue;
         }
@@ -238,7 +288,8 @@ TextNeedle::TextNeedle(const QString &text, const TextMatching &matching)
             continue;
         }
         form.method = Method::Verify;
-        form.starts = startBytes(encoding, starting[0]);
+        setStarts(form, encoding, starting[0]);
+        setRequiredBytes(form, encoding, folded, starting);
         form.reach = (folded.size() + 1) * widestCharacter(encoding);
         keep = std::max(keep, form.reach);
     }

@@ -75,25 +75,28 @@ public:
     };
     std::optional<Encoding> encodingOf(char16_t unit) const;
 
-    // Every character's bytes and token: singles, pairs, a lead byte alone
-    // before a byte that is no trail byte, and a lead byte ending the file.
+    // visit(bytes, length, token) for every character: singles, pairs, a lead
+    // byte alone before a byte that is no trail byte, and a lead byte ending
+    // the file (those two of length 1).
     template <typename Visit>
     void forEachToken(Visit &&visit) const
     {
         for (int b = 0; b < 256; ++b) {
-            if (!isLeadByte(static_cast<unsigned char>(b)))
-                visit(static_cast<unsigned char>(b), m_single[size_t(b)]);
+            const unsigned char byte[1] = {static_cast<unsigned char>(b)};
+            if (!isLeadByte(byte[0]))
+                visit(byte, 1, m_single[size_t(b)]);
         }
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            const auto leadByte = static_cast<unsigned char>(lead);
-            if (!isLeadByte(leadByte))
+            unsigned char bytes[2] = {static_cast<unsigned char>(lead), 0};
+            if (!isLeadByte(bytes[0]))
                 continue;
             for (int trail = 0; trail < 256; ++trail) {
-                if (isTrailByte(static_cast<unsigned char>(trail)))
-                    visit(leadByte, m_pair[size_t(leadIndex(leadByte) * 256 + trail)]);
+                bytes[1] = static_cast<unsigned char>(trail);
+                if (isTrailByte(bytes[1]))
+                    visit(bytes, 2, m_pair[size_t(leadIndex(bytes[0]) * 256 + trail)]);
             }
-            visit(leadByte, m_leadAlone[size_t(leadIndex(leadByte))]);
-            visit(leadByte, m_leadAtEnd[size_t(leadIndex(leadByte))]);
+            visit(bytes, 1, m_leadAlone[size_t(leadIndex(bytes[0]))]);
+            visit(bytes, 1, m_leadAtEnd[size_t(leadIndex(bytes[0]))]);
         }
     }
 

@@ -49,22 +49,28 @@ public:
     };
     std::optional<Encoding> encodingOf(char32_t c) const;
 
-    // visit(first byte, character) for every sequence that gives one.
+    // visit(bytes, length, character) for every sequence that gives one.
     template <typename Visit>
     void forEachCharacter(Visit &&visit) const
     {
-        for (int b = 0; b < 0x80; ++b)
-            visit(static_cast<unsigned char>(b), char16_t(b));
+        for (int b = 0; b < 0x80; ++b) {
+            const unsigned char byte[1] = {static_cast<unsigned char>(b)};
+            visit(byte, 1, char16_t(b));
+        }
         for (int first = 0; first < rowSize; ++first) {
-            const auto lead = static_cast<unsigned char>(0xA1 + first);
+            const auto a = static_cast<unsigned char>(0xA1 + first);
+            const unsigned char kana[2] = {SingleShift2, a};
             if (m_halfWidth[size_t(first)] != 0)
-                visit(SingleShift2, m_halfWidth[size_t(first)]);
+                visit(kana, 2, m_halfWidth[size_t(first)]);
             for (int second = 0; second < rowSize; ++second) {
+                const auto b = static_cast<unsigned char>(0xA1 + second);
                 const size_t at = size_t(first * rowSize + second);
+                const unsigned char pair[2] = {a, b};
+                const unsigned char triple[3] = {SingleShift3, a, b};
                 if (m_pairs[at] != 0)
-                    visit(lead, m_pairs[at]);
+                    visit(pair, 2, m_pairs[at]);
                 if (m_triples[at] != 0)
-                    visit(SingleShift3, m_triples[at]);
+                    visit(triple, 3, m_triples[at]);
             }
         }
     }
