@@ -41,7 +41,7 @@ const EncodingBox encodingBoxes[5] = {
     {"ChkEncoding(0)", "UTF-8", TextEncodings::Utf8},
     {"ChkEncoding(1)", "Shift_JIS", TextEncodings::Cp932},
     {"ChkEncoding(2)", "EUC-JP", TextEncodings::EucJp},
-    {"ChkEncoding(3)", "JIS (ISO-2022-JP)", TextEncodings::Jis},
+    {"ChkEncoding(3)", "ISO-2022-JP", TextEncodings::Jis},
     {"ChkEncoding(4)", "UTF-16", TextEncodings::Utf16},
 };
 
@@ -243,26 +243,26 @@ void CriteriaPanel::setupArchiveFrame(QGroupBox *frame)
 // the left, the encodings file contents are read in on the right.
 void CriteriaPanel::setupMatchingFrame(QGroupBox *frame)
 {
-    ChkFoldWidth = placeCheckBox(frame, "ChkFoldWidth", QStringLiteral("全角と半角を区別しない(&W)"), 240, 240, 3135);
+    ChkFoldWidth = placeCheckBox(frame, "ChkFoldWidth", QStringLiteral("全角と半角を区別しない(&W)"), 240, 240, 3540);
     DescribeControl(ChkFoldWidth, QStringLiteral("全角と半角を区別しない"),
                     QStringLiteral("ＡＢＣとABC、ｶﾞとガを同じ文字とみなす（名前と含まれる文字列）"));
     ChkFoldKana = placeCheckBox(frame, "ChkFoldKana", QStringLiteral("ひらがなとカタカナを区別しない(&K)"), 240, 600,
-                                3135);
+                                3540);
     DescribeControl(ChkFoldKana, QStringLiteral("ひらがなとカタカナを区別しない"),
                     QStringLiteral("かなとカナを同じ文字とみなす（名前と含まれる文字列）"));
     ChkIgnoreCase = placeCheckBox(frame, "ChkIgnoreCase", QStringLiteral("大文字と小文字を区別しない(&U)"), 240, 960,
-                                  3135);
+                                  3540);
     DescribeControl(ChkIgnoreCase, QStringLiteral("大文字と小文字を区別しない"),
                     QStringLiteral("含まれる文字列の大文字と小文字を同じ文字とみなす（名前はいつも区別しない）"));
 
-    FrmEncoding = PlaceControl<QGroupBox>(frame, "FrmEncoding", 3480, 120, 3375, 1335);
+    FrmEncoding = PlaceControl<QGroupBox>(frame, "FrmEncoding", 3900, 120, 2955, 1335);
     FrmEncoding->setTitle(QStringLiteral("含まれる文字列の文字コード"));
     DescribeControl(FrmEncoding, FrmEncoding->title(),
                     QStringLiteral("ファイルの内容を読む文字コード。ファイルごとに合うものが選ばれる"));
     for (size_t i = 0; i < ChkEncoding.size(); ++i) {
         const EncodingBox &box = encodingBoxes[i];
-        QCheckBox *check = placeCheckBox(FrmEncoding, box.name, QString::fromUtf8(box.caption), i < 3 ? 240 : 1680,
-                                         300 + int(i % 3) * 300, 1455);
+        QCheckBox *check = placeCheckBox(FrmEncoding, box.name, QString::fromUtf8(box.caption), i < 3 ? 120 : 1500,
+                                         300 + int(i % 3) * 300, i < 3 ? 1335 : 1395);
         DescribeControl(check, check->text());
         ChkEncoding[i] = check;
     }
