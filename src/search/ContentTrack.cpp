@@ -1,26 +1,13 @@
 #include "search/ContentTrack.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+
+#include "util/AsciiRun.h"
 
 namespace {
 
 constexpr unsigned char Escape = 0x1B;
-
-bool allBelow0x80(const unsigned char *data, size_t size)
-{
-    uint64_t seen = 0;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, data + i, sizeof word);
-        seen |= word;
-    }
-    for (; i < size; ++i)
-        seen |= data[i];
-    return (seen & 0x8080808080808080ULL) == 0;
-}
 
 // Reads characters from `from` on and compares them, folded, with the
 // needle's, in each kind still wanted; true for a kind once all compared
@@ -289,7 +276,7 @@ void ContentTrack::foundAt(const ScanBlock &block, size_t at, std::array<bool, 2
 void ContentTrack::scanJis(const ScanBlock &block)
 {
     const unsigned char *fresh = block.data + block.size - block.fresh;
-    if (!allBelow0x80(fresh, block.fresh)) {
+    if (!asciirun::allBelow0x80(fresh, block.fresh)) {
         m_ruledOut = true;
         return;
     }

@@ -3,43 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/AsciiRun.h"
 #include "util/EucJp.h"
 
 namespace {
 
 constexpr unsigned char Escape = 0x1B;
-
-bool allBelow0x80(const unsigned char *data, size_t size)
-{
-    constexpr uint64_t highBits = 0x8080808080808080ULL;
-    uint64_t seen = 0;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, data + i, sizeof word);
-        seen |= word;
-    }
-    for (; i < size; ++i)
-        seen |= data[i];
-    return (seen & highBits) == 0;
-}
-
-// Skips bytes below 0x80 eight at a time; returns where the first other one is.
-size_t skipAscii(const unsigned char *data, size_t from, size_t size)
-{
-    constexpr uint64_t highBits = 0x8080808080808080ULL;
-    size_t i = from;
-    while (i + 8 <= size) {
-        uint64_t word;
-        std::memcpy(&word, data + i, sizeof word);
-        if (word & highBits)
-            break;
-        i += 8;
-    }
-    while (i < size && data[i] < 0x80)
-        ++i;
-    return i;
-}
 
 // How much a character read as EUC-JP looks like Japanese text: kana most,
 // then punctuation, full-width letters and digits and level-1 kanji; level-2
@@ -106,7 +75,7 @@ void EncodingDetector::feedStart(const unsigned char *data, size_t size)
 
 void EncodingDetector::feedSevenBit(const unsigned char *data, size_t size)
 {
-    if (!allBelow0x80(data, size)) {
+    if (!asciirun::allBelow0x80(data, size)) {
         m_sevenBit = false;
         return;
     }
@@ -156,7 +125,7 @@ void EncodingDetector::feedEucJp(const unsigned char *data, size_t size)
     size_t i = 0;
     while (i < size && m_eucValid) {
         if (m_eucHeldCount == 0) {
-            i = skipAscii(data, i, size);
+            i = asciirun::skip(data, i, size);
             if (i == size)
                 return;
             if (eucjp::characterLength(data[i]) == 0) {
@@ -193,7 +162,7 @@ void EncodingDetector::feedCp932(const unsigned char *data, size_t size)
     size_t i = 0;
     while (i < size) {
         if (m_pendingLead < 0) {
-            const size_t text = skipAscii(data, i, size);
+            const size_t text = asciirun::skip(data, i, size);
             m_afterEucKana = m_afterEucKana && text == i;
             i = text;
             if (i == size)
