@@ -194,7 +194,7 @@ bool ContentScan::finish()
     const ScanBlock block = currentBlock(true);
     forEachTrack([&](ContentTrack &track) {
         if (inTheRunning(track))
-            track.finish(block);
+            track.scan(block);
     });
     bool anyFound = false;
     bool allFound = true;

@@ -150,29 +150,13 @@ void ContentTrack::scan(const ScanBlock &block)
         break;
     case TextNeedle::Method::Stream:
         stream(block);
+        if (block.final)
+            finishStreaming();
         break;
     case TextNeedle::Method::Jis:
-        scanJis(block);
-        break;
-    case TextNeedle::Method::Absent:
-    case TextNeedle::Method::Bytes:
-        break;
-    }
-}
-
-void ContentTrack::finish(const ScanBlock &block)
-{
-    if (m_ruledOut || foundInEveryKind())
-        return;
-    switch (m_form.method) {
-    case TextNeedle::Method::Verify:
-        scanCandidates(block);
-        break;
-    case TextNeedle::Method::Stream:
-        finishStreaming();
-        break;
-    case TextNeedle::Method::Jis:
-        if (m_escaped)
+        if (!block.final)
+            scanJis(block);
+        else if (m_escaped)
             finishStreaming();
         else
             scanAsciiCandidates(block, block.size);

@@ -52,10 +52,9 @@ public:
 
     // A hit of the Bytes form at data[at]: counts when it starts a character.
     void takeBytesHit(const ScanBlock &block, size_t at);
-    // Looks through the new bytes (and candidates left from the last block).
+    // Looks through the new bytes (and candidates left from the last block);
+    // a final block ends the file (its bytes were scanned already).
     void scan(const ScanBlock &block);
-    // The file has ended after the last block scanned.
-    void finish(const ScanBlock &block);
 
 private:
     struct Streaming {

@@ -64,6 +64,21 @@ void appendUtf16(QByteArray &bytes, char16_t unit, bool little)
     bytes.append(little ? high : low);
 }
 
+// The characters' byte forms in a table, one after another; nothing when
+// some character has none or several.
+template <typename FormOf>
+std::optional<QByteArray> uniqueForms(const QString &text, FormOf &&formOf)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        const auto form = formOf(c.unicode());
+        if (!form || form->ambiguous)
+            return std::nullopt;
+        bytes.append(reinterpret_cast<const char *>(form->bytes.data()), form->length);
+    }
+    return bytes;
+}
+
 // The one byte form of an unfolded text, or nothing when some character has
 // none or several.
 std::optional<QByteArray> byteForm(TextEncoding encoding, const QString &text)
@@ -78,26 +93,10 @@ std::optional<QByteArray> byteForm(TextEncoding encoding, const QString &text)
             appendUtf16(bytes, c.unicode(), encoding == TextEncoding::Utf16Le);
         return bytes;
     }
-    case TextEncoding::Cp932: {
-        QByteArray bytes;
-        for (QChar c : text) {
-            const auto form = cp932::TokenTable::instance().encodingOf(c.unicode());
-            if (!form || form->ambiguous)
-                return std::nullopt;
-            bytes.append(form->bytes.data(), form->length);
-        }
-        return bytes;
-    }
-    case TextEncoding::EucJp: {
-        QByteArray bytes;
-        for (QChar c : text) {
-            const auto form = eucjp::Table::instance().encodingOf(c.unicode());
-            if (!form || form->ambiguous)
-                return std::nullopt;
-            bytes.append(reinterpret_cast<const char *>(form->bytes.data()), form->length);
-        }
-        return bytes;
-    }
+    case TextEncoding::Cp932:
+        return uniqueForms(text, [](char16_t c) { return cp932::TokenTable::instance().encodingOf(c); });
+    case TextEncoding::EucJp:
+        return uniqueForms(text, [](char16_t c) { return eucjp::Table::instance().encodingOf(c); });
     case TextEncoding::Iso2022Jp:
         break;
     }

@@ -117,22 +117,28 @@ frmSearchParty *startAsTheProgram(const StartOptions &options = {})
     return nullptr;
 }
 
-// Starts up as vemo-search does, runs one search and stays open for a
-// screenshot until it is killed.
+// Searches the folder and its subfolders by the pattern, then stays open for
+// a screenshot until the process is killed.
+int searchThenStay(frmSearchParty &window, const QString &root, const QString &pattern)
+{
+    child<QLineEdit>(window, "SearchName")->setText(pattern);
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+    QTest::qWait(500);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// Starts up as vemo-search does and runs one search.
 int searchAndStay(const QString &root, const QString &pattern)
 {
     frmSearchParty *window = startAsTheProgram();
     window->resize(760, 330);
     if (!QTest::qWaitForWindowExposed(window))
         return 4;
-    child<QLineEdit>(*window, "SearchName")->setText(pattern);
-    child<QLineEdit>(*window, "SearchPath")->setText(root);
-    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
-    QTest::qWait(500);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    return QApplication::exec();
+    return searchThenStay(*window, root, pattern);
 }
 
 // With the criteria panel on its 詳細 page, width and kana folded and EUC-JP
@@ -149,15 +155,8 @@ int detailPageAndStay(const QString &root)
     tabs->setCurrentIndex(tabs->count() - 1);
     for (const char *box : {"ChkFoldWidth", "ChkFoldKana", "ChkEncoding(2)", "ChkEncoding(3)"})
         child<QCheckBox>(*window, box)->setChecked(true);
-    child<QLineEdit>(*window, "SearchName")->setText(QStringLiteral("*"));
-    child<QLineEdit>(*window, "SearchPath")->setText(root);
     commitText(child<QLineEdit>(*window, "txtKenStr"), QStringLiteral("ぎじろく"));
-    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
-    QTest::qWait(500);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    return QApplication::exec();
+    return searchThenStay(*window, root, QStringLiteral("*"));
 }
 
 // The companion link and the ways the program ends, started as vemo-search
