@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A short libFuzzer run of every fuzz target (each plugin's listing and
 # extraction, the LZH header reading, the command-line parser, the lsar
-# listing reader, our reduce decoder, the metafile player), built with clang
-# in build-fuzz/.
+# listing reader, our reduce decoder, the metafile player, the Japanese text
+# decoders), built with clang in build-fuzz/.
 # VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
 # The seed is fixed so that a test run explores the same inputs on every
@@ -99,6 +99,15 @@ for encoding in "-b 16" "-b 8 -e unsigned-integer" "-b 24" "-e floating-point -b
 done
 sox -n -r 8000 -c 1 -e gsm-full-rate "$seeds/wave_reader/gsm.wav" synth 0.05 sine 440 2>/dev/null || true
 run fuzz_wave_reader wave_reader "$short"
+
+# The Japanese text decoders, each against ICU's or Qt's.
+mkdir -p "$seeds/euc_jp" "$seeds/iso_2022_jp" "$seeds/utf16"
+printf '\x03\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf\x8e\xc3\x8e\xde\x8f\xb0\xa1' >"$seeds/euc_jp/kana"
+printf '\x03\x04\x24\x22\x30\x21\x02\x03\x31\x32\x33\x06\x00\x05\x02\x30\x21' >"$seeds/iso_2022_jp/sets"
+printf '\xff\xfe\xe5\x65\x2c\x67\x3d\xd8\x00\xde' >"$seeds/utf16/pair"
+for decoder in euc_jp iso_2022_jp utf16; do
+    run "fuzz_$decoder" "$decoder" "$short"
+done
 
 # The result filter's fuzzers come with their own runner; run it here unless
 # a step of its own does.

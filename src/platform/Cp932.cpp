@@ -25,13 +25,16 @@ bool endsInLoneLeadByte(QByteArrayView bytes)
 }
 
 // A run without the swapped control codes: the only SUB (U+001A) that ICU
-// can write there is its mark for a byte it cannot map.
+// can write there is its mark for a byte it cannot map, and U+FFFD its mark
+// for a pair it cannot; no code page 932 character is either. The marks, not
+// hasError(), tell faults: Qt 6.4 keeps an ICU decoder's error through
+// resetState(), so every later text would read as faulty too.
 QString decodeRun(QByteArrayView run, bool &failed)
 {
     thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
     decoder.resetState();
     QString text = decoder.decode(run);
-    if (decoder.hasError())
+    if (text.contains(QChar::ReplacementCharacter))
         failed = true;
     if (text.contains(QChar(0x1A))) {
         text.replace(QChar(0x1A), QChar::ReplacementCharacter);

@@ -381,7 +381,7 @@ void ReadAhead::Shared::uncharge(Node &node)
 ReadAhead::KindOnlyReading::KindOnlyReading(const Settings &settings)
 {
     if (settings.criteria && settings.nameOnly)
-        names.emplace(settings.criteria->NamePattern);
+        names.emplace(settings.criteria->NamePattern, settings.criteria->Matching.nameFolding());
     rule = {names ? &*names : nullptr, settings.kindsOnly};
 }
 

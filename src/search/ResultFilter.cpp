@@ -9,7 +9,8 @@
 
 struct ResultFilter::Impl {
     Impl(const SearchCriteria &criteria, const QString &text)
-        : criteria(criteria), pattern(criteria.NamePattern), contained(text), text(text)
+        : criteria(criteria), pattern(criteria.NamePattern, criteria.Matching.nameFolding()),
+          contained(text, criteria.Matching), text(text)
     {
     }
 

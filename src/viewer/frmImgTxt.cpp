@@ -39,6 +39,8 @@ constexpr int PictureLeft = 0;
 // neither exhaust memory nor hold the window for long.
 constexpr qint64 TextPreviewBytes = 64LL * 1024 * 1024;
 
+const QString ViewerCaption = QStringLiteral("Vemo  ビューワ");
+
 const QString JapaneseFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QColor DarkBlue(0, 0, 0xC0);
 // Windows' default colour of active window borders (system colour 10).
@@ -147,7 +149,7 @@ QWidget *placePanel(QWidget *parent, const char *name, int width, int height)
 
 frmImgTxt::frmImgTxt(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle(QStringLiteral("Vemo  ビューワ"));
+    setWindowTitle(ViewerCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(JapaneseFace, 9));
     move(ScreenTwips::toPixelsX(OuterLeft), ScreenTwips::toPixelsY(OuterTop));
@@ -401,6 +403,7 @@ void frmImgTxt::ImageTextPrint(const QString &path)
     closeAnimation();
     for (QWidget *panel : std::initializer_list<QWidget *>{picInfo, picCntBmp, Text1, picCntWav, picCntAvi})
         panel->hide();
+    setWindowTitle(ViewerCaption);
     if (path.isEmpty())
         return;
     ShowFileInfo(path);
@@ -411,8 +414,7 @@ void frmImgTxt::ImageTextPrint(const QString &path)
         showPicture(path);
         break;
     case FileKind::Text:
-        m_textFeeder->setText(VemoModule::ReadWholeFileHead(path, TextPreviewBytes));
-        Text1->show();
+        showText(path);
         break;
     case FileKind::Wave:
         picCntWav->show();
@@ -424,6 +426,16 @@ void frmImgTxt::ImageTextPrint(const QString &path)
         picInfo->show();
         break;
     }
+}
+
+// The text in whichever Japanese encoding it is written, named in the caption.
+void frmImgTxt::showText(const QString &path)
+{
+    const DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
+    m_textFeeder->setText(decoded.text);
+    if (decoded.encoding)
+        setWindowTitle(ViewerCaption + QStringLiteral(" - ") + encodingName(*decoded.encoding));
+    Text1->show();
 }
 
 void frmImgTxt::showPicture(const QString &path)

@@ -70,6 +70,7 @@ private:
     void Form_Resize();
     void Form_Unload();
 
+    void showText(const QString &path);
     void showPicture(const QString &path);
     void showVideo(const QString &path);
     void ShowFileInfo(const QString &path);

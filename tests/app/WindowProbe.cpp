@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -121,9 +122,9 @@ int answerMessagesDuringSearch(frmSearchParty &window, const QString &root)
     return 0;
 }
 
-frmSearchParty *startAsTheProgram()
+frmSearchParty *startAsTheProgram(const StartOptions &options = {})
 {
-    MainModule::Main(StartOptions{});
+    MainModule::Main(options);
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *found = qobject_cast<frmSearchParty *>(top))
             return found;
@@ -197,6 +198,28 @@ int menuAndStay(const QString &root, const QString &pattern)
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &event);
     });
+    return runToTheEnd();
+}
+
+// With the criteria panel on its 詳細 page, width and kana folded and EUC-JP
+// read too, after a search by those; stays open for a screenshot.
+int detailPageAndStay(const QString &root)
+{
+    StartOptions options;
+    options.criteria = true;
+    frmSearchParty *window = startAsTheProgram(options);
+    window->resize(760, window->height() + 40);
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
+    auto *tabs = window->findChild<QTabBar *>();
+    tabs->setCurrentIndex(tabs->count() - 1);
+    for (const char *box : {"ChkFoldWidth", "ChkFoldKana", "ChkEncoding(2)", "ChkEncoding(3)"})
+        child<QCheckBox>(*window, box)->setChecked(true);
+    commitText(child<QLineEdit>(*window, "txtKenStr"), QStringLiteral("ぎじろく"));
+    searchBelow(*window, root, QStringLiteral("*"));
+    QTest::qWait(500);
+    std::printf("ready\n");
+    std::fflush(stdout);
     return runToTheEnd();
 }
 
@@ -290,6 +313,8 @@ int main(int argc, char *argv[])
         return rememberAndClose(args[2]);
     if (args.value(1) == QStringLiteral("restore-and-stay"))
         return restoreAndStay();
+    if (args.value(1) == QStringLiteral("detail-page-and-stay") && args.size() == 3)
+        return detailPageAndStay(args[2]);
     for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay"}) {
         if (args.value(1) == QString::fromLatin1(ending))
             return runEnding(args[1], args.value(2));
@@ -305,6 +330,6 @@ int main(int argc, char *argv[])
         return answerMessagesDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | close-now | send-quit | signal-during-search FOLDER | stay\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | detail-page-and-stay FOLDER | close-now | send-quit | signal-during-search FOLDER | stay\n");
     return 2;
 }

@@ -69,6 +69,8 @@ completion() {
 # The number after --threads is no pattern: the folder comes next.
 [[ $(completion vemo-find --threads 2 '*' "$scratch/tr") == "$scratch/tree" ]] ||
     fail "completion after --threads: $(completion vemo-find --threads 2 '*' "$scratch/tr")"
+[[ $(completion vemo-find --encodings eucjp,ut) == "eucjp,utf8 eucjp,utf16" ]] || fail "completion of an encoding list"
+[[ $(completion vemo-find --fold-k) == --fold-kana ]] || fail "completion of --fold-k"
 
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null || fail "AppStream data"

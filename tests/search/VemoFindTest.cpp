@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ChildProgram.h"
+#include "EncodedText.h"
 #include "TreeMaker.h"
 
 namespace {
@@ -63,6 +64,8 @@ TEST_F(VemoFindTest, ExitStatusAndMessages)
         {{"--archives", "lzh,foo", "*", root()}, 2, "--archives"},
         {{"--date-from", "2021/13/01", "*", root()}, 2, "--date-from"},
         {{"--attr-mode", "x", "*", root()}, 2, "--attr-mode"},
+        {{"--encodings", "utf8,ebcdic", "*", root()}, 2, "--encodings"},
+        {{"--encodings", "", "*", root()}, 2, "--encodings"},
         {{"--help"}, 0, ""},
         {{"--version"}, 0, ""},
     };
@@ -167,6 +170,39 @@ TEST_F(VemoFindTest, FileChangingSizeWhileItIsRead)
     }
     stop = true;
     writer.join();
+}
+
+// The Japanese options end to end: every encoding's file found only when
+// asked for, the foldings in names and in contents.
+TEST_F(VemoFindTest, JapaneseEncodingsAndFoldings)
+{
+    const QString text = QStringLiteral("カタカナの議事録\nNeedle\n");
+    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Cp932, TextEncoding::EucJp,
+                                        TextEncoding::Iso2022Jp, TextEncoding::Utf16Le, TextEncoding::Utf16Be})
+        write(encodingName(encoding) + QStringLiteral(".txt"), *testsupport::encodedAs(text, encoding));
+    write(QStringLiteral("ﾃﾞｰﾀ.txt"), "x");
+    const auto names = [&](QStringList args) {
+        QStringList found;
+        for (const QString &line : runVemoFind(args << QStringLiteral("*") << root()).out.split(u'\n', Qt::SkipEmptyParts))
+            found << line.section(u'\t', 0, 0);
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(names({"-c", "議事録"}), QStringList({"Shift_JIS.txt", "UTF-8.txt"}));
+    EXPECT_EQ(names({"-c", "議事録", "--encodings", "all"}).size(), 6);
+    EXPECT_EQ(names({"-c", "議事録", "--encodings", "eucjp,utf16"}),
+              QStringList({"EUC-JP.txt", "UTF-16BE.txt", "UTF-16LE.txt"}));
+    EXPECT_EQ(names({"-c", "かたかな", "--encodings", "all"}), QStringList());
+    EXPECT_EQ(names({"-c", "かたかな", "--fold-kana", "--encodings", "all"}).size(), 6);
+    // ASCII reads the same as code page 932 or UTF-8; UTF-16 does not.
+    EXPECT_EQ(names({"-c", "ＮＥＥＤＬＥ", "--fold-width", "--ignore-case"}),
+              QStringList({"EUC-JP.txt", "ISO-2022-JP.txt", "Shift_JIS.txt", "UTF-8.txt"}));
+    EXPECT_EQ(names({"-c", "ＮＥＥＤＬＥ", "--fold-width"}), QStringList());
+
+    const FindRun folded = runVemoFind({"--fold-width", "データ*", root()});
+    EXPECT_EQ(folded.code, 0);
+    EXPECT_TRUE(folded.out.startsWith(QStringLiteral("ﾃﾞｰﾀ.txt\t"))) << qPrintable(folded.out);
+    EXPECT_EQ(runVemoFind({"データ*", root()}).code, 1);
 }
 
 TEST_F(VemoFindTest, LocationWhoseNameIsNotUtf8)

@@ -14,6 +14,7 @@
 
 #include "controls/ScreenTwips.h"
 #include "viewer/TextFeeder.h"
+#include "EncodedText.h"
 #include "ViewerTestSupport.h"
 #include "WaitUntil.h"
 
@@ -242,6 +243,31 @@ TEST(ViewerText, JapaneseTextInEitherEncoding)
     ui.viewer().ImageTextPrint(ui.folder() + QStringLiteral("/missing.txt"));
     EXPECT_EQ(ui.visiblePanel(), QStringLiteral("Text1"));
     EXPECT_EQ(plainText(ui), QString());
+}
+
+// Each text in its own encoding, named in the caption while it shows.
+TEST(ViewerText, EveryJapaneseEncodingReadsAndIsNamed)
+{
+    ViewerHarness ui;
+    const QString text = QStringLiteral("議事録（第３回）\nﾃﾞｰﾀ確認\n");
+    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Cp932, TextEncoding::EucJp,
+                                        TextEncoding::Iso2022Jp, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        SCOPED_TRACE(encodingName(encoding).toStdString());
+        // ICU writes no JIS X 0201 katakana in ISO-2022-JP: leave them out there.
+        const QString written = encoding == TextEncoding::Iso2022Jp ? text.left(9) : text;
+        const QString path = ui.write(encodingName(encoding) + QStringLiteral(".txt"),
+                                      *testsupport::encodedAs(written, encoding));
+        ui.viewer().ImageTextPrint(path);
+        EXPECT_EQ(plainText(ui), written);
+        EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ - ") + encodingName(encoding));
+    }
+    // A log cut in its last character reads as UTF-8 still.
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("cut.txt"), "起動しました\n\xE7\xB5"));
+    EXPECT_EQ(plainText(ui), QStringLiteral("起動しました\n"));
+    EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ - UTF-8"));
+    // Any other kind of file goes back to the plain caption.
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("other.bin"), "x"));
+    EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ"));
 }
 
 TEST(ViewerText, LongTextArrivesWholeAndTheNextPreviewReplacesIt)

@@ -1,4 +1,4 @@
-#include "search/Utf8Validator.h"
+#include "util/Utf8Validator.h"
 
 #include <cstdint>
 #include <cstring>

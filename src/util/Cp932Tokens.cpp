@@ -1,4 +1,4 @@
-#include "search/Cp932Tokens.h"
+#include "util/Cp932Tokens.h"
 
 #include "platform/Cp932.h"
 

@@ -13,6 +13,10 @@ public:
     bool validSoFar() const { return !m_invalid; }
     // The whole stream, now ended, was valid.
     bool validAtEnd() const { return !m_invalid && m_need == 0; }
+    // The stream, now ended, is read as UTF-8 text: valid, or valid but for a
+    // last character cut off, as a log cut while it was written is. The one
+    // place that says so; that character is left out of the text.
+    bool countsAsUtf8() const { return !m_invalid; }
 
 private:
     size_t skipCommonSequences(const unsigned char *data, size_t size) const;

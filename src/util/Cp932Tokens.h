@@ -75,6 +75,31 @@ public:
     };
     std::optional<Encoding> encodingOf(char16_t unit) const;
 
+    // visit(bytes, length, token) for every character: singles, pairs, a lead
+    // byte alone before a byte that is no trail byte, and a lead byte ending
+    // the file (those two of length 1).
+    template <typename Visit>
+    void forEachToken(Visit &&visit) const
+    {
+        for (int b = 0; b < 256; ++b) {
+            const unsigned char byte[1] = {static_cast<unsigned char>(b)};
+            if (!isLeadByte(byte[0]))
+                visit(byte, 1, m_single[size_t(b)]);
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            unsigned char bytes[2] = {static_cast<unsigned char>(lead), 0};
+            if (!isLeadByte(bytes[0]))
+                continue;
+            for (int trail = 0; trail < 256; ++trail) {
+                bytes[1] = static_cast<unsigned char>(trail);
+                if (isTrailByte(bytes[1]))
+                    visit(bytes, 2, m_pair[size_t(leadIndex(bytes[0]) * 256 + trail)]);
+            }
+            visit(bytes, 1, m_leadAlone[size_t(leadIndex(bytes[0]))]);
+            visit(bytes, 1, m_leadAtEnd[size_t(leadIndex(bytes[0]))]);
+        }
+    }
+
 private:
     TokenTable();
     static int leadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
