@@ -453,8 +453,7 @@ void frmSearchParty::ClosingSequence()
     DateFromPicker.reset();
     DateToPicker.reset();
     SearchAnimation.reset();
-    if (FileViewerModule::IsFileViewerRunning())
-        FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
+    FileViewerModule::QuitFileViewer();
     VemoModule::DeleteFolder(MainModule::WorkFolder());
 }
 

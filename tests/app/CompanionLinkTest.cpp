@@ -37,7 +37,8 @@ constexpr const char *testTimeoutMs = "400";
 // as told.
 class CompanionPeer {
 public:
-    enum class Answer { Acknowledge, Silent, Refuse, Flood, HangUp };
+    // Slow: acknowledges one byte at a time, a fifth of the time-out apart.
+    enum class Answer { Acknowledge, Silent, Refuse, Flood, HangUp, Slow };
 
     CompanionPeer(const QString &runtimeFolder, Answer answer) : m_answer(answer)
     {
@@ -104,6 +105,13 @@ private:
             break;
         case Answer::Flood:
             socket.write(QByteArray(1 << 20, 'A'));
+            break;
+        case Answer::Slow:
+            for (const char byte : QByteArrayLiteral("ACK\n")) {
+                QThread::msleep(QByteArray(testTimeoutMs).toInt() / 5);
+                socket.write(&byte, 1);
+                socket.flush();
+            }
             break;
         case Answer::Silent:
         case Answer::HangUp:
@@ -306,6 +314,20 @@ TEST_F(ProgramEndingTest, ClosingTellsTheRunningCompanionToQuit)
     const QStringList pokes{emptyPoke, emptyPoke, quitPoke};
     EXPECT_EQ(peer.requests(), initiate + pokes);
     EXPECT_FALSE(QDir(workFolder()).exists());
+    EXPECT_FALSE(QFile::exists(lanthoRecord()));
+}
+
+// Each step of a slow companion is answered within the time-out, but the
+// conversation at closing has only one time-out in all: it ends before Quit.
+TEST_F(ProgramEndingTest, ClosingWaitsForASlowCompanionOnceInAll)
+{
+    CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Slow);
+    int exitCode = -1;
+    EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
+    EXPECT_EQ(exitCode, 0);
+    const QStringList requests = peer.requests();
+    EXPECT_FALSE(requests.contains(quitPoke)) << requests.join(u',').toStdString();
+    EXPECT_LE(requests.size(), 2) << requests.join(u',').toStdString();
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
 }
 
