@@ -2,7 +2,10 @@
 
 #include <optional>
 
+#include <QByteArrayList>
 #include <QString>
+
+#include "platform/UniqueFd.h"
 
 namespace platform {
 
@@ -10,6 +13,12 @@ namespace platform {
 // it stays below it: no ".." and no absolute name, no link on the way or at
 // the end, and a file or folder there now. Nothing otherwise. Empty and "."
 // components are dropped, as the archiver plugins drop them when writing.
+// A held private folder is entered through its descriptor, not by its name.
 std::optional<QString> resolveBelowFolder(const QString &folder, const QString &innerPath);
+
+// The folder reached from folderFd through the raw components, each opened
+// with O_NOFOLLOW; invalid when one is missing, a link, not a folder or "..".
+// No components give a descriptor of folderFd's own.
+UniqueFd openFolderBelow(int folderFd, const QByteArrayList &components);
 
 } // namespace platform
