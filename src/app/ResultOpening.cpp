@@ -1,31 +1,53 @@
 #include "app/ResultOpening.h"
 
-#include "archive/Archiver.h"
+#include "app/EntryExtraction.h"
+#include "app/ResultSteps.h"
+#include "archive/ArchiverMessages.h"
+#include "search/ResultItem.h"
 #include "util/FileOperation.h"
-#include "app/MainModule.h"
-#include "app/findlist/ResultRows.h"
-#include "util/VemoModule.h"
 
 namespace ResultOpening {
+namespace {
 
-void OpenResult(quintptr hwnd, const ResultItem &item, const Archiver::MessageFunction &messageBox)
+// Opens what an extraction gave, or says why there is nothing to open.
+EntryExtraction::Done openOrSayWhy(const Archiver::MessageFunction &messageBox, void (*open)(const QString &))
 {
-    const QString &workFolder = MainModule::WorkFolder();
+    return [messageBox, open](const std::optional<QString> &extracted, const QString &failure) {
+        if (extracted)
+            open(*extracted);
+        else if (!failure.isEmpty())
+            messageBox(failure, ArchiverMessages::ErrorCaption());
+    };
+}
+
+void openFile(const QString &path)
+{
+    FileOperation::ShellOpen(path, QString());
+}
+
+} // namespace
+
+void OpenResult(const Opener &opener, const ResultItem &item)
+{
     const QString fullPath = item.text[1] + item.text[0];
     if (item.text[2] == FileOperation::FolderSizeText()) {
-        FileOperation::OpenFolderWindow(fullPath);
+        opener.steps.add([fullPath] { FileOperation::OpenFolderWindow(fullPath); });
     } else if (!item.tag.isEmpty()) {
-        Archiver::ExtractEntries(hwnd, item.text[1], item.text[0], workFolder, messageBox);
-        // Only what the extraction could have written inside the work folder.
-        if (const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]))
-            FileOperation::ShellOpen(*extracted, QString());
+        ExtractAndOpen(opener, item);
+        return;
     } else if (FileOperation::GetExtension(fullPath) != QStringLiteral("LZH")) {
-        FileOperation::ShellOpen(fullPath, QString());
+        opener.steps.add([fullPath] { openFile(fullPath); });
     } else {
-        VemoModule::DeleteFolder(workFolder);
-        Archiver::ExtractLzh(hwnd, fullPath, workFolder, QStringLiteral("*.*"), messageBox);
-        FileOperation::OpenFolderWindow(workFolder);
+        EntryExtraction::AddWholeLzh(opener.steps, opener.hwnd, fullPath, opener.messageBox,
+                                     openOrSayWhy(opener.messageBox, &FileOperation::OpenFolderWindow));
     }
+    opener.steps.run();
+}
+
+void ExtractAndOpen(const Opener &opener, const ResultItem &item)
+{
+    EntryExtraction::Add(opener.steps, opener.hwnd, item, opener.messageBox, openOrSayWhy(opener.messageBox, &openFile));
+    opener.steps.run();
 }
 
 } // namespace ResultOpening

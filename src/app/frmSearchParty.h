@@ -17,9 +17,12 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class CriteriaPanel;
+class ExtractionQueue;
 class FindListModel;
 class FindListView;
 class ResultFilter;
+struct ResultItem;
+class ResultSteps;
 class cAnimate;
 class cDateTimePicker;
 class cTabStrip;
@@ -75,6 +78,7 @@ private:
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override;
     void RepaintFindList();
     void FindListClick();
+    void addPreviewStep(const ResultItem &item);
     void FindList_DblClick();
     QModelIndexList selectedRowsInListOrder() const;
     void SelectFirstItem();
@@ -82,6 +86,7 @@ private:
     void txtKenStr_Change();
 
     void yieldToEvents();
+    void waitForExtractions();
     void showMessage(const QString &text, const QString &caption);
     // The walker's and the archive module's messages, shown over this window.
     cFindFile::MessageFunction messageBox();
@@ -112,6 +117,12 @@ private:
     QLabel *m_panels[2] = {};
     QLineEdit *DDESendFV = nullptr;
     CriteriaPanel *TabBase = nullptr;
+
+    // The archive entries taken out for previews and double-clicks; the
+    // steps refer to the queue, so they go first.
+    std::unique_ptr<ExtractionQueue> m_extractions;
+    std::unique_ptr<ResultSteps> m_previewSteps;
+    std::unique_ptr<ResultSteps> m_openSteps;
 
     std::unique_ptr<cFindFile> clsFindFile;
     std::unique_ptr<cDateTimePicker> DateFromPicker;

@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -41,6 +42,28 @@ void writeFileGrid(const QString &root, int folders, int filesPerFolder, const Q
         for (int i = 0; i < filesPerFolder; ++i)
             writeFile(root, pattern.arg(f).arg(i), content);
     }
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QStringList workFoldersIn(const QString &cache)
+{
+    return QDir(cache + QStringLiteral("/vemo-search")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_answered << box->windowTitle() + u'|' + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    m_timer.start(10);
 }
 
 QDialog *shownFolderChooser()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "viewer/frmImgTxt.h"
 #include "app/frmSearchParty.h"
@@ -40,6 +42,26 @@ void makeFolder(const QString &root, const QString &relativePath);
 // folder's number for %1 and the file's for %2, each holding content.
 void writeFileGrid(const QString &root, int folders, int filesPerFolder, const QString &pattern,
                    const QByteArray &content = {});
+
+// Runs the event loop until condition holds; false when it still does not
+// after timeoutMs.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 60000);
+
+// The work folders that copies of the program have in cache (names in
+// cache/vemo-search/).
+QStringList workFoldersIn(const QString &cache);
+
+// Answers each modal message box that shows with OK, noting it as "caption|text".
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer();
+    const QStringList &answered() const { return m_answered; }
+    QStringList take() { return std::exchange(m_answered, {}); }
+
+private:
+    QTimer m_timer;
+    QStringList m_answered;
+};
 
 // The folder chooser while it shows, or null.
 QDialog *shownFolderChooser();

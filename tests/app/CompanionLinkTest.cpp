@@ -267,11 +267,10 @@ protected:
         apptest::writeFile(m_programFolder.path(), QStringLiteral("Lantho"),
                            "#!/bin/sh\necho started > \"$VEMO_LANTHO_RECORD\"\n");
         QFile::setPermissions(m_programFolder.filePath(QStringLiteral("Lantho")), QFile::ReadOwner | QFile::ExeOwner);
-        apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
     }
 
     QString probe() const { return m_programFolder.filePath(QStringLiteral("vemo-window-probe")); }
-    QString workFolder() const { return m_cache.path() + QStringLiteral("/vemo-search/Temp/"); }
+    QStringList workFolders() const { return apptest::workFoldersIn(m_cache.path()); }
     QString lanthoRecord() const { return m_cache.path() + QStringLiteral("/lantho-started"); }
 
     void start(QProcess &process, const QStringList &arguments)
@@ -313,7 +312,7 @@ TEST_F(ProgramEndingTest, ClosingTellsTheRunningCompanionToQuit)
     EXPECT_EQ(exitCode, 0);
     const QStringList pokes{emptyPoke, emptyPoke, quitPoke};
     EXPECT_EQ(peer.requests(), initiate + pokes);
-    EXPECT_FALSE(QDir(workFolder()).exists());
+    EXPECT_EQ(workFolders(), QStringList());
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
 }
 
@@ -337,7 +336,7 @@ TEST_F(ProgramEndingTest, ClosingWithoutACompanionSendsStartsAndShowsNothing)
     EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
-    EXPECT_FALSE(QDir(workFolder()).exists());
+    EXPECT_EQ(workFolders(), QStringList());
 }
 
 TEST_F(ProgramEndingTest, SendingWithoutACompanionStartsLanthoFromTheProgramsFolder)
@@ -369,7 +368,6 @@ TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
         CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Acknowledge);
         QProcess process;
         start(process, c.arguments);
@@ -382,7 +380,7 @@ TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
         EXPECT_EQ(finish(process, exitCode), c.output);
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(peer.requests().value(3), quitPoke);
-        EXPECT_FALSE(QDir(workFolder()).exists());
+        EXPECT_EQ(workFolders(), QStringList());
     }
 }
 

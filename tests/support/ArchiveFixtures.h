@@ -81,6 +81,8 @@ std::string makeArjStore(const std::string &folder, const std::string &name,
 bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::string, std::string>> &renames);
 
 // Bad input.
+// spin.arj: one entry, zeros.bin, whose data sends `arj e` into an endless loop.
+std::string makeSpinningArj(const std::string &folder);
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes);
 std::string makeManyEntriesZip(const std::string &folder, const std::string &name, int count);
 // "zip", "tar", "rar", "arj"; "lzh" is a lone end mark, which libarchive does not take for an archive.

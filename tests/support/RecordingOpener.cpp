@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -69,8 +70,11 @@ QList<RecordingOpener::Call> RecordingOpener::waitForCalls(int count)
 {
     QDeadlineTimer patience(30000);
     while (QDir(m_records.path()).entryList({QStringLiteral("*.call")}, QDir::Files).size() < count
-           && !patience.hasExpired())
+           && !patience.hasExpired()) {
+        // Openings may wait for an extraction whose end the event loop reports.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
+    }
     return takeCalls();
 }
 
