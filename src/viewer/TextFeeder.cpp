@@ -11,8 +11,25 @@ TextFeeder::TextFeeder(QPlainTextEdit *box) : QObject(box), m_box(box)
 
 void TextFeeder::setText(QString text)
 {
+    setPreparedText(prepare(std::move(text)));
+}
+
+QString TextFeeder::prepare(QString text)
+{
+    return withLongLinesBroken(std::move(text));
+}
+
+void TextFeeder::stop()
+{
     m_timer.stop();
-    m_text = withLongLinesBroken(std::move(text));
+    m_text.clear();
+    m_done = 0;
+}
+
+void TextFeeder::setPreparedText(QString text)
+{
+    m_timer.stop();
+    m_text = std::move(text);
     m_done = 0;
     m_box->setPlainText(nextPart());
     if (m_done < m_text.size())

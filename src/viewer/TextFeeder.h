@@ -16,6 +16,12 @@ public:
 
     // Replaces what the box shows and whatever was still to come.
     void setText(QString text);
+    // The same for a text that prepare has made ready, off the window's
+    // thread when it is long.
+    void setPreparedText(QString text);
+    static QString prepare(QString text);
+    // Puts in nothing more: another file is shown now.
+    void stop();
     bool isFeeding() const { return m_timer.isActive(); }
 
     // Characters put in at a time: a few milliseconds of layout each.
