@@ -1,10 +1,14 @@
 #pragma once
 
+#include <deque>
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 // Puts a long text into a read-only text box in parts: the start at once,
 // the rest from the event loop. Laying out a text costs a few microseconds
@@ -30,14 +34,21 @@ public:
     // a line whole each time it grows or shows, so a file of one line of
     // many megabytes would hold the window for minutes.
     static constexpr qsizetype MaxLineChars = 4096;
+    // Freeing a document's text costs about 2 ms a million characters: a
+    // larger one is swapped for a new document and emptied in parts this big.
+    static constexpr int LargeDocumentChars = 4'000'000;
 
 private:
     static QString withLongLinesBroken(QString text);
     QString nextPart();
     void feedNext();
+    void retireLargeDocument();
+    void emptyRetired();
 
     QPlainTextEdit *m_box;
     QString m_text;
     qsizetype m_done = 0;
     QTimer m_timer;
+    std::deque<QPointer<QTextDocument>> m_retired;
+    QTimer m_emptying;
 };

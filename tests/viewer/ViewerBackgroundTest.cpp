@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTest>
 
 #include "HostileMetafiles.h"
@@ -71,7 +72,8 @@ TEST(ViewerBackground, MetafilesPlayOffTheWindowsThreadAndGiveWayToTheNextFile)
 TEST(ViewerBackground, ALongTextIsReadOffTheWindowsThreadAndNeverShownLate)
 {
     ViewerHarness ui;
-    const QByteArray log = logLines(3 << 20);
+    // More characters than a document is freed at once.
+    const QByteArray log = logLines(5 << 20);
     const QString longText = ui.write(QStringLiteral("long.txt"), log);
     ui.viewer().ImageTextPrint(longText);
     EXPECT_EQ(ui.visiblePanel(), QStringLiteral("Text1"));
@@ -85,6 +87,8 @@ TEST(ViewerBackground, ALongTextIsReadOffTheWindowsThreadAndNeverShownLate)
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("small.wmf"), smallWmf()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui.picture().size() == QSize(20, 10); }, 60000));
     EXPECT_EQ(textBox(ui)->toPlainText(), QStringLiteral("short"));
+    // The long text's document is let go of in parts, in the end whole.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textBox(ui)->findChildren<QTextDocument *>().size() == 1; }, 60000));
 }
 
 // A text that fills the box in parts stops filling it once another file shows.
