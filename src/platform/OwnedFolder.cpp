@@ -1,7 +1,9 @@
 #include "platform/OwnedFolder.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,6 +72,29 @@ OwnedFolder openOwnedFolder(const QByteArray &absolutePath, bool create)
         result.fd = std::move(current);
     result.failure = failure;
     return result;
+}
+
+QByteArray withLinksResolved(const QByteArray &absolutePath)
+{
+    if (!absolutePath.startsWith('/') || absolutePath.split('/').contains(".."))
+        return QByteArray();
+    QByteArray existing = absolutePath;
+    QByteArray missing;
+    while (!existing.isEmpty()) {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(existing.constData(), nullptr), &std::free);
+        if (resolved) {
+            QByteArray path(resolved.get());
+            return missing.isEmpty() ? path : (path.endsWith('/') ? path : path + '/') + missing;
+        }
+        const qsizetype slash = existing.lastIndexOf('/');
+        const QByteArray last = existing.mid(slash + 1);
+        if (!last.isEmpty())
+            missing = missing.isEmpty() ? last : last + '/' + missing;
+        existing.truncate(qMax<qsizetype>(slash, 1));
+        if (slash == 0 && last.isEmpty())
+            break;
+    }
+    return QByteArray();
 }
 
 bool isPrivateFolder(int fd)

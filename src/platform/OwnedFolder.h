@@ -24,4 +24,9 @@ OwnedFolder openOwnedFolder(const QByteArray &absolutePath, bool create);
 // A folder open as fd that we own and that only we may enter or write to.
 bool isPrivateFolder(int fd);
 
+// The absolute raw path with the links of its existing part resolved; the
+// part that does not exist yet follows as written. Empty when it is not
+// absolute or holds "..".
+QByteArray withLinksResolved(const QByteArray &absolutePath);
+
 } // namespace platform

@@ -50,12 +50,18 @@ bool isOwnFolder(int fd)
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
+// The folder's raw path with the links above it resolved (a home or cache
+// folder that is a link is common); the folder itself is never a link.
 QByteArray rawFolderPath(const QString &folder)
 {
     QByteArray raw = encodePath(folder);
     while (raw.size() > 1 && raw.endsWith('/'))
         raw.chop(1);
-    return raw;
+    const qsizetype slash = raw.lastIndexOf('/');
+    if (slash <= 0)
+        return raw;
+    const QByteArray above = withLinksResolved(raw.left(slash));
+    return above.isEmpty() ? QByteArray() : (above.endsWith('/') ? above : above + '/') + raw.mid(slash + 1);
 }
 
 } // namespace

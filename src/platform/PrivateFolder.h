@@ -19,7 +19,8 @@ struct HeldPath {
 std::optional<HeldPath> heldFolderOf(const QByteArray &rawPath);
 
 // A folder of this running copy alone: made with mkdtemp (mode 0700) in a
-// parent folder opened as ours (see openOwnedFolder), and held by descriptor
+// parent folder opened as ours (see openOwnedFolder; links above the parent
+// are resolved first, the parent itself is never a link), and held by descriptor
 // for as long as the object lives, together with a lock (flock on the
 // folder) that tells other copies it is in use. While it is held, paths
 // inside it are opened through its descriptor (openRegularFile,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,8 +79,8 @@ TEST(PrivateFolder, AParentThatIsNotSafelyOursIsRefused)
         bool made;
     };
     const Case cases[] = {
-        {"/link/vemo-search", false},   // a link on the way
         {"/cache/vemo-search", false},  // the folder itself a link
+        {"/link/vemo-search", true},    // a link above it: a home or cache folder may be one
         {"/open/vemo-search", false},   // others may replace what is on the way
         {"/wide/vemo-search", false},   // others may write into it
         {"/sticky/vemo-search", true},  // as in /tmp: others add, never move ours
@@ -92,7 +94,9 @@ TEST(PrivateFolder, AParentThatIsNotSafelyOursIsRefused)
         EXPECT_EQ(whyNot.isEmpty(), c.made);
     }
     EXPECT_TRUE(testsupport::rawNamesIn(root + "/elsewhere").isEmpty());
-    EXPECT_EQ(testsupport::rawNamesIn(root + "/real"), QList<QByteArray>{"a"});
+    QList<QByteArray> made = testsupport::rawNamesIn(root + "/real");
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (QList<QByteArray>{"a", "vemo-search"}));
     EXPECT_FALSE(PrivateFolder::make(QStringLiteral("relative/vemo-search")));
 }
 
