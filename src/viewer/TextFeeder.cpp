@@ -101,7 +101,7 @@ void TextFeeder::retireLargeDocument()
     fresh->setDefaultFont(old->defaultFont());
     fresh->setUndoRedoEnabled(false);
     m_box->setDocument(fresh);
-    old->setDocumentLayout(nullptr);
+    // Its layout goes with it at the end: deleting that now costs as much as a part.
     m_retired.emplace_back(old);
     m_emptying.start();
 }
@@ -112,7 +112,7 @@ void TextFeeder::emptyRetired()
     if (document) {
         QTextCursor cursor(document);
         cursor.movePosition(QTextCursor::End);
-        cursor.setPosition(qMax(0, cursor.position() - LargeDocumentChars / 4), QTextCursor::KeepAnchor);
+        cursor.setPosition(qMax(0, cursor.position() - EmptiedChars), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
     if (!document || document->characterCount() <= 1) {

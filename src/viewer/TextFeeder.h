@@ -34,9 +34,10 @@ public:
     // a line whole each time it grows or shows, so a file of one line of
     // many megabytes would hold the window for minutes.
     static constexpr qsizetype MaxLineChars = 4096;
-    // Freeing a document's text costs about 2 ms a million characters: a
-    // larger one is swapped for a new document and emptied in parts this big.
+    // Freeing a document's text costs some 20 ms a million characters of
+    // lines: a larger one is swapped for a new document and emptied in parts.
     static constexpr int LargeDocumentChars = 4'000'000;
+    static constexpr int EmptiedChars = 512 * 1024;
 
 private:
     static QString withLongLinesBroken(QString text);
