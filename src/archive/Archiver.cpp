@@ -7,7 +7,7 @@
 #include "archive/DllSearch.h"
 #include "util/FileOperation.h"
 #include "platform/PathCodec.h"
-#include "platform/PrivateFolder.h"
+#include "platform/HeldFolders.h"
 
 namespace Archiver {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/PathCodec.h"
 #include "platform/PosixFiles.h"
-#include "platform/PrivateFolder.h"
+#include "platform/HeldFolders.h"
 
 namespace platform {
 namespace {
@@ -40,19 +40,6 @@ UniqueFd openNamedFolder(const QString &folder)
 }
 
 } // namespace
-
-UniqueFd openFolderBelow(int folderFd, const QByteArrayList &components)
-{
-    UniqueFd current(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
-    for (const QByteArray &name : components) {
-        if (name.isEmpty() || name == ".")
-            continue;
-        if (!current.valid() || name == "..")
-            return UniqueFd();
-        current.reset(::openat(current.get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
-    return current;
-}
 
 std::optional<QString> resolveBelowFolder(const QString &folder, const QString &innerPath)
 {

@@ -2,10 +2,7 @@
 
 #include <optional>
 
-#include <QByteArrayList>
 #include <QString>
-
-#include "platform/UniqueFd.h"
 
 namespace platform {
 
@@ -15,10 +12,5 @@ namespace platform {
 // components are dropped, as the archiver plugins drop them when writing.
 // A held private folder is entered through its descriptor, not by its name.
 std::optional<QString> resolveBelowFolder(const QString &folder, const QString &innerPath);
-
-// The folder reached from folderFd through the raw components, each opened
-// with O_NOFOLLOW; invalid when one is missing, a link, not a folder or "..".
-// No components give a descriptor of folderFd's own.
-UniqueFd openFolderBelow(int folderFd, const QByteArrayList &components);
 
 } // namespace platform

@@ -7,9 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/BelowFolder.h"
+#include "platform/HeldFolders.h"
 #include "platform/PathCodec.h"
-#include "platform/PrivateFolder.h"
 
 namespace platform {
 namespace {

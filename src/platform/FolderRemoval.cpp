@@ -8,10 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/BelowFolder.h"
+#include "platform/HeldFolders.h"
 #include "platform/PathCodec.h"
 #include "platform/PosixFiles.h"
-#include "platform/PrivateFolder.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -21,12 +20,6 @@ namespace {
 
 constexpr char namePrefix[] = "work-";
 constexpr int privateFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// The folders held now, a list through the objects themselves (so that
-// nothing here is destroyed before the last of them at exit). Read from any
-// thread: the viewer reads its files off the window's thread.
-std::mutex g_heldLock;
-PrivateFolder *g_firstHeld = nullptr;
 
 QString lastErrorText()
 {
@@ -116,78 +109,28 @@ void PrivateFolder::removeAbandoned(const QString &parent)
 }
 
 PrivateFolder::PrivateFolder(UniqueFd parent, UniqueFd folder, QByteArray name, QString path)
-    : m_parent(std::move(parent))
-    , m_folder(std::move(folder))
-    , m_name(std::move(name))
-    , m_path(std::move(path))
-    , m_rawPath(encodePath(m_path))
+    : m_parent(std::move(parent)), m_folder(std::move(folder)), m_name(std::move(name)), m_path(std::move(path))
 {
-    std::lock_guard guard(g_heldLock);
-    m_nextHeld = g_firstHeld;
-    g_firstHeld = this;
+    m_held.rawPath = encodePath(m_path);
+    m_held.fd = m_folder.get();
+    holdFolder(m_held);
 }
 
 PrivateFolder::~PrivateFolder()
 {
-    letGo();
-}
-
-void PrivateFolder::letGo()
-{
-    std::lock_guard guard(g_heldLock);
-    for (PrivateFolder **link = &g_firstHeld; *link; link = &(*link)->m_nextHeld) {
-        if (*link == this) {
-            *link = m_nextHeld;
-            break;
-        }
-    }
-    m_nextHeld = nullptr;
+    letGoOfFolder(m_held);
 }
 
 void PrivateFolder::remove()
 {
     if (!m_folder.valid())
         return;
-    letGo();
+    letGoOfFolder(m_held);
     removeFolderContents(m_folder.get());
     if (stillNamed(m_parent.get(), m_name, m_folder.get()))
         ::unlinkat(m_parent.get(), m_name.constData(), AT_REMOVEDIR);
     m_folder.reset();
     m_parent.reset();
-}
-
-std::optional<HeldPath> PrivateFolder::heldPathOf(const QByteArray &rawPath)
-{
-    std::lock_guard guard(g_heldLock);
-    for (const PrivateFolder *held = g_firstHeld; held; held = held->m_nextHeld) {
-        if (rawPath != held->m_rawPath.chopped(1) && !rawPath.startsWith(held->m_rawPath))
-            continue;
-        UniqueFd copy(::fcntl(held->m_folder.get(), F_DUPFD_CLOEXEC, 0));
-        if (!copy.valid())
-            return std::nullopt;
-        return HeldPath{std::move(copy), rawPath.mid(held->m_rawPath.size())};
-    }
-    return std::nullopt;
-}
-
-std::optional<HeldPath> heldFolderOf(const QByteArray &rawPath)
-{
-    return PrivateFolder::heldPathOf(rawPath);
-}
-
-std::optional<DescriptorRoute> routeThroughHeldFolder(const QByteArray &rawPath)
-{
-    std::optional<HeldPath> held = heldFolderOf(rawPath);
-    if (!held)
-        return std::nullopt;
-    QByteArray path = pathThroughDescriptor(held->folder.get(), ".");
-    if (path.isEmpty())
-        return std::nullopt;
-    // "/proc/self/fd/N/." rather than ".../N": a plugin that opens its target
-    // with O_NOFOLLOW would take the descriptor's own entry for a link.
-    if (!held->inner.isEmpty() && held->inner != "/")
-        path = path.chopped(1) + held->inner;
-    return DescriptorRoute{std::move(held->folder), path};
 }
 
 } // namespace platform

@@ -6,17 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/HeldFolders.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
-
-// A held folder that rawPath lies in: a descriptor of its own on that folder,
-// and the rest of the path below it ("" for the folder itself).
-struct HeldPath {
-    UniqueFd folder;
-    QByteArray inner;
-};
-std::optional<HeldPath> heldFolderOf(const QByteArray &rawPath);
 
 // A folder of this running copy alone: made with mkdtemp (mode 0700) in a
 // parent folder opened as ours (see openOwnedFolder; links above the parent
@@ -24,8 +17,9 @@ std::optional<HeldPath> heldFolderOf(const QByteArray &rawPath);
 // for as long as the object lives, together with a lock (flock on the
 // folder) that tells other copies it is in use. While it is held, paths
 // inside it are opened through its descriptor (openRegularFile,
-// resolveBelowFolder, removeFolderTree, routeThroughHeldFolder), never by
-// their names, so nothing swapped in on the way can redirect them.
+// resolveBelowFolder, removeFolderTree, routeThroughHeldFolder: see
+// HeldFolders.h), never by their names, so nothing swapped in on the way can
+// redirect them.
 class PrivateFolder {
 public:
     // A new folder in parent, made (0700) when missing; nothing when parent
@@ -46,27 +40,13 @@ public:
     void remove();
 
 private:
-    friend std::optional<HeldPath> heldFolderOf(const QByteArray &rawPath);
     PrivateFolder(UniqueFd parent, UniqueFd folder, QByteArray name, QString path);
-    static std::optional<HeldPath> heldPathOf(const QByteArray &rawPath);
-    void letGo();
 
     UniqueFd m_parent;
     UniqueFd m_folder;
     QByteArray m_name;
     QString m_path;
-    QByteArray m_rawPath; // ends with "/"
-    PrivateFolder *m_nextHeld = nullptr;
+    HeldFolder m_held;
 };
-
-
-// For calls that take a path (the archiver plugins): a path that reaches
-// what rawPath names through the held folder's descriptor, good while
-// descriptor stays open. Nothing when rawPath lies in no held folder.
-struct DescriptorRoute {
-    UniqueFd descriptor;
-    QByteArray path;
-};
-std::optional<DescriptorRoute> routeThroughHeldFolder(const QByteArray &rawPath);
 
 } // namespace platform
