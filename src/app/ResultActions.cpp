@@ -32,12 +32,13 @@ QString spokenText(const QString &text)
 
 } // namespace
 
-ResultActions::ResultActions(QWidget &window, FindListView &list, FindListModel &model,
+ResultActions::ResultActions(QWidget &window, FindListView &list, FindListModel &model, ResultSteps &openSteps,
                              std::function<quintptr()> ownerHandle, Archiver::MessageFunction messageBox)
     : QObject(&window)
     , m_window(window)
     , m_list(list)
     , m_model(model)
+    , m_openSteps(openSteps)
     , m_ownerHandle(std::move(ownerHandle))
     , m_messageBox(std::move(messageBox))
     , m_saveFolder(QDir::homePath())
@@ -112,7 +113,7 @@ void ResultActions::openSelected()
 {
     for (const ResultItem &item : selectedItems()) {
         if (item.tag.isEmpty())
-            ResultOpening::OpenResult(m_ownerHandle(), item, m_messageBox);
+            ResultOpening::OpenResult({m_openSteps, m_ownerHandle(), m_messageBox}, item);
     }
 }
 
@@ -120,7 +121,7 @@ void ResultActions::extractAndOpenSelected()
 {
     for (const ResultItem &item : selectedItems()) {
         if (!item.tag.isEmpty())
-            ResultOpening::OpenResult(m_ownerHandle(), item, m_messageBox);
+            ResultOpening::OpenResult({m_openSteps, m_ownerHandle(), m_messageBox}, item);
     }
 }
 

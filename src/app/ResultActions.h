@@ -14,6 +14,7 @@ class QMenu;
 class QWidget;
 class FindListModel;
 class FindListView;
+class ResultSteps;
 struct ResultItem;
 
 // What the user does with the listed results besides previewing and
@@ -23,10 +24,11 @@ struct ResultItem;
 class ResultActions : public QObject {
     Q_OBJECT
 public:
-    // window: owns the shortcuts and the dialogs; ownerHandle: the archivers'
-    // owner window; messageBox: the window's own messages.
-    ResultActions(QWidget &window, FindListView &list, FindListModel &model, std::function<quintptr()> ownerHandle,
-                  Archiver::MessageFunction messageBox);
+    // window: owns the shortcuts and the dialogs; openSteps: the window's
+    // turn of opening, shared with its double-click; ownerHandle: the
+    // archivers' owner window; messageBox: the window's own messages.
+    ResultActions(QWidget &window, FindListView &list, FindListModel &model, ResultSteps &openSteps,
+                  std::function<quintptr()> ownerHandle, Archiver::MessageFunction messageBox);
     ~ResultActions() override;
 
     // The menu as it shows for the current selection; for tests and for a
@@ -54,6 +56,7 @@ private:
     QWidget &m_window;
     FindListView &m_list;
     FindListModel &m_model;
+    ResultSteps &m_openSteps;
     std::function<quintptr()> m_ownerHandle;
     Archiver::MessageFunction m_messageBox;
     QMenu *m_menu = nullptr;

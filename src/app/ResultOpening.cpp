@@ -1,10 +1,10 @@
 #include "app/ResultOpening.h"
 
-#include "archive/Archiver.h"
+#include "app/EntryExtraction.h"
+#include "app/ResultSteps.h"
+#include "archive/ArchiverMessages.h"
+#include "search/ResultItem.h"
 #include "util/FileOperation.h"
-#include "app/MainModule.h"
-#include "app/findlist/ResultRows.h"
-#include "util/VemoModule.h"
 
 namespace ResultOpening {
 namespace {
@@ -16,8 +16,31 @@ void reportUnopened(int code, const QString &path, const Archiver::MessageFuncti
         return;
     const QString name = FileOperation::GetFileName(path).isEmpty() ? path : FileOperation::GetFileName(path);
     messageBox(code == FileOperation::ShellFileNotFound ? QStringLiteral("「%1」が見つかりません。").arg(name)
-                                         : QStringLiteral("「%1」を開くプログラムが見つかりません。").arg(name),
+                                                         : QStringLiteral("「%1」を開くプログラムが見つかりません。").arg(name),
                QStringLiteral("エラー"));
+}
+
+void openFile(const QString &path, const Archiver::MessageFunction &messageBox)
+{
+    reportUnopened(FileOperation::ShellOpen(path, QString()), path, messageBox);
+}
+
+void openFolder(const QString &path, const Archiver::MessageFunction &messageBox)
+{
+    reportUnopened(FileOperation::OpenFolderWindow(path), path, messageBox);
+}
+
+using OpenFunction = void (*)(const QString &, const Archiver::MessageFunction &);
+
+// Opens what an extraction gave, or says why there is nothing to open.
+EntryExtraction::Done openOrSayWhy(const Archiver::MessageFunction &messageBox, OpenFunction open)
+{
+    return [messageBox, open](const std::optional<QString> &extracted, const QString &failure) {
+        if (extracted)
+            open(*extracted, messageBox);
+        else if (!failure.isEmpty())
+            messageBox(failure, ArchiverMessages::ErrorCaption());
+    };
 }
 
 QString folderOfPath(const QString &path)
@@ -28,24 +51,27 @@ QString folderOfPath(const QString &path)
 
 } // namespace
 
-void OpenResult(quintptr hwnd, const ResultItem &item, const Archiver::MessageFunction &messageBox)
+void OpenResult(const Opener &opener, const ResultItem &item)
 {
-    const QString &workFolder = MainModule::WorkFolder();
     const QString fullPath = item.text[1] + item.text[0];
+    const Archiver::MessageFunction messageBox = opener.messageBox;
     if (item.text[2] == FileOperation::FolderSizeText()) {
-        reportUnopened(FileOperation::OpenFolderWindow(fullPath), fullPath, messageBox);
+        opener.steps.add([fullPath, messageBox] { openFolder(fullPath, messageBox); });
     } else if (!item.tag.isEmpty()) {
-        Archiver::ExtractEntries(hwnd, item.text[1], item.text[0], workFolder, messageBox);
-        // Only what the extraction could have written inside the work folder.
-        if (const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]))
-            reportUnopened(FileOperation::ShellOpen(*extracted, QString()), *extracted, messageBox);
+        ExtractAndOpen(opener, item);
+        return;
     } else if (FileOperation::GetExtension(fullPath) != QStringLiteral("LZH")) {
-        reportUnopened(FileOperation::ShellOpen(fullPath, QString()), fullPath, messageBox);
+        opener.steps.add([fullPath, messageBox] { openFile(fullPath, messageBox); });
     } else {
-        VemoModule::DeleteFolder(workFolder);
-        Archiver::ExtractLzh(hwnd, fullPath, workFolder, QStringLiteral("*.*"), messageBox);
-        reportUnopened(FileOperation::OpenFolderWindow(workFolder), workFolder, messageBox);
+        EntryExtraction::AddWholeLzh(opener.steps, opener.hwnd, fullPath, messageBox, openOrSayWhy(messageBox, &openFolder));
     }
+    opener.steps.run();
+}
+
+void ExtractAndOpen(const Opener &opener, const ResultItem &item)
+{
+    EntryExtraction::Add(opener.steps, opener.hwnd, item, opener.messageBox, openOrSayWhy(opener.messageBox, &openFile));
+    opener.steps.run();
 }
 
 QString ContainingFolder(const ResultItem &item)
@@ -56,8 +82,7 @@ QString ContainingFolder(const ResultItem &item)
 
 void OpenContainingFolder(const ResultItem &item, const Archiver::MessageFunction &messageBox)
 {
-    const QString folder = ContainingFolder(item);
-    reportUnopened(FileOperation::OpenFolderWindow(folder), folder, messageBox);
+    openFolder(ContainingFolder(item), messageBox);
 }
 
 QString FullPath(const ResultItem &item)

@@ -17,6 +17,8 @@
 #include "controls/CommonDialog.h"
 #include "controls/ControlPlacement.h"
 #include "app/CriteriaPanel.h"
+#include "app/EntryExtraction.h"
+#include "app/ExtractionQueue.h"
 #include "archive/DllSearch.h"
 #include "util/FileOperation.h"
 #include "viewer/FileViewerModule.h"
@@ -30,6 +32,7 @@
 #include "app/RememberedSettings.h"
 #include "app/ResultActions.h"
 #include "app/ResultOpening.h"
+#include "app/ResultSteps.h"
 #include "util/VemoModule.h"
 #include "app/WindowAccessibility.h"
 #include "app/UserSettings.h"
@@ -145,11 +148,14 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
     : QWidget(parent, Qt::Window)
     , m_viewer(viewer)
     , m_startOptions(options)
+    , m_extractions(std::make_unique<ExtractionQueue>())
+    , m_previewSteps(std::make_unique<ResultSteps>(*m_extractions))
+    , m_openSteps(std::make_unique<ResultSteps>(*m_extractions))
 {
     InstallWindowAccessibility();
     setupControls();
-    m_resultActions = new ResultActions(*this, *FindList, *m_findListModel, [this] { return quintptr(winId()); },
-                                        messageBox());
+    m_resultActions = new ResultActions(*this, *FindList, *m_findListModel, *m_openSteps,
+                                        [this] { return quintptr(winId()); }, messageBox());
     connectHandlers();
     Form_Load();
 }
@@ -398,6 +404,7 @@ void frmSearchParty::GatherCriteria()
 void frmSearchParty::RunSearch()
 {
     clsFindFile->setCancel(false);
+    waitForExtractions();
     clsFindFile->setPath(SearchPathBox->text());
     m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
     clsFindFile->setContentTest(m_searchCriteria, txtKenStr->text());
@@ -507,9 +514,10 @@ void frmSearchParty::closeEvent(QCloseEvent *event)
     m_closing = true;
     ClosingSequence();
     event->accept();
-    // Nothing may unwind into a walk still running below this handler;
-    // otherwise the application ends as usual, once this event is done.
-    if (m_searching)
+    // Nothing may unwind into a walk still running below this handler, and
+    // a plugin's call under way cannot be broken off (a child it runs dies
+    // with us); otherwise the application ends as usual, once this event is done.
+    if (m_searching || m_extractions->isBusy())
         MainModule::EndProgram();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -524,9 +532,9 @@ void frmSearchParty::ClosingSequence()
     DateToPicker.reset();
     SearchAnimation.reset();
     m_remembered->store();
-    if (FileViewerModule::IsFileViewerRunning())
-        FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
+    FileViewerModule::QuitFileViewer();
     VemoModule::DeleteFolder(MainModule::WorkFolder());
+    MainModule::ReleaseWorkFolder();
 }
 
 void frmSearchParty::keyPressEvent(QKeyEvent *event)
@@ -587,35 +595,40 @@ void frmSearchParty::RepaintFindList()
         FindList->viewport()->repaint();
 }
 
+// Each selected item in list order; a new click drops what an earlier one
+// had not shown yet, and an extraction it started is never shown.
 void frmSearchParty::FindListClick()
 {
     if (m_findListModel->itemCount() == 0)
         return;
-    const QString &workFolder = MainModule::WorkFolder();
-    for (const QModelIndex &index : selectedRowsInListOrder()) {
-        const ResultItem &item = m_findListModel->itemAt(index.row());
-        if (item.text[2] == FileOperation::FolderSizeText())
-            continue;
-        QString previewPath;
-        if (!item.tag.isEmpty()) {
-            Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder, messageBox());
-            // Only what the extraction could have written inside the work folder.
-            const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]);
-            if (!extracted)
-                continue;
-            previewPath = *extracted;
-        } else {
-            previewPath = item.text[1] + item.text[0];
-        }
-        m_viewer.ImageTextPrint(previewPath);
-    }
+    m_previewSteps->clear();
+    for (const QModelIndex &index : selectedRowsInListOrder())
+        addPreviewStep(m_findListModel->itemAt(index.row()));
+    m_previewSteps->run();
     FindList->setFocus();
+}
+
+void frmSearchParty::addPreviewStep(const ResultItem &item)
+{
+    if (item.text[2] == FileOperation::FolderSizeText())
+        return;
+    if (item.tag.isEmpty()) {
+        const QString path = item.text[1] + item.text[0];
+        m_previewSteps->add([this, path] { m_viewer.ImageTextPrint(path); });
+        return;
+    }
+    // A failed extraction shows nothing rather than a copy left from before.
+    EntryExtraction::Add(*m_previewSteps, quintptr(winId()), item, messageBox(),
+                         [this](const std::optional<QString> &extracted, const QString &) {
+                             m_viewer.ImageTextPrint(extracted.value_or(QString()));
+                         });
 }
 
 void frmSearchParty::FindList_DblClick()
 {
+    const ResultOpening::Opener opener{*m_openSteps, quintptr(winId()), messageBox()};
     for (const QModelIndex &index : selectedRowsInListOrder())
-        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()), messageBox());
+        ResultOpening::OpenResult(opener, m_findListModel->itemAt(index.row()));
 }
 
 QModelIndexList frmSearchParty::selectedRowsInListOrder() const
@@ -641,6 +654,8 @@ void frmSearchParty::txtKenStr_Change()
 
 void frmSearchParty::yieldToEvents()
 {
+    if (m_extractions->isBusy())
+        waitForExtractions();
     // A clock read costs a per cent or two of an entry's walk; every few
     // entries is often enough for the interval.
     if (++m_yieldsSinceClockRead < YieldsPerClockRead)
@@ -650,6 +665,15 @@ void frmSearchParty::yieldToEvents()
         return;
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
+}
+
+// The walk lists archives through the same plugins as the extractions, and
+// a plugin takes one call at a time: the walk waits while the window answers
+// input, as it waited inside a preview's extraction before.
+void frmSearchParty::waitForExtractions()
+{
+    while (m_extractions->isBusy() && !clsFindFile->Cancel())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void frmSearchParty::showMessage(const QString &text, const QString &caption)

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class CriteriaPanel;
+class ExtractionQueue;
 class FindListModel;
 class FindListView;
 class RememberedSettings;
@@ -24,6 +25,8 @@ class ResultActions;
 class ResultFilter;
 class TextHistory;
 class UserSettings;
+struct ResultItem;
+class ResultSteps;
 class cAnimate;
 class cDateTimePicker;
 class cTabStrip;
@@ -82,6 +85,7 @@ private:
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override;
     void RepaintFindList();
     void FindListClick();
+    void addPreviewStep(const ResultItem &item);
     void FindList_DblClick();
     QModelIndexList selectedRowsInListOrder() const;
     void SelectFirstItem();
@@ -89,6 +93,7 @@ private:
     void txtKenStr_Change();
 
     void yieldToEvents();
+    void waitForExtractions();
     void showMessage(const QString &text, const QString &caption);
     // The walker's and the archive module's messages, shown over this window.
     cFindFile::MessageFunction messageBox();
@@ -125,6 +130,12 @@ private:
     TextHistory *m_textHistory = nullptr;
     std::unique_ptr<UserSettings> m_settings;
     std::unique_ptr<RememberedSettings> m_remembered;
+
+    // The archive entries taken out for previews and double-clicks; the
+    // steps refer to the queue, so they go first.
+    std::unique_ptr<ExtractionQueue> m_extractions;
+    std::unique_ptr<ResultSteps> m_previewSteps;
+    std::unique_ptr<ResultSteps> m_openSteps;
 
     std::unique_ptr<cFindFile> clsFindFile;
     std::unique_ptr<cDateTimePicker> DateFromPicker;

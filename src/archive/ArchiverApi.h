@@ -58,6 +58,17 @@ static_assert(offsetof(ArchiveEntryInfo, szMode) == 550, "mode text at 550");
     int P##GetWriteTimeEx(HARC harc, int64_t *time);                                      \
     int P##GetAccessTimeEx(HARC harc, int64_t *time);
 
+/* What our plugins' command function gives back; 0 is success. */
+enum {
+    ARC_COMMAND_OK = 0,
+    ARC_BAD_COMMAND_LINE = 1,
+    ARC_CANNOT_OPEN_ARCHIVE = 2,
+    ARC_NO_MATCHING_ENTRY = 3,
+    ARC_WRITE_FAILED = 4,
+    ARC_BYTE_LIMIT_EXCEEDED = 5, /* what it wrote is removed again */
+    ARC_OUT_OF_MEMORY = 6
+};
+
 /* Function pointer types, for the program's dlsym look-ups. */
 typedef int (*ArcGetRunningFn)(void);
 typedef HARC (*ArcOpenArchiveFn)(uintptr_t, const char *, uint32_t);

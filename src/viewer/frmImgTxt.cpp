@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
@@ -38,6 +39,9 @@ constexpr int PictureLeft = 0;
 // A text longer than this shows its start only: a log of several GiB must
 // neither exhaust memory nor hold the window for long.
 constexpr qint64 TextPreviewBytes = 64LL * 1024 * 1024;
+// A text up to this size is read and decoded at once, in a few milliseconds;
+// a longer one off the window's thread.
+constexpr qint64 TextReadAtOnceBytes = 1024 * 1024;
 
 const QString ViewerCaption = QStringLiteral("Vemo  ビューワ");
 
@@ -154,10 +158,15 @@ frmImgTxt::frmImgTxt(QWidget *parent) : QWidget(parent, Qt::Window)
     setFont(QFont(JapaneseFace, 9));
     move(ScreenTwips::toPixelsX(OuterLeft), ScreenTwips::toPixelsY(OuterTop));
     ResizeToOuterTwips(this, OuterWidth, OuterHeight);
+    m_background.setMaxThreadCount(1);
     ensureLoaded();
 }
 
-frmImgTxt::~frmImgTxt() = default;
+frmImgTxt::~frmImgTxt()
+{
+    m_previewStop.request_stop();
+    m_background.waitForDone();
+}
 
 void frmImgTxt::setMessageBox(MessageFunction messageBox)
 {
@@ -389,6 +398,7 @@ void frmImgTxt::closeEvent(QCloseEvent *event)
 
 void frmImgTxt::Form_Unload()
 {
+    startNewPreview();
     emit unloaded();
     closeAnimation();
     destroyControls();
@@ -399,6 +409,7 @@ void frmImgTxt::Form_Unload()
 void frmImgTxt::ImageTextPrint(const QString &path)
 {
     ensureLoaded();
+    startNewPreview();
     m_tag = path;
     closeAnimation();
     for (QWidget *panel : std::initializer_list<QWidget *>{picInfo, picCntBmp, Text1, picCntWav, picCntAvi})
@@ -428,21 +439,77 @@ void frmImgTxt::ImageTextPrint(const QString &path)
     }
 }
 
+// What was under way for the preview before stops, and what it would still
+// give is dropped.
+void frmImgTxt::startNewPreview()
+{
+    ++m_preview;
+    m_previewStop.request_stop();
+    m_previewStop = std::stop_source();
+    if (m_textFeeder)
+        m_textFeeder->stop();
+}
+
+// work runs on the background thread; what it gives back then runs on the
+// window's, unless another preview has begun or the window was closed.
+void frmImgTxt::prepareInBackground(std::function<std::function<void()>(std::stop_token)> work)
+{
+    const quint64 preview = m_preview;
+    m_background.start([this, preview, stop = m_previewStop.get_token(), work = std::move(work)] {
+        std::function<void()> show = work(stop);
+        QMetaObject::invokeMethod(this, [this, preview, show = std::move(show)] {
+            if (preview == m_preview && m_loaded)
+                show();
+        }, Qt::QueuedConnection);
+    });
+}
+
 // The text in whichever Japanese encoding it is written, named in the caption.
+void frmImgTxt::showEncoding(const std::optional<TextEncoding> &encoding)
+{
+    if (encoding)
+        setWindowTitle(ViewerCaption + QStringLiteral(" - ") + encodingName(*encoding));
+}
+
 void frmImgTxt::showText(const QString &path)
 {
-    const DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
-    m_textFeeder->setText(decoded.text);
-    if (decoded.encoding)
-        setWindowTitle(ViewerCaption + QStringLiteral(" - ") + encodingName(*decoded.encoding));
+    if (QFileInfo(path).size() <= TextReadAtOnceBytes) {
+        const DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
+        m_textFeeder->setText(decoded.text);
+        showEncoding(decoded.encoding);
+        Text1->show();
+        return;
+    }
+    // Empty until the text has been read; the box answers input meanwhile.
+    m_textFeeder->setText(QString());
     Text1->show();
+    prepareInBackground([this, path](std::stop_token) {
+        DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
+        QString text = TextFeeder::prepare(std::move(decoded.text));
+        return std::function<void()>([this, text = std::move(text), encoding = decoded.encoding]() mutable {
+            m_textFeeder->setPreparedText(std::move(text));
+            showEncoding(encoding);
+        });
+    });
 }
 
 void frmImgTxt::showPicture(const QString &path)
 {
     picCntBmp->show();
     Text1->hide();
-    const std::optional<QImage> picture = PictureLoader::LoadPicture(path);
+    if (!PictureLoader::IsMetafile(path)) {
+        showLoadedPicture(PictureLoader::LoadPicture(path));
+        return;
+    }
+    // A metafile may take seconds to play; the panel keeps its picture until then.
+    prepareInBackground([this, path](std::stop_token stop) {
+        std::optional<QImage> picture = PictureLoader::LoadPicture(path, std::move(stop));
+        return std::function<void()>([this, picture = std::move(picture)] { showLoadedPicture(picture); });
+    });
+}
+
+void frmImgTxt::showLoadedPicture(const std::optional<QImage> &picture)
+{
     if (!picture) {
         // The panel keeps the picture it held before.
         showMessage(QStringLiteral("読み込みに失敗しました"), QCoreApplication::applicationName());

@@ -46,20 +46,22 @@ void writeFileGrid(const QString &root, int folders, int filesPerFolder, const Q
     }
 }
 
-MessageBoxAnswerer::MessageBoxAnswerer()
+QStringList workFoldersIn(const QString &cache)
 {
-    auto *timer = new QTimer;
-    m_timer.reset(timer);
-    QObject::connect(timer, &QTimer::timeout, [this] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            m_shown << box->windowTitle() + u'|' + box->text();
-            box->accept();
-        }
-    });
-    timer->start(10);
+    return QDir(cache + QStringLiteral("/vemo-search")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-MessageBoxAnswerer::~MessageBoxAnswerer() = default;
+MessageBoxAnswerer::MessageBoxAnswerer()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_answered << box->windowTitle() + u'|' + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    m_timer.start(10);
+}
 
 QDialog *shownFolderChooser()
 {

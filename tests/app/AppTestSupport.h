@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -8,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "viewer/frmImgTxt.h"
 #include "app/frmSearchParty.h"
+#include "WaitUntil.h"
 
 class QDialog;
 class QLabel;
@@ -41,17 +44,21 @@ void makeFolder(const QString &root, const QString &relativePath);
 void writeFileGrid(const QString &root, int folders, int filesPerFolder, const QString &pattern,
                    const QByteArray &content = {});
 
-// While it lives, answers every message box that shows with OK and keeps
-// what each said as "caption|text".
+// The work folders that copies of the program have in cache (names in
+// cache/vemo-search/).
+QStringList workFoldersIn(const QString &cache);
+
+// While it lives, answers every modal message box that shows with OK and
+// keeps what each said as "caption|text".
 class MessageBoxAnswerer {
 public:
     MessageBoxAnswerer();
-    ~MessageBoxAnswerer();
-    const QStringList &shown() const { return m_shown; }
+    const QStringList &answered() const { return m_answered; }
+    QStringList take() { return std::exchange(m_answered, {}); }
 
 private:
-    std::unique_ptr<QObject> m_timer;
-    QStringList m_shown;
+    QTimer m_timer;
+    QStringList m_answered;
 };
 
 // The folder chooser while it shows, or null.

@@ -37,7 +37,8 @@ constexpr const char *testTimeoutMs = "400";
 // as told.
 class CompanionPeer {
 public:
-    enum class Answer { Acknowledge, Silent, Refuse, Flood, HangUp };
+    // Slow: acknowledges one byte at a time, a fifth of the time-out apart.
+    enum class Answer { Acknowledge, Silent, Refuse, Flood, HangUp, Slow };
 
     CompanionPeer(const QString &runtimeFolder, Answer answer) : m_answer(answer)
     {
@@ -107,6 +108,13 @@ private:
             break;
         case Answer::Flood:
             socket.write(QByteArray(1 << 20, 'A'));
+            break;
+        case Answer::Slow:
+            for (const char byte : QByteArrayLiteral("ACK\n")) {
+                QThread::msleep(QByteArray(testTimeoutMs).toInt() / 5);
+                socket.write(&byte, 1);
+                socket.flush();
+            }
             break;
         case Answer::Silent:
         case Answer::HangUp:
@@ -205,7 +213,7 @@ TEST_F(CompanionLinkTest, ACompanionThatNeverAnswersGivesTheFailureMessage)
     CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Silent);
     apptest::MessageBoxAnswerer answerer;
     FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
-    EXPECT_EQ(answerer.shown(), QStringList{QStringLiteral("エラー|ファイルビューアとのDDE通信に失敗しました。")});
+    EXPECT_EQ(answerer.answered(), QStringList{QStringLiteral("エラー|ファイルビューアとのDDE通信に失敗しました。")});
     EXPECT_EQ(peer.requests(), initiate + initiate);
 }
 
@@ -252,11 +260,10 @@ protected:
         apptest::writeFile(m_programFolder.path(), QStringLiteral("Lantho"),
                            "#!/bin/sh\necho started > \"$VEMO_LANTHO_RECORD\"\n");
         QFile::setPermissions(m_programFolder.filePath(QStringLiteral("Lantho")), QFile::ReadOwner | QFile::ExeOwner);
-        apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
     }
 
     QString probe() const { return m_programFolder.filePath(QStringLiteral("vemo-window-probe")); }
-    QString workFolder() const { return m_cache.path() + QStringLiteral("/vemo-search/Temp/"); }
+    QStringList workFolders() const { return apptest::workFoldersIn(m_cache.path()); }
     QString lanthoRecord() const { return m_cache.path() + QStringLiteral("/lantho-started"); }
 
     testsupport::Launch launch(const QStringList &arguments) const
@@ -296,7 +303,21 @@ TEST_F(ProgramEndingTest, ClosingTellsTheRunningCompanionToQuit)
     EXPECT_EQ(exitCode, 0);
     const QStringList pokes{emptyPoke, emptyPoke, quitPoke};
     EXPECT_EQ(peer.requests(), initiate + pokes);
-    EXPECT_FALSE(QDir(workFolder()).exists());
+    EXPECT_EQ(workFolders(), QStringList());
+    EXPECT_FALSE(QFile::exists(lanthoRecord()));
+}
+
+// Each step of a slow companion is answered within the time-out, but the
+// conversation at closing has only one time-out in all: it ends before Quit.
+TEST_F(ProgramEndingTest, ClosingWaitsForASlowCompanionOnceInAll)
+{
+    CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Slow);
+    int exitCode = -1;
+    EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
+    EXPECT_EQ(exitCode, 0);
+    const QStringList requests = peer.requests();
+    EXPECT_FALSE(requests.contains(quitPoke)) << requests.join(u',').toStdString();
+    EXPECT_LE(requests.size(), 2) << requests.join(u',').toStdString();
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
 }
 
@@ -306,7 +327,7 @@ TEST_F(ProgramEndingTest, ClosingWithoutACompanionSendsStartsAndShowsNothing)
     EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
-    EXPECT_FALSE(QDir(workFolder()).exists());
+    EXPECT_EQ(workFolders(), QStringList());
 }
 
 TEST_F(ProgramEndingTest, SendingWithoutACompanionStartsLanthoFromTheProgramsFolder)
@@ -335,7 +356,6 @@ TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
         CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Acknowledge);
         testsupport::ChildProgram process(launch(c.arguments));
         if (c.arguments[0] == QStringLiteral("stay")) {
@@ -346,7 +366,7 @@ TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
         EXPECT_EQ(finish(process, exitCode), c.output);
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(peer.requests().value(3), quitPoke);
-        EXPECT_FALSE(QDir(workFolder()).exists());
+        EXPECT_EQ(workFolders(), QStringList());
     }
 }
 

@@ -64,8 +64,7 @@ TEST(OpeningResults, EntriesNamedOutsideTheWorkFolderAreNeitherPreviewedNorOpene
     // A link already in the work folder must not lead a preview out either.
     QTemporaryDir outside;
     apptest::writeFile(outside.path(), QStringLiteral("readme.txt"), "private");
-    const QString workFolder = ui.cacheFolder() + QStringLiteral("/vemo-search/Temp/");
-    ASSERT_TRUE(QDir().mkpath(workFolder));
+    const QString workFolder = MainModule::WorkFolder();
     ASSERT_TRUE(QFile::link(outside.path(), workFolder + QStringLiteral("doc")));
 
     std::vector<ArchiveMember> members{{"good.txt", "good"}, {"doc/readme.txt", "inside"}};
@@ -84,11 +83,13 @@ TEST(OpeningResults, EntriesNamedOutsideTheWorkFolderAreNeitherPreviewedNorOpene
     tickArchiveKind(ui, "ChkLZH");
     ui.startSearch();
     opener.takeCalls();
+    apptest::MessageBoxAnswerer answerer;
+    const QString good = workFolder + QStringLiteral("good.txt");
 
     for (const QString &archive : archives) {
         SCOPED_TRACE(archive.toStdString());
-        const int good = ui.rowOf(QStringLiteral("good.txt"), archive);
-        ASSERT_GE(good, 0) << ui.column(0).join(u',').toStdString();
+        const int goodRow = ui.rowOf(QStringLiteral("good.txt"), archive);
+        ASSERT_GE(goodRow, 0) << ui.column(0).join(u',').toStdString();
         QStringList hostile;
         for (const QString &name : escapingNames)
             hostile << name << QString(name).replace(u'/', u'\\');
@@ -98,18 +99,61 @@ TEST(OpeningResults, EntriesNamedOutsideTheWorkFolderAreNeitherPreviewedNorOpene
             if (row < 0)
                 continue;
             SCOPED_TRACE(name.toStdString());
-            ui.clickRow(good);
+            ui.clickRow(goodRow);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag() == good; }));
+            // Nothing is shown rather than what an earlier preview left.
             ui.clickRow(row);
-            EXPECT_EQ(ui.viewer().Tag(), workFolder + QStringLiteral("good.txt"));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag().isEmpty(); })) << ui.viewer().Tag().toStdString();
             doubleClickRow(ui, row);
-            doubleClickRow(ui, good);
-            EXPECT_EQ(opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder + QStringLiteral("good.txt"))}});
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !answerer.answered().isEmpty(); }));
+            const QStringList said = answerer.take();
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].startsWith(QStringLiteral("エラー|") + FileOperation::GetFileName(name)
+                                           + QStringLiteral("を展開できませんでした。\n"))) << said[0].toStdString();
+            doubleClickRow(ui, goodRow);
+            EXPECT_EQ(opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(good)}});
             EXPECT_TRUE(opener.takeCalls().isEmpty());
         }
     }
     QFile kept(secret);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "private");
+}
+
+// The plugin's result decides: when it fails, the copy an earlier preview
+// left under the same name is neither shown nor opened, and a double-click
+// says why.
+TEST(OpeningResults, AFailedExtractionShowsAndOpensNothingStale)
+{
+    QTemporaryDir tree;
+    const std::string folder = tree.path().toStdString();
+    const QString good = QString::fromStdString(testsupport::makeZip(folder, "good.zip", {{"big.txt", "from good"}}));
+    const std::string bad = testsupport::makeZip(folder, "bad.zip", {{"big.txt", "from bad!"}});
+    ASSERT_FALSE(good.isEmpty() || bad.empty());
+    // Its data no longer matches the CRC it was stored with.
+    std::string bytes = testsupport::readFile(bad);
+    bytes.replace(bytes.find("from bad!"), 9, "from bad?");
+    ASSERT_TRUE(testsupport::writeFile(bad, bytes));
+
+    SearchWindowHarness ui;
+    RecordingOpener opener;
+    ui.setLocation(tree.path());
+    tickArchiveKind(ui, "ChkZIP");
+    ui.startSearch();
+    const QString copy = MainModule::WorkFolder() + QStringLiteral("big.txt");
+    ui.clickRow(ui.rowOf(QStringLiteral("big.txt"), good));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag() == copy; })) << ui.viewer().Tag().toStdString();
+
+    const int badRow = ui.rowOf(QStringLiteral("big.txt"), QString::fromStdString(bad));
+    ui.clickRow(badRow);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag().isEmpty(); })) << ui.viewer().Tag().toStdString();
+    opener.takeCalls();
+    apptest::MessageBoxAnswerer answerer;
+    doubleClickRow(ui, badRow);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !answerer.answered().isEmpty(); }));
+    EXPECT_EQ(answerer.answered(), QStringList{QStringLiteral("エラー|big.txtを展開できませんでした。\n"
+                                                              "作業フォルダに書き込めませんでした。ディスクの空きを確かめてください。")});
+    EXPECT_TRUE(opener.takeCalls().isEmpty());
 }
 
 // One search over a folder holding each kind of result; rows sorted by name.
@@ -132,7 +176,7 @@ protected:
         m_opener.takeCalls();
     }
 
-    QString workFolder() const { return m_ui.cacheFolder() + QStringLiteral("/vemo-search/Temp/"); }
+    QString workFolder() const { return MainModule::WorkFolder(); }
     QString inTree(const QString &name) const { return m_tree.path() + u'/' + name; }
     int row(const QString &name, const QString &folder = {}) const
     {
@@ -188,13 +232,13 @@ TEST_F(DoubleClickTest, WhatNothingOpensOrWhatIsGoneIsSaidInAMessage)
         apptest::MessageBoxAnswerer answerer;
         doubleClickRow(m_ui, notes);
         doubleClickRow(m_ui, folder);
-        EXPECT_EQ(answerer.shown(), (QStringList{QStringLiteral("エラー|「notes 1.txt」を開くプログラムが見つかりません。"),
+        EXPECT_EQ(answerer.answered(), (QStringList{QStringLiteral("エラー|「notes 1.txt」を開くプログラムが見つかりません。"),
                                                  QStringLiteral("エラー|「my  folder, too」を開くプログラムが見つかりません。")}));
     }
     ASSERT_TRUE(QFile::remove(inTree(QStringLiteral("notes 1.txt"))));
     apptest::MessageBoxAnswerer answerer;
     doubleClickRow(m_ui, notes);
-    EXPECT_EQ(answerer.shown(), QStringList{QStringLiteral("エラー|「notes 1.txt」が見つかりません。")});
+    EXPECT_EQ(answerer.answered(), QStringList{QStringLiteral("エラー|「notes 1.txt」が見つかりません。")});
     EXPECT_TRUE(m_opener.takeCalls().isEmpty());
 }
 

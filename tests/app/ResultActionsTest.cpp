@@ -389,7 +389,7 @@ TEST_F(ResultActionsTest, AListThatCannotBeSavedIsSaidSo)
     QMenu *menu = rightClick(row(QStringLiteral("notes.txt")));
     ASSERT_TRUE(menu);
     QTest::keyClick(menu, Qt::Key_S);
-    EXPECT_EQ(answerer.shown(), QStringList{QStringLiteral("エラー|「results.csv」に保存できませんでした。")});
+    EXPECT_EQ(answerer.answered(), QStringList{QStringLiteral("エラー|「results.csv」に保存できませんでした。")});
 }
 
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(SettingsTest, ASettingsFileThatIsNoSettingsStartsWithTheDefaults)
         expectFirstStart(ui);
         searchFor(ui, QStringLiteral("kept"));
         EXPECT_EQ(ui.panelText(1), QStringLiteral("0個見つかりました。"));
-        EXPECT_TRUE(answerer.shown().isEmpty());
+        EXPECT_TRUE(answerer.answered().isEmpty());
 
         const QFileInfo after(apptest::settingsFile());
         if (c.rewritten) {
@@ -245,7 +245,7 @@ TEST_F(SettingsTest, SettingsThatCannotBeWrittenAreKeptForTheRun)
     }
     SearchWindowHarness ui(true, {}, Start::Later);
     expectFirstStart(ui);
-    EXPECT_TRUE(answerer.shown().isEmpty());
+    EXPECT_TRUE(answerer.answered().isEmpty());
     EXPECT_TRUE(QFileInfo(folder).isFile());
     QFile::remove(folder);
 }

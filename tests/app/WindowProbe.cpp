@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -250,6 +251,36 @@ int restoreAndStay()
     return runToTheEnd();
 }
 
+// Searches root with every archive kind and clicks the first entry inside
+// an archive; true once the viewer shows its extracted copy.
+bool previewFirstArchiveEntry(frmSearchParty &window, const QString &root)
+{
+    window.resize(760, 400);
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    for (const char *kind : {"ChkZIP", "ChkARJ", "ChkTAR"})
+        child<QCheckBox>(window, kind)->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+    QTreeView *list = child<QTreeView>(window, "FindList");
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (index.siblingAtColumn(1).data().toString().endsWith(u'/'))
+            continue;
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        return true;
+    }
+    return false;
+}
+
+frmImgTxt *theViewer()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<frmImgTxt *>(top))
+            return found;
+    }
+    return nullptr;
+}
+
 // The companion link and the ways the program ends, started as vemo-search
 // is (signals and the session watched), message boxes answered and told.
 int runEnding(const QString &mode, const QString &root)
@@ -285,6 +316,27 @@ int runEnding(const QString &mode, const QString &root)
         std::printf("returned from the search\n");
         return 3;
     }
+    if (mode == QStringLiteral("preview-and-stay")) {
+        // Says where the preview's copy is once the viewer shows it.
+        if (!previewFirstArchiveEntry(*window, root))
+            return 4;
+        if (!QTest::qWaitFor([] { return theViewer()->Tag().startsWith(MainModule::WorkFolder()); }, 60000))
+            return 5;
+        std::printf("ready %s\n", theViewer()->Tag().toUtf8().constData());
+        std::fflush(stdout);
+    }
+    if (mode == QStringLiteral("signal-during-extraction")) {
+        // SIGTERM once the plugin's child runs: its staging folder shows in TMPDIR.
+        if (!previewFirstArchiveEntry(*window, root))
+            return 4;
+        const QDir staging(qEnvironmentVariable("TMPDIR"));
+        if (!QTest::qWaitFor([&staging] { return !staging.entryList({QStringLiteral("vemo-arj-*")}, QDir::Dirs).isEmpty(); },
+                             60000))
+            return 5;
+        std::printf("extracting\n");
+        std::fflush(stdout);
+        ::kill(::getpid(), SIGTERM);
+    }
     if (mode == QStringLiteral("stay")) {
         std::printf("ready\n");
         std::fflush(stdout);
@@ -315,7 +367,8 @@ int main(int argc, char *argv[])
         return restoreAndStay();
     if (args.value(1) == QStringLiteral("detail-page-and-stay") && args.size() == 3)
         return detailPageAndStay(args[2]);
-    for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay"}) {
+    for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay", "preview-and-stay",
+                               "signal-during-extraction"}) {
         if (args.value(1) == QString::fromLatin1(ending))
             return runEnding(args[1], args.value(2));
     }
@@ -330,6 +383,6 @@ int main(int argc, char *argv[])
         return answerMessagesDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | detail-page-and-stay FOLDER | close-now | send-quit | signal-during-search FOLDER | stay\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | detail-page-and-stay FOLDER | close-now | send-quit | signal-during-search FOLDER | stay | preview-and-stay FOLDER | signal-during-extraction FOLDER\n");
     return 2;
 }

@@ -392,7 +392,23 @@ std::string arjBasicHeader(uint8_t fileType, const std::string &name, uint32_t w
     return b;
 }
 
+// What `arj a` (3.10) makes of 10000 zero bytes, with bytes 5 and 12 changed:
+// `arj e` then loops at full CPU. Found by changing random bytes of the data
+// until arj did not end within a second.
+const unsigned char kSpinningArjData[16] = {0x00, 0x29, 0x28, 0x04, 0x4b, 0xfe, 0x9e, 0xf9,
+                                            0xb9, 0x00, 0x10, 0x00, 0xb2, 0x00, 0x00, 0x0c};
+
 } // namespace
+
+uint32_t readLe16(const std::string &b, size_t at)
+{
+    return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
+}
+
+size_t afterArjHeader(const std::string &bytes, size_t pos)
+{
+    return pos + 4 + readLe16(bytes, pos + 2) + 4 + 2;
+}
 
 std::vector<ArchiveMember> sampleMembers()
 {
@@ -705,6 +721,21 @@ bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::
         at = next + packed;
     }
     return writeFile(path, bytes);
+}
+
+std::string makeSpinningArj(const std::string &folder)
+{
+    const std::string made = makeArj(folder, "spin.arj", {{"zeros.bin", std::string(10000, '\0')}});
+    std::string bytes = readFile(made);
+    if (made.empty() || bytes.size() < 8)
+        return {};
+    const size_t local = afterArjHeader(bytes, 0);
+    const size_t data = afterArjHeader(bytes, local);
+    const uint32_t compressed = readLe16(bytes, local + 4 + 12) | readLe16(bytes, local + 4 + 14) << 16;
+    if (compressed != sizeof kSpinningArjData || data + compressed > bytes.size())
+        return {};
+    bytes.replace(data, compressed, reinterpret_cast<const char *>(kSpinningArjData), compressed);
+    return writeFile(made, bytes) ? made : std::string();
 }
 
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes)

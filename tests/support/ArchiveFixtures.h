@@ -80,7 +80,14 @@ std::string makeArjStore(const std::string &folder, const std::string &name,
 // header CRCs made anew: arj(1) compresses, but stores no hostile names.
 bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::string, std::string>> &renames);
 
+// The little-endian 16-bit number at `at`.
+uint32_t readLe16(const std::string &bytes, size_t at);
+// Where the ARJ block at pos (id, size, basic header, CRC, no extended header) ends.
+size_t afterArjHeader(const std::string &bytes, size_t pos);
+
 // Bad input.
+// spin.arj: one entry, zeros.bin, whose data sends `arj e` into an endless loop.
+std::string makeSpinningArj(const std::string &folder);
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes);
 std::string makeManyEntriesZip(const std::string &folder, const std::string &name, int count);
 // "zip", "tar", "rar", "arj"; "lzh" is a lone end mark, which libarchive does not take for an archive.

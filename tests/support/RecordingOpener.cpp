@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -53,8 +54,11 @@ QList<RecordingOpener::Call> RecordingOpener::takeCalls()
 QList<RecordingOpener::Call> RecordingOpener::waitForCalls(int count)
 {
     QDeadlineTimer patience(30000);
-    while (records().entryList({QStringLiteral("*.call")}, QDir::Files).size() < count && !patience.hasExpired())
+    while (records().entryList({QStringLiteral("*.call")}, QDir::Files).size() < count && !patience.hasExpired()) {
+        // Openings may wait for an extraction whose end the event loop reports.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
+    }
     return takeCalls();
 }
 

@@ -25,38 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What `arj a` (3.10) makes of 10000 zero bytes, with bytes 5 and 12 changed:
-// `arj e` then loops at full CPU. Found by changing random bytes of the data
-// until arj did not end within a second.
-const unsigned char kSpinningData[16] = {0x00, 0x29, 0x28, 0x04, 0x4b, 0xfe, 0x9e, 0xf9,
-                                         0xb9, 0x00, 0x10, 0x00, 0xb2, 0x00, 0x00, 0x0c};
-
-uint32_t read16(const std::string &b, size_t at)
-{
-    return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
-}
-
-// Where the block at pos (id, size, basic header, CRC, no extended header) ends.
-size_t afterHeader(const std::string &bytes, size_t pos)
-{
-    return pos + 4 + read16(bytes, pos + 2) + 4 + 2;
-}
-
-std::string makeSpinningArj(const std::string &folder)
-{
-    const std::string made = makeArj(folder, "spin.arj", {{"zeros.bin", std::string(10000, '\0')}});
-    std::string bytes = readFile(made);
-    if (made.empty() || bytes.size() < 8)
-        return {};
-    const size_t local = afterHeader(bytes, 0);
-    const size_t data = afterHeader(bytes, local);
-    const uint32_t compressed = read16(bytes, local + 4 + 12) | read16(bytes, local + 4 + 14) << 16;
-    if (compressed != sizeof kSpinningData || data + compressed > bytes.size())
-        return {};
-    bytes.replace(data, compressed, reinterpret_cast<const char *>(kSpinningData), compressed);
-    return writeFile(made, bytes) ? made : std::string();
-}
-
 // Processes whose command line names something under folder.
 int processesUsing(const std::string &folder)
 {
@@ -161,8 +129,8 @@ TEST_F(ArjLimits, AHeaderThatClaimsMoreThanTheArchiveHoldsIsRefused)
     const std::string archive = makeArj(m_folder.path(), "liar.arj", {{"a.txt", std::string(300, 'a')}});
     std::string bytes = readFile(archive);
     ASSERT_GT(bytes.size(), 8u);
-    const size_t local = afterHeader(bytes, 0);
-    const size_t basicSize = read16(bytes, local + 2);
+    const size_t local = afterArjHeader(bytes, 0);
+    const size_t basicSize = readLe16(bytes, local + 2);
     for (int i = 0; i < 4; ++i)
         bytes[local + 4 + 16 + i] = '\xFF'; // original size
     const uint32_t crc = crc32(0, reinterpret_cast<const Bytef *>(bytes.data() + local + 4), uInt(basicSize));
