@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include "AppTestSupport.h"
+#include "app/MainModule.h"
 #include "ArchiveFixtures.h"
 #include "RecordingOpener.h"
 #include "TreeMaker.h"
@@ -78,7 +79,7 @@ protected:
     QString shiftJisName() const { return platform::decodeFileName(m_tree.raw(), ShiftJisName); }
     int row(const QString &name) const { return m_ui.rowOf(name, folder()); }
     int entryRow(const QString &name) const { return m_ui.rowOf(name, zip()); }
-    QString workFolder() const { return m_ui.cacheFolder() + QStringLiteral("/vemo-search/Temp/"); }
+    QString workFolder() const { return MainModule::WorkFolder(); }
 
     void select(std::initializer_list<int> rows)
     {
