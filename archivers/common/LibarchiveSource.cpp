@@ -196,8 +196,10 @@ public:
                     return readReducedEntry(m_fd.get(), *oldMethod, sink);
                 return outsideDecoder().decode(*oldMethod, sink);
             };
-            if (!handler(index, entry, data))
-                ok = false;
+            const EntryAnswer answer = handler(index, entry, data);
+            if (answer == EntryAnswer::StopPass)
+                break;
+            ok = ok && answer == EntryAnswer::Done;
         }
         return ok;
     }

@@ -63,9 +63,12 @@ public:
             if (!wanted[index])
                 continue;
             const lzh::PackedData &data = entry->data;
-            ok = handler(index, entry->info, [&](const ChunkSink &sink) {
-                     return readData(data, sink) == lzh::DataResult::Whole;
-                 }) && ok;
+            const EntryAnswer answer = handler(index, entry->info, [&](const ChunkSink &sink) {
+                return readData(data, sink) == lzh::DataResult::Whole;
+            });
+            if (answer == EntryAnswer::StopPass)
+                break;
+            ok = ok && answer == EntryAnswer::Done;
         }
         return ok;
     }
