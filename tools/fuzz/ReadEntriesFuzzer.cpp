@@ -4,46 +4,13 @@
 // Some entries are skipped and some reads stopped on the way, by index.
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
-#include <unistd.h>
 
 #include "NameText.h"
-#include "archive/ArchiverApi.h"
-
-#define VEMO_JOIN2(a, b) a##b
-#define VEMO_JOIN(a, b) VEMO_JOIN2(a, b)
-#define CALL(name) VEMO_JOIN(VEMO_FUZZ_PREFIX, name)
-#define VEMO_DECLARE_FOR(P) VEMO_ARCHIVER_DECLARE(P)
-extern "C" {
-VEMO_DECLARE_FOR(VEMO_FUZZ_PREFIX)
-}
+#include "PluginFuzzing.h"
 
 namespace {
 
 constexpr ArcReadLimits kLimits{.maxEntryBytes = 1u << 20, .maxArchiveBytes = 8u << 20, .maxMilliseconds = 5000};
-
-struct InputFile {
-    std::string path;
-    int fd = -1;
-    InputFile()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemo-fuzz-r-XXXXXX" VEMO_FUZZ_SUFFIX;
-        fd = mkstemps(path.data(), int(sizeof(VEMO_FUZZ_SUFFIX) - 1));
-    }
-    ~InputFile()
-    {
-        if (fd >= 0) {
-            close(fd);
-            unlink(path.c_str());
-        }
-    }
-    bool write(const uint8_t *data, size_t size) const
-    {
-        return fd >= 0 && ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size);
-    }
-};
 
 // What the calls so far allow the next one to be.
 struct Checker {
@@ -106,16 +73,15 @@ int deliver(void *context, const ArcEntryChunk *chunk)
 
 } // namespace
 
-// As the extraction fuzzer: a few bytes of some methods unpack to gigabytes.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    setenv("VEMO_ARCHIVER_MAX_BYTES", "67108864", 0);
+    fuzzing::capDecodedOutput();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static InputFile input;
+    static fuzzing::InputFile input;
     if (!input.write(data, size))
         return 0;
     Checker checker;
