@@ -133,7 +133,8 @@ int readWithin(const PluginKind &kind, const std::string &path, const std::strin
     const std::vector<EntryInfo> entries = listEntries(*listing);
     const bool listingCut = listing->overBound() || ReadDeadline::passed();
     listing.reset();
-    std::vector<bool> wanted = selectEntries(entries, pattern);
+    // No pattern: every entry, even beside one named "*".
+    std::vector<bool> wanted = pattern.empty() ? std::vector<bool>(entries.size(), true) : selectEntries(entries, pattern);
     bool any = false;
     for (size_t i = 0; i < entries.size(); ++i) {
         wanted[i] = wanted[i] && entries[i].isRegular && !entries[i].isFolder;
@@ -169,7 +170,7 @@ int readEntries(const PluginKind &kind, const char *archivePath, const char *pat
         LocaleGuard locale;
         const ArcReadLimits caps = limits ? *limits : ArcReadLimits{};
         const ReadDeadline deadline(caps.maxMilliseconds);
-        const std::string wanted = withSlashes(pattern && *pattern ? pattern : "*");
+        const std::string wanted = withSlashes(pattern ? pattern : "");
         return readWithin(kind, archivePath, wanted, caps, callback, context);
     } catch (const std::bad_alloc &) {
         return int(CommandResult::OutOfMemory);

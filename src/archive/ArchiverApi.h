@@ -47,7 +47,9 @@ static_assert(offsetof(ArchiveEntryInfo, szMode) == 550, "mode text at 550");
  * callback in chunks, without writing them anywhere (outside decoders stage
  * in a private folder, as for extraction). Folders, links and devices are not
  * handed. Per entry: zero or more chunks, then one end call (data NULL) whose
- * end field says how it ended, unless the callback stopped the archive.
+ * end field says how it ended. A stop by the callback, or a bound of the whole
+ * call (then that entry's end says so), ends the call: later entries get no
+ * call at all.
  * Bytes of an entry whose check sum fails at its end have been handed by
  * then: its end says ARC_ENTRY_FAILED.
  * Bounds: as an extraction's (at most 16 384 times the archive's size on disk
