@@ -78,7 +78,10 @@ public:
                     return copyStored(entry, sink);
                 return stagedOk && copyStaged(staging, index, info.crc, sink);
             };
-            ok = handler(index, info, data) && ok;
+            const EntryAnswer answer = handler(index, info, data);
+            if (answer == EntryAnswer::StopPass)
+                break;
+            ok = ok && answer == EntryAnswer::Done;
         }
         return ok;
     }

@@ -1,5 +1,6 @@
 #include "ByteIo.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -47,6 +48,30 @@ uint32_t crc32OfFile(int fd)
         at += n;
     }
     return uint32_t(crc);
+}
+
+uint16_t crc16OfFile(int fd)
+{
+    static const auto table = [] {
+        std::array<uint16_t, 256> t{};
+        for (unsigned i = 0; i < 256; ++i) {
+            uint16_t v = uint16_t(i);
+            for (int k = 0; k < 8; ++k)
+                v = v & 1 ? uint16_t(v >> 1 ^ 0xA001) : uint16_t(v >> 1);
+            t[i] = v;
+        }
+        return t;
+    }();
+    uint16_t crc = 0;
+    unsigned char buffer[64 * 1024];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(fd, buffer, sizeof buffer, at)) > 0) {
+        for (ssize_t k = 0; k < n; ++k)
+            crc = uint16_t(crc >> 8 ^ table[(crc ^ buffer[k]) & 0xFF]);
+        at += n;
+    }
+    return crc;
 }
 
 uint64_t numberFromEnvironment(const char *name, uint64_t fallback)

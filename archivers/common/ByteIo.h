@@ -34,6 +34,8 @@ bool streamFile(int fd, const ChunkSink &sink);
 
 // The CRC-32 (zlib's) of all the descriptor holds, read with pread.
 uint32_t crc32OfFile(int fd);
+// The CRC-16 LZH keeps (polynomial 0x8005, bits reflected, from 0).
+uint16_t crc16OfFile(int fd);
 
 // A number from the environment, or fallback when it is unset, empty or not one.
 uint64_t numberFromEnvironment(const char *name, uint64_t fallback);

@@ -18,6 +18,7 @@
 
 #include "ArchiveBounds.h"
 #include "ByteIo.h"
+#include "ReadDeadline.h"
 
 extern char **environ;
 
@@ -282,6 +283,19 @@ bool readOutput(int from, int control, const ChunkSink &output)
     }
 }
 
+// The limits cut to what is left of the call's deadline; nothing once it passed.
+std::optional<ChildLimits> withinDeadline(ChildLimits limits)
+{
+    const std::optional<uint64_t> left = ReadDeadline::remaining();
+    if (!left)
+        return limits;
+    if (*left == 0)
+        return std::nullopt;
+    limits.wallMilliseconds = std::min(limits.wallMilliseconds, *left);
+    limits.cpuSeconds = std::min(limits.cpuSeconds, std::max<uint64_t>(1, (*left + 999) / 1000));
+    return limits;
+}
+
 } // namespace
 
 ChildLimits limitsForArchive(uint64_t sizeOnDisk)
@@ -298,6 +312,9 @@ ChildLimits limitsForArchive(uint64_t sizeOnDisk)
 
 std::optional<int> runBounded(const ChildRun &run, const ChunkSink *output)
 {
+    const std::optional<ChildLimits> limits = withinDeadline(run.limits);
+    if (!limits)
+        return std::nullopt;
     std::vector<std::string> storage = run.argv;
     std::vector<char *> args;
     for (auto &a : storage)
@@ -313,7 +330,7 @@ std::optional<int> runBounded(const ChildRun &run, const ChunkSink *output)
         ::close(control[1]);
         return std::nullopt;
     }
-    const Launch launch{run.program.c_str(), args.data(), env.data(), run.limits, run.folder.c_str(),
+    const Launch launch{run.program.c_str(), args.data(), env.data(), *limits, run.folder.c_str(),
                         control[0],          out[1],      run.input};
     const pid_t watcher = fork();
     if (watcher == 0) {

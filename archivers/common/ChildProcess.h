@@ -39,7 +39,9 @@ struct ChildRun {
 // to output (or /dev/null), in a process group of its own under a small
 // watcher process: past the wall-clock limit, when the working folder grows
 // past its limit, when output returns false, or when our process ends first,
-// the group is killed; in the last case the watcher removes the folder too. The program dies with the watcher. Gives the program's exit
+// the group is killed; in the last case the watcher removes the folder too.
+// The program dies with the watcher. A deadline of the call (ReadDeadline.h)
+// cuts the time limits; past it nothing is started. Gives the program's exit
 // status when it ended by itself within the limits.
 std::optional<int> runBounded(const ChildRun &run, const ChunkSink *output = nullptr);
 

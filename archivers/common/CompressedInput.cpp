@@ -7,6 +7,8 @@
 #include <archive.h>
 #include <unistd.h>
 
+#include "ReadDeadline.h"
+
 namespace archivers {
 namespace {
 
@@ -78,8 +80,11 @@ CompressedInput::~CompressedInput()
 
 ssize_t CompressedInput::read(const void **data)
 {
-    if (m_overBudget)
+    // Past the call's deadline the stream ends as one past its budget does.
+    if (m_overBudget || ReadDeadline::passed()) {
+        m_overBudget = true;
         return -1;
+    }
     size_t size = 0;
     la_int64_t offset = 0;
     // A block may be empty; 0 would mean the end to libarchive.

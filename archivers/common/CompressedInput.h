@@ -24,7 +24,8 @@ public:
     CompressedInput &operator=(const CompressedInput &) = delete;
 
     // The next decoded bytes: their count, 0 at the end, -1 for a damaged
-    // stream or one that goes past the budget.
+    // stream or one that goes past the budget or the call's deadline
+    // (ReadDeadline.h; overBudget() then holds too).
     ssize_t read(const void **data);
     bool overBudget() const { return m_overBudget; }
     // Opens reader, its formats already chosen, on the decoded bytes.

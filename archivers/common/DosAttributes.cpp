@@ -49,83 +49,6 @@ uint8_t u8(const std::string &b, size_t at) { return uint8_t(b[at]); }
 uint16_t u16(const std::string &b, size_t at) { return uint16_t(u8(b, at) | u8(b, at + 1) << 8); }
 uint32_t u32(const std::string &b, size_t at) { return uint32_t(u16(b, at)) | uint32_t(u16(b, at + 2)) << 16; }
 
-// ---- LZH: level 0 keeps the attribute in its header, levels 1 and 2 in an
-// extended header of type 0x40. A Unix OS id means the bits are not DOS ones.
-
-constexpr uint8_t kLzhDosAttributeHeader = 0x40;
-
-// Walks the extended headers that start at offset with the given first size;
-// each ends with the size of the next. Gives where they end, or nothing.
-std::optional<uint64_t> walkLzhExtensions(const FileBytes &file, uint64_t offset, uint16_t size,
-                                          std::optional<uint8_t> &dos)
-{
-    while (size != 0) {
-        if (size < 3)
-            return std::nullopt;
-        const auto ext = file.read(offset, size);
-        if (!ext)
-            return std::nullopt;
-        if (u8(*ext, 0) == kLzhDosAttributeHeader && size >= 5)
-            dos = u8(*ext, 1);
-        offset += size;
-        size = u16(*ext, size - 2);
-    }
-    return offset;
-}
-
-void readLzh(const FileBytes &file, std::vector<DosEntry> &entries)
-{
-    uint64_t at = 0;
-    while (entries.size() < kMaxEntries) {
-        const auto base = file.read(at, 22);
-        if (!base || u8(*base, 0) == 0 || base->compare(2, 2, "-l") != 0)
-            return;
-        const uint8_t level = u8(*base, 20);
-        const uint32_t packed = u32(*base, 7);
-        DosEntry entry{u32(*base, 11), std::nullopt};
-        std::optional<uint8_t> dos;
-        uint8_t os = 0;
-        uint64_t dataAt = 0;
-        if (level == 0 || level == 1) {
-            const size_t headerSize = size_t(u8(*base, 0)) + 2;
-            const size_t nameLength = u8(*base, 21);
-            const auto header = file.read(at, headerSize);
-            if (!header || headerSize < 24 + nameLength)
-                return;
-            const size_t afterCrc = 24 + nameLength;
-            if (headerSize > afterCrc)
-                os = u8(*header, afterCrc);
-            dataAt = at + headerSize;
-            if (level == 0) {
-                dos = u8(*header, 19);
-            } else {
-                if (headerSize < afterCrc + 3)
-                    return;
-                // Level 1 counts its extended headers in the packed size.
-                const auto end = walkLzhExtensions(file, dataAt, u16(*header, headerSize - 2), dos);
-                if (!end || *end - dataAt > packed)
-                    return;
-            }
-        } else if (level == 2) {
-            const size_t headerSize = u16(*base, 0);
-            const auto header = file.read(at, headerSize);
-            if (!header || headerSize < 26)
-                return;
-            os = u8(*header, 23);
-            const auto end = walkLzhExtensions(file, at + 24 + 2, u16(*header, 24), dos);
-            if (!end || *end > at + headerSize)
-                return;
-            dataAt = at + headerSize;
-        } else {
-            return;
-        }
-        if (os != 'U')
-            entry.attributes = dos;
-        entries.push_back(entry);
-        at = dataAt + packed;
-    }
-}
-
 // ---- ZIP: the central directory says which system made each entry; for
 // DOS, OS/2, NTFS and VFAT the low byte of the external attributes is DOS's.
 
@@ -401,7 +324,6 @@ std::vector<DosEntry> readDosEntries(int fd, ArchiveFormat format)
     const FileBytes file(fd);
     std::vector<DosEntry> entries;
     switch (format) {
-    case ArchiveFormat::Lzh: readLzh(file, entries); break;
     case ArchiveFormat::Zip: readZip(file, entries); break;
     case ArchiveFormat::Cab: readCab(file, entries); break;
     case ArchiveFormat::Rar: readRar(file, entries); break;

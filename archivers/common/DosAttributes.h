@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LibarchiveSource.h"
+#include "OldMethodEntry.h"
 
 namespace archivers {
 
@@ -13,17 +14,6 @@ namespace archivers {
 // attributes of archives made on DOS or Windows into a mode, which keeps the
 // read-only and directory bits only; these records keep the hidden and
 // system bits too.
-// An entry of a method libarchive cannot decode: ZIP shrink, reduce,
-// implode and deflate64; RAR 1.5 and 2.x.
-struct OldMethodEntry {
-    uint64_t dataOffset = 0; // where its packed data begin
-    uint64_t packedSize = 0;
-    uint64_t size = 0;
-    uint32_t crc = 0;        // of the unpacked data
-    uint16_t zipMethod = 0;  // 0 for RAR
-    uint16_t zipFlags = 0;
-};
-
 struct DosEntry {
     std::optional<uint64_t> size;      // unpacked size, to check the pairing; none when the header cannot say
     std::optional<uint8_t> attributes; // none for an entry made on a system without DOS bits

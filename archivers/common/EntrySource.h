@@ -14,8 +14,10 @@ namespace archivers {
 using ChunkSink = std::function<bool(const char *data, size_t size)>;
 // Feeds one entry's data to a sink; false when the data could not be read whole.
 using DataReader = std::function<bool(const ChunkSink &sink)>;
-// Called for each wanted entry, in archive order; false marks that entry failed.
-using EntryHandler = std::function<bool(size_t index, const EntryInfo &entry, const DataReader &data)>;
+// What a handler tells the pass after an entry.
+enum class EntryAnswer { Done, Failed, StopPass };
+// Called for each wanted entry, in archive order.
+using EntryHandler = std::function<EntryAnswer(size_t index, const EntryInfo &entry, const DataReader &data)>;
 
 inline constexpr int kUnusableEntry = 2;
 
@@ -32,7 +34,8 @@ public:
     // reader that cannot say (see ReadProgress).
     virtual std::optional<ReadMark> mark() const { return std::nullopt; }
     // Goes over the archive once more and hands every entry whose flag in
-    // wanted is set to the handler. True when every handler call succeeded.
+    // wanted is set to the handler, until one answers StopPass. True when no
+    // handler call answered Failed.
     virtual bool extract(const std::vector<bool> &wanted, const EntryHandler &handler) = 0;
     // True when reading stopped at the bound of what the archive can hold
     // (ArchiveBounds.h): the archive fails as a whole.

@@ -7,40 +7,14 @@
 #include "ArchiveBounds.h"
 #include "ByteIo.h"
 #include "CommandLine.h"
+#include "EntrySelection.h"
 #include "HardLinks.h"
 #include "NameText.h"
 #include "SafePath.h"
 #include "TargetFolder.h"
-#include "Wildcard.h"
 
 namespace archivers {
 namespace {
-
-std::vector<EntryInfo> listEntries(EntrySource &source)
-{
-    std::vector<EntryInfo> entries;
-    EntryInfo entry;
-    ReadProgress progress;
-    while (nextUsableEntry(source, progress, entry) == 0)
-        entries.push_back(entry);
-    return entries;
-}
-
-// An entry's exact name wins over reading it as a pattern, so a name that
-// holds "*" or "?" still names only itself.
-std::vector<bool> selectEntries(const std::vector<EntryInfo> &entries, const std::string &pattern)
-{
-    std::vector<bool> wanted(entries.size(), false);
-    bool exact = false;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].name == pattern)
-            wanted[i] = exact = true;
-    if (exact || !isWildcard(pattern))
-        return wanted;
-    for (size_t i = 0; i < entries.size(); ++i)
-        wanted[i] = matchesWildcard(pattern, entries[i].name);
-    return wanted;
-}
 
 bool isWritable(const EntryInfo &entry)
 {
@@ -139,7 +113,9 @@ CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
     auto reader = kind.makeSource();
     bool ok = reader->open(command->archive) &&
               reader->extract(links.read, [&](size_t index, const EntryInfo &entry, const DataReader &data) {
-                  return entry.name == entries[index].name && writeWithLinks(writer, entries, wanted, links, index, data);
+                  const bool written =
+                      entry.name == entries[index].name && writeWithLinks(writer, entries, wanted, links, index, data);
+                  return written ? EntryAnswer::Done : EntryAnswer::Failed;
               });
     if (writer.overLimit() || reader->overBound()) {
         target->removeWritten();

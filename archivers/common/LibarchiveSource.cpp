@@ -64,13 +64,6 @@ std::string baseName(const std::string &path)
 void supportFormat(archive *a, ArchiveFormat format)
 {
     switch (format) {
-    case ArchiveFormat::Lzh:
-        // LHA must be told a charset (a CP932 name is a fatal error without
-        // one), but with CP932 a name that is not CP932 ends the listing.
-        // ISO-8859-1 maps every byte, so the raw name comes back whole.
-        archive_read_support_format_lha(a);
-        archive_read_set_format_option(a, "lha", "hdrcharset", "ISO-8859-1");
-        break;
     case ArchiveFormat::Zip:
         // No hdrcharset for ZIP and CAB: with it, a name that is not CP932
         // comes back as nothing; without it the raw bytes come through to
@@ -97,10 +90,6 @@ void supportFormat(archive *a, ArchiveFormat format)
 // stored bytes) in the form every entry name takes.
 std::string convertedName(const char *utf8, const char *raw, ArchiveFormat format)
 {
-    if (format == ArchiveFormat::Lzh) {
-        const char *latin1 = utf8;
-        return latin1 ? withSlashes(nameToUtf8(restoreCp932Backslashes(latin1Bytes(latin1)))) : std::string();
-    }
     if (utf8)
         return withSlashes(utf8);
     if (raw == nullptr)
@@ -207,8 +196,10 @@ public:
                     return readReducedEntry(m_fd.get(), *oldMethod, sink);
                 return outsideDecoder().decode(*oldMethod, sink);
             };
-            if (!handler(index, entry, data))
-                ok = false;
+            const EntryAnswer answer = handler(index, entry, data);
+            if (answer == EntryAnswer::StopPass)
+                break;
+            ok = ok && answer == EntryAnswer::Done;
         }
         return ok;
     }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "DosAttributes.h"
 #include "EntrySource.h"
+#include "OldMethodEntry.h"
 
 namespace archivers {
 

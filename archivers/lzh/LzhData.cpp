@@ -7,6 +7,8 @@
 #include <lha_decoder.h>
 #include <unistd.h>
 
+#include "OutsideDecoder.h"
+
 namespace archivers::lzh {
 namespace {
 
@@ -92,6 +94,11 @@ bool canDecode(const std::string &method)
     return decoderFor(method) != nullptr;
 }
 
+bool decodedOutside(const std::string &method)
+{
+    return method == "-lh2-" || method == "-lh3-";
+}
+
 uint64_t unpackedBound(const std::string &method, uint64_t packedSize)
 {
     uint64_t ratio = 1u << 22;
@@ -129,6 +136,18 @@ DataResult readPackedData(int fd, const PackedData &data, const ChunkSink &sink)
     }
     const bool whole = total == data.size && lha_decoder_get_length(decoder.get()) == data.size &&
                        lha_decoder_get_crc(decoder.get()) == data.crc;
+    return whole ? DataResult::Whole : DataResult::Damaged;
+}
+
+DataResult readPackedDataOutside(outside::OutsideDecoder &decoder, const PackedData &data, const ChunkSink &sink)
+{
+    const OldMethodEntry entry{.dataOffset = data.offset,
+                               .packedSize = data.packedSize,
+                               .size = data.size,
+                               .crc = data.crc,
+                               .check = DataCheck::Crc16AndSize};
+    ContentFilter filter(data.mac, sink);
+    const bool whole = decoder.decode(entry, [&](const char *bytes, size_t size) { return filter.take(bytes, size); });
     return whole ? DataResult::Whole : DataResult::Damaged;
 }
 

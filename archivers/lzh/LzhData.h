@@ -7,6 +7,10 @@
 #include "EntrySource.h"
 #include "MacBinary.h"
 
+namespace archivers::outside {
+class OutsideDecoder;
+}
+
 namespace archivers::lzh {
 
 // Where one entry's packed data lie and what they must unpack to.
@@ -29,6 +33,10 @@ enum class DataResult {
 
 // Whether liblhasa decodes the method.
 bool canDecode(const std::string &method);
+// Whether Debian's unar has a decoder for a method liblhasa 0.3 lacks: LHA
+// 2.x's -lh2- (dynamic Huffman) and -lh3- (static Huffman; unar 1.10.1's
+// decoder of it is broken, so those entries still fail their check).
+bool decodedOutside(const std::string &method);
 
 // The most that packed bytes of this method can unpack to, from how each
 // codes its longest match: stored data 1:1, LArc's methods about 8.5:1,
@@ -41,5 +49,9 @@ uint64_t unpackedBound(const std::string &method, uint64_t packedSize);
 // Decodes the entry with liblhasa and hands its contents to sink, checking
 // size and CRC at the end; output beyond the bound stops it.
 DataResult readPackedData(int fd, const PackedData &data, const ChunkSink &sink);
+// The same through an outside decoder (OutsideDecoder.h), which picks the
+// entry by where its data begin and hands its bytes on only when their size
+// and CRC-16 are the header's.
+DataResult readPackedDataOutside(outside::OutsideDecoder &decoder, const PackedData &data, const ChunkSink &sink);
 
 } // namespace archivers::lzh

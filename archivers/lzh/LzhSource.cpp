@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "LzhEntries.h"
+#include "OutsideDecoder.h"
 #include "UniqueFd.h"
 
 namespace archivers {
@@ -62,19 +63,32 @@ public:
             if (!wanted[index])
                 continue;
             const lzh::PackedData &data = entry->data;
-            ok = handler(index, entry->info, [&](const ChunkSink &sink) {
-                     return lzh::readPackedData(m_fd.get(), data, sink) == lzh::DataResult::Whole;
-                 }) && ok;
+            const EntryAnswer answer = handler(index, entry->info, [&](const ChunkSink &sink) {
+                return readData(data, sink) == lzh::DataResult::Whole;
+            });
+            if (answer == EntryAnswer::StopPass)
+                break;
+            ok = ok && answer == EntryAnswer::Done;
         }
         return ok;
     }
 
 private:
+    lzh::DataResult readData(const lzh::PackedData &data, const ChunkSink &sink)
+    {
+        if (lzh::canDecode(data.method) || !lzh::decodedOutside(data.method))
+            return lzh::readPackedData(m_fd.get(), data, sink);
+        if (!m_outside)
+            m_outside = std::make_unique<outside::OutsideDecoder>(m_fd.get(), m_fileSize);
+        return lzh::readPackedDataOutside(*m_outside, data, sink);
+    }
+
     UniqueFd m_fd;
     uint64_t m_fileSize = 0;
     std::optional<uint64_t> m_start;
     std::optional<EntryWalk> m_listing;
     uint64_t m_headerOffset = 0;
+    std::unique_ptr<outside::OutsideDecoder> m_outside;
 };
 
 } // namespace

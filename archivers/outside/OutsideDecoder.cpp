@@ -1,10 +1,12 @@
 #include "OutsideDecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ArchiveBounds.h"
@@ -77,6 +79,14 @@ bool stageZip(int archive, const OldMethodEntry &entry, int out)
            writeAll(out, central.data(), central.size()) && writeAll(out, end.data(), end.size());
 }
 
+bool matchesHeader(int decoded, const OldMethodEntry &entry)
+{
+    if (entry.check == DataCheck::Crc32)
+        return crc32OfFile(decoded) == entry.crc;
+    struct stat st {};
+    return fstat(decoded, &st) == 0 && uint64_t(st.st_size) == entry.size && crc16OfFile(decoded) == entry.crc;
+}
+
 ChildLimits limitsWritingNoFile(uint64_t sizeOnDisk)
 {
     ChildLimits limits = limitsForArchive(sizeOnDisk);
@@ -123,6 +133,8 @@ bool OutsideDecoder::runInto(const std::string &program, const std::vector<std::
         return false;
     // No more than the archive can hold, whatever its header says.
     uint64_t left = writeBound(m_size);
+    if (entry.check == DataCheck::Crc16AndSize)
+        left = std::min(left, entry.size);
     const ChunkSink stage = [&](const char *data, size_t size) {
         if (size > left)
             return false;
@@ -130,7 +142,7 @@ bool OutsideDecoder::runInto(const std::string &program, const std::vector<std::
         return writeAll(out.get(), data, size);
     };
     const ChildRun run{program, argv, m_folder, input, limitsWritingNoFile(m_size)};
-    return runBounded(run, &stage) == 0 && crc32OfFile(out.get()) == entry.crc;
+    return runBounded(run, &stage) == 0 && matchesHeader(out.get(), entry);
 }
 
 bool OutsideDecoder::decodeZip(const OldMethodEntry &entry)

@@ -5,22 +5,23 @@
 #include <optional>
 #include <string>
 
-#include "DosAttributes.h"
 #include "EntrySource.h"
+#include "OldMethodEntry.h"
 #include "UniqueFd.h"
 
 namespace archivers::outside {
 
-// Decodes the entries that libarchive lists but cannot decode (ZIP shrink,
-// reduce, implode and deflate64; RAR 1.5 and 2.x) with Debian's decoders, each
-// run as a bounded child (ChildProcess.h) that writes the entry's bytes to a
-// pipe and no file:
+// Decodes the entries that our readers list but cannot decode (ZIP shrink,
+// reduce, implode and deflate64; RAR 1.5 and 2.x; LZH -lh2- and -lh3-) with
+// Debian's decoders, each run as a bounded child (ChildProcess.h) that writes
+// the entry's bytes to a pipe and no file:
 // - ZIP: 7z, on a copy of the entry alone under the name "0", so that no name
 //   of the archive reaches it; unar where 7z fails (some implode streams);
-// - RAR: unar, on the archive itself (a solid entry needs those before it),
-//   the entry picked by index, found by where its data begin (lsar -j).
+// - RAR and LZH: unar, on the archive itself (a solid entry needs those
+//   before it), the entry picked by index, found by where its data begin
+//   (lsar -j).
 // The bytes are staged in a private folder and handed on only when they match
-// the CRC-32 the archive's header holds; the folder is removed afterwards, or
+// the header's check (OldMethodEntry.h); the folder is removed afterwards, or
 // by the children's watcher if we die first.
 class OutsideDecoder {
 public:

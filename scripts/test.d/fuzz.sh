@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A short libFuzzer run of every fuzz target (each plugin's listing and
-# extraction, the LZH header reading, the command-line parser, the lsar
-# listing reader, our reduce decoder, the metafile player, the Japanese text
-# decoders), built with clang in build-fuzz/.
+# A short libFuzzer run of every fuzz target (each plugin's listing,
+# extraction and ReadEntries, the LZH header reading, the command-line
+# parser, the lsar listing reader, our reduce decoder, the metafile player,
+# the Japanese text decoders), built with clang in build-fuzz/.
 # VEMO_FUZZ_SECONDS sets the time per listing target (8 by default; the
 # others get two thirds of it); findings land in build-fuzz/artifacts/.
 # The seed is fixed so that a test run explores the same inputs on every
@@ -73,6 +73,7 @@ run() { # target binary, seed folder, seconds
 for plugin in unlha32 unzip32 cab32 unarj32 tar32 unrar32; do
     run "fuzz_list_$plugin" "$plugin" "$seconds"
     run "fuzz_extract_$plugin" "$plugin" "$short"
+    run "fuzz_read_$plugin" "$plugin" "$short"
 done
 run fuzz_command_line command_line "$short"
 run fuzz_lzh_header lzh_header "$short"

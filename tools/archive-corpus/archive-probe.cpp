@@ -1,16 +1,20 @@
-// Lists or extracts one archive through one plugin, loaded with dlopen as the
-// program loads it, for the corpus run (run-corpus.py):
+// Lists, extracts or reads one archive through one plugin, loaded with dlopen
+// as the program loads it, for the corpus runs (run-corpus.py, read-check.py):
 //   archive-probe PLUGIN_DIR KIND list ARCHIVE
 //   archive-probe PLUGIN_DIR KIND extract ARCHIVE TARGET_FOLDER
+//   archive-probe PLUGIN_DIR KIND read ARCHIVE
 // KIND is lzh, zip, cab, arj, tar or rar. A listing prints one line per entry,
 // "E <size> <attribute> <name as hex>", then "R <last result> <count>"; an
-// extraction prints "X <result>". A listing stops after 1 000 000 entries.
+// extraction prints "X <result>"; a read (ReadEntries) prints one line per
+// entry's end, "D <index> <end> <bytes> <CRC-32 of them> <name as hex>", then
+// "Y <result>". A listing stops after 1 000 000 entries.
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 
 #include <dlfcn.h>
+#include <zlib.h>
 
 #include "archive/ArchiverApi.h"
 
@@ -95,12 +99,39 @@ int extract(void *library, const Kind &kind, const char *archive, const char *ta
     return 0;
 }
 
+struct ReadEntry {
+    uint64_t bytes = 0;
+    uLong crc = crc32(0, nullptr, 0);
+};
+
+int readEntry(void *context, const ArcEntryChunk *chunk)
+{
+    auto &entry = *static_cast<ReadEntry *>(context);
+    if (chunk->data) {
+        entry.bytes += chunk->length;
+        entry.crc = crc32_z(entry.crc, reinterpret_cast<const Bytef *>(chunk->data), chunk->length);
+        return ARC_READ_CONTINUE;
+    }
+    std::printf("D %llu %d %llu %08lx %s\n", static_cast<unsigned long long>(chunk->index), chunk->end,
+                static_cast<unsigned long long>(entry.bytes), entry.crc, hex(chunk->name).c_str());
+    entry = ReadEntry();
+    return ARC_READ_CONTINUE;
+}
+
+int read(void *library, const std::string &prefix, const char *archive)
+{
+    auto readEntries = bind<ArcReadEntriesFn>(library, prefix + "ReadEntries");
+    ReadEntry entry;
+    std::printf("Y %d\n", readEntries(archive, "*", nullptr, readEntry, &entry));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 5 || kinds.count(argv[2]) == 0) {
-        std::fprintf(stderr, "usage: %s PLUGIN_DIR KIND list|extract ARCHIVE [TARGET]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PLUGIN_DIR KIND list|extract|read ARCHIVE [TARGET]\n", argv[0]);
         return 2;
     }
     const Kind &kind = kinds.at(argv[2]);
@@ -111,6 +142,8 @@ int main(int argc, char **argv)
     }
     if (std::strcmp(argv[3], "list") == 0)
         return list(library, kind.prefix, argv[4]);
+    if (std::strcmp(argv[3], "read") == 0)
+        return read(library, kind.prefix, argv[4]);
     if (std::strcmp(argv[3], "extract") == 0 && argc > 5)
         return extract(library, kind, argv[4], argv[5]);
     return 2;

@@ -7,14 +7,7 @@
 
 #include <unistd.h>
 
-#include "archive/ArchiverApi.h"
-
-#define VEMO_JOIN2(a, b) a##b
-#define VEMO_JOIN(a, b) VEMO_JOIN2(a, b)
-#define VEMO_DECLARE_FOR(P) VEMO_ARCHIVER_DECLARE(P)
-extern "C" {
-VEMO_DECLARE_FOR(VEMO_FUZZ_PREFIX)
-}
+#include "PluginFuzzing.h"
 
 namespace fs = std::filesystem;
 
@@ -54,11 +47,9 @@ void checkNothingEscaped(const Sandbox &box)
 
 } // namespace
 
-// A few bytes of some methods may unpack to gigabytes, up to the program's
-// 4 GiB limit; a lower limit keeps such an input one slow run, not a timeout.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    setenv("VEMO_ARCHIVER_MAX_BYTES", "67108864", 0);
+    fuzzing::capDecodedOutput();
     return 0;
 }
 

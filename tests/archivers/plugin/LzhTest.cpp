@@ -13,6 +13,7 @@
 #include "LzhWriter.h"
 #include "Plugin.h"
 #include "TestFolder.h"
+#include "WithoutDecoders.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -150,21 +151,61 @@ TEST(LzhPlugin, StoredNamesAreDecodedWhole)
     }
 }
 
-// -lh2- and -lh3- (an old LHA's) are decoded by nothing on this machine: the
-// entry is listed, and extracting it fails with the plugin's error for an
-// entry it could not write, as a damaged one does, while the rest is written.
-TEST(LzhPlugin, MethodsNothingDecodesAreListedAndRefused)
+// LHA 2.x's -lh2- and -lh3-, which liblhasa lacks, go to unar, picked by
+// where their data begin at every header level; what it gives counts only
+// with the header's size and CRC-16. unar 1.10.1 decodes -lh2- but not -lh3-,
+// which is refused with the error for an entry that could not be written,
+// while the rest is written.
+TEST(LzhPlugin, OldLhaMethodsAreDecodedByUnarAndChecked)
+{
+    const std::string text = "Vemo Search\nlh2 through unar\n";
+    const std::string packed = Lh2Literals::pack(text);
+    const std::vector<LzhEntrySpec> entries = {
+        {.name = "zero.txt", .data = Lh2Literals::pack("level 0"), .level = 0, .method = "-lh2-",
+         .size = 7, .crc = lzhCrc16("level 0")},
+        {.name = "one.txt", .data = packed, .level = 1, .method = "-lh2-", .extended = {{0x40, "\x20\x00"}},
+         .size = uint32_t(text.size()), .crc = lzhCrc16(text)},
+        {.name = "", .data = packed, .method = "-lh2-", .extended = {{0x01, "two.txt"}},
+         .size = uint32_t(text.size()), .crc = lzhCrc16(text)},
+        {.name = "", .data = packed, .method = "-lh2-", .extended = {{0x01, "badcrc.txt"}},
+         .size = uint32_t(text.size()), .crc = uint16_t(lzhCrc16(text) ^ 1)},
+        {.name = "", .data = packed, .method = "-lh2-", .extended = {{0x01, "longer.txt"}},
+         .size = uint32_t(text.size() + 1), .crc = lzhCrc16(text)},
+        {.name = "", .data = "packed!", .method = "-lh3-", .extended = {{0x01, "three.txt"}}},
+        {.name = "", .data = "plain", .extended = {{0x01, "plain.txt"}}},
+    };
+    struct Case { const char *name; int result; std::string data; };
+    const Case cases[] = {
+        {"zero.txt", 0, "level 0"}, {"one.txt", 0, text},    {"two.txt", 0, text}, {"badcrc.txt", 4, ""},
+        {"longer.txt", 4, ""},      {"three.txt", 4, ""},    {"plain.txt", 0, "plain"},
+    };
+    TestFolder folder;
+    const std::string archive = written(folder, "old.lzh", entries);
+    EXPECT_EQ(listedNames(archive), (std::vector<std::string>{"zero.txt", "one.txt", "two.txt", "badcrc.txt",
+                                                              "longer.txt", "three.txt", "plain.txt"}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder / c.name;
+        EXPECT_EQ(extract(archive, target, c.name), c.result);
+        EXPECT_EQ(pathsUnder(target), c.result == 0 ? std::set<std::string>{c.name} : std::set<std::string>{});
+        if (c.result == 0) {
+            EXPECT_EQ(readFile(target + "/" + c.name), c.data);
+        }
+    }
+    const std::string all = folder / "all";
+    EXPECT_EQ(extract(archive, all), 4);
+    EXPECT_EQ(pathsUnder(all), (std::set<std::string>{"zero.txt", "one.txt", "two.txt", "plain.txt"}));
+}
+
+TEST_F(WithoutDecoders, LzhMethodsLiblhasaLacksAreRefused)
 {
     TestFolder folder;
-    const std::string archive = written(folder, "old.lzh",
-                                        {{.name = "", .data = "packed?", .method = "-lh2-", .extended = {{0x01, "two.txt"}}},
-                                         {.name = "", .data = "packed!", .method = "-lh3-", .extended = {{0x01, "three.txt"}}},
-                                         {.name = "", .data = "plain", .extended = {{0x01, "plain.txt"}}}});
-    EXPECT_EQ(listedNames(archive), (std::vector<std::string>{"two.txt", "three.txt", "plain.txt"}));
+    const std::string archive =
+        written(folder, "old.lzh", {{.name = "", .data = Lh2Literals::pack("two"), .method = "-lh2-",
+                                     .extended = {{0x01, "two.txt"}}, .size = 3, .crc = lzhCrc16("two")},
+                                    {.name = "", .data = "plain", .extended = {{0x01, "plain.txt"}}}});
     const std::string target = folder / "out";
     EXPECT_EQ(extract(archive, target), 4);
-    EXPECT_EQ(pathsUnder(target), std::set<std::string>{"plain.txt"});
-    EXPECT_EQ(extract(archive, target, "two.txt"), 4);
     EXPECT_EQ(pathsUnder(target), std::set<std::string>{"plain.txt"});
 }
 

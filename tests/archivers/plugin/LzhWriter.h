@@ -122,3 +122,110 @@ inline void fixLevel0Checksum(std::string &archive, size_t at = 0)
         sum += uint8_t(archive[at + k]);
     archive[at + 1] = char(sum & 0xFF);
 }
+
+// Data packed as LHA 2.x's -lh2- packs it, literals only: an adaptive
+// Huffman code over 286 symbols, each literal coded by where it stands in the
+// tree and the tree then updated as the decoder updates it (LHa for UNIX's
+// dhuf.c). Up to 32 767 bytes: past that the decoder rebuilds its tree.
+class Lh2Literals {
+public:
+    Lh2Literals()
+    {
+        for (int i = 0; i < kNodes; ++i)
+            m_stock[i] = i;
+        int j = 2 * kSymbols - 2;
+        for (int i = 0; i < kSymbols; ++i, --j) {
+            m_freq[j] = 1;
+            m_child[j] = ~i;
+            m_leaf[i] = j;
+            m_block[j] = 1;
+        }
+        m_avail = 2;
+        m_edge[1] = kSymbols - 1;
+        for (int i = 2 * kSymbols - 2; j >= 0; i -= 2, --j) {
+            m_freq[j] = m_freq[i] + m_freq[i - 1];
+            m_child[j] = i;
+            m_parent[i] = m_parent[i - 1] = j;
+            m_block[j] = m_freq[j] == m_freq[j + 1] ? m_block[j + 1] : m_stock[m_avail++];
+            m_edge[m_block[j]] = j;
+        }
+        ++m_avail; // the position tree's first block
+    }
+
+    static std::string pack(const std::string &data)
+    {
+        Lh2Literals coder;
+        for (unsigned char c : data)
+            coder.put(c);
+        while (coder.m_used != 0)
+            coder.putBit(0);
+        return coder.m_out;
+    }
+
+private:
+    void put(unsigned char c)
+    {
+        std::vector<int> bits;
+        for (int node = m_leaf[c]; node != 0; node = m_parent[node])
+            bits.push_back(m_child[m_parent[node]] - node);
+        for (auto it = bits.rbegin(); it != bits.rend(); ++it)
+            putBit(*it);
+        ++m_freq[0];
+        for (int node = m_leaf[c]; node != 0;)
+            node = increment(node);
+    }
+
+    // Counts one more for node p, swapping it with its block's leader first.
+    int increment(int p)
+    {
+        const int b = m_block[p];
+        const int leader = m_edge[b];
+        if (leader == p && b != m_block[p + 1]) {
+            if (++m_freq[p] == m_freq[p - 1]) {
+                m_stock[--m_avail] = b;
+                m_block[p] = m_block[p - 1];
+            }
+            return m_parent[p];
+        }
+        if (leader != p) {
+            const int r = m_child[p], s = m_child[leader];
+            m_child[p] = s;
+            m_child[leader] = r;
+            relink(r, leader);
+            relink(s, p);
+            p = leader;
+        }
+        ++m_edge[b];
+        if (++m_freq[p] == m_freq[p - 1]) {
+            m_block[p] = m_block[p - 1];
+        } else {
+            m_block[p] = m_stock[m_avail++];
+            m_edge[m_block[p]] = p;
+        }
+        return m_parent[p];
+    }
+
+    void relink(int child, int at)
+    {
+        if (child >= 0)
+            m_parent[child] = m_parent[child - 1] = at;
+        else
+            m_leaf[~child] = at;
+    }
+
+    void putBit(int bit)
+    {
+        m_bits = m_bits << 1 | bit;
+        if (++m_used == 8) {
+            m_out += char(m_bits);
+            m_bits = m_used = 0;
+        }
+    }
+
+    static constexpr int kSymbols = 286, kNodes = 2 * kSymbols + 2;
+    int m_freq[kNodes] = {}, m_child[kNodes] = {}, m_parent[kNodes] = {}, m_block[kNodes] = {};
+    int m_edge[kNodes] = {}, m_stock[kNodes] = {}, m_leaf[kSymbols] = {};
+    int m_avail = 0;
+    std::string m_out;
+    int m_bits = 0, m_used = 0;
+};

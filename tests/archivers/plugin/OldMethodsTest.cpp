@@ -2,10 +2,8 @@
 // come out byte for byte under the names the listing gives, whatever bytes
 // those names hold; what no decoder gives is refused and leaves nothing.
 // Reduce is ours (ZipReduce), the others Debian's 7z and unar.
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "OldMethodArchives.h"
 #include "Plugin.h"
 #include "TestFolder.h"
+#include "WithoutDecoders.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -111,23 +110,6 @@ TEST(PluginOldMethods, DamagedDataIsRefused)
         EXPECT_EQ(regularFilesUnder(target), std::set<std::string>{});
     }
 }
-
-class WithoutDecoders : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const char *path = getenv("PATH"))
-            m_path = path;
-        setenv("PATH", m_empty.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_path)
-            setenv("PATH", m_path->c_str(), 1);
-    }
-    TestFolder m_empty;
-    std::optional<std::string> m_path;
-};
 
 TEST_F(WithoutDecoders, OldEntriesAreRefusedAndOthersStillComeOut)
 {
