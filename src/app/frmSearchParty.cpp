@@ -27,7 +27,7 @@
 #include "search/ListedItem.h"
 #include "platform/DirListing.h"
 #include "platform/PathCodec.h"
-#include "app/MainModule.h"
+#include "app/ProgramValues.h"
 #include "search/ResultFilter.h"
 #include "app/RememberedSettings.h"
 #include "app/ResultActions.h"
