@@ -14,6 +14,7 @@
 #include "EntryRecord.h"
 #include "NameText.h"
 #include "OutsideDecoder.h"
+#include "ReadProgress.h"
 #include "UniqueFd.h"
 #include "ZipReduce.h"
 
