@@ -17,6 +17,7 @@
 #include "ReadProgress.h"
 #include "UniqueFd.h"
 #include "ZipReduce.h"
+#include "platform/LittleEndian.h"
 
 namespace archivers {
 namespace {
@@ -351,7 +352,7 @@ private:
         if (singleCompressionSuffix(m_path) == ".gz" && st.st_size >= 18) {
             unsigned char tail[4];
             if (pread(m_fd.get(), tail, 4, st.st_size - 4) == 4)
-                return uint64_t(tail[0]) | uint64_t(tail[1]) << 8 | uint64_t(tail[2]) << 16 | uint64_t(tail[3]) << 24;
+                return le::u32(tail, 0);
         }
         uint64_t total = 0;
         bool whole = readData([&](const char *, size_t size) {
