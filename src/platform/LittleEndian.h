@@ -23,7 +23,7 @@ concept ByteBuffer = requires(const Buffer &buffer) {
 template <ByteBuffer Buffer>
 std::span<const unsigned char> bytesOf(const Buffer &buffer)
 {
-    return {reinterpret_cast<const unsigned char *>(std::data(buffer)), std::size(buffer)};
+    return {reinterpret_cast<const unsigned char *>(std::data(buffer)), static_cast<std::size_t>(std::size(buffer))};
 }
 
 // The number in the count (at most 8) bytes at at, lowest first; nothing
