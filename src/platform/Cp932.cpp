@@ -1,6 +1,7 @@
 #include "platform/Cp932.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace platform {
 namespace {
@@ -31,8 +32,11 @@ QString decodeRun(QByteArrayView run, bool &failed)
     thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
     decoder.resetState();
     QString text = decoder.decode(run);
-    if (decoder.hasError())
+    if (decoder.hasError()) {
         failed = true;
+        // Qt's ICU decoders keep an error past resetState(): start afresh.
+        decoder = QStringDecoder("CP932", QStringConverter::Flag::Stateless);
+    }
     if (text.contains(QChar(0x1A))) {
         text.replace(QChar(0x1A), QChar::ReplacementCharacter);
         failed = true;
@@ -65,6 +69,32 @@ QString decodeCp932(QByteArrayView bytes, bool *clean)
     if (clean)
         *clean = !failed;
     return text;
+}
+
+QByteArray encodeCp932(QStringView text, bool *clean)
+{
+    bool failed = false;
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    const auto encodeRun = [&](QStringView run) {
+        if (run.isEmpty())
+            return;
+        QStringEncoder encoder("CP932", QStringConverter::Flag::Stateless);
+        bytes.append(encoder.encode(run));
+        failed = failed || encoder.hasError();
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0x7F || !isSwappedControl(char(text[i].unicode())))
+            continue;
+        encodeRun(text.sliced(start, i - start));
+        bytes.append(char(text[i].unicode()));
+        start = i + 1;
+    }
+    encodeRun(text.sliced(start));
+    if (clean)
+        *clean = !failed;
+    return bytes;
 }
 
 } // namespace platform
