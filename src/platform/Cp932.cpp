@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -29,14 +31,15 @@ bool endsInLoneLeadByte(QByteArrayView bytes)
 // can write there is its mark for a byte it cannot map.
 QString decodeRun(QByteArrayView run, bool &failed)
 {
-    thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
-    decoder.resetState();
-    QString text = decoder.decode(run);
-    if (decoder.hasError()) {
+    // Qt's ICU decoders keep an error past resetState() (and one moved into
+    // another works no more): after an error a new one is made in place.
+    thread_local std::optional<QStringDecoder> decoder;
+    if (!decoder || decoder->hasError())
+        decoder.emplace("CP932", QStringConverter::Flag::Stateless);
+    decoder->resetState();
+    QString text = decoder->decode(run);
+    if (decoder->hasError())
         failed = true;
-        // Qt's ICU decoders keep an error past resetState(): start afresh.
-        decoder = QStringDecoder("CP932", QStringConverter::Flag::Stateless);
-    }
     if (text.contains(QChar(0x1A))) {
         text.replace(QChar(0x1A), QChar::ReplacementCharacter);
         failed = true;

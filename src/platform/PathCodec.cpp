@@ -1,6 +1,7 @@
 #include "platform/PathCodec.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QStringView>
 
 #include <algorithm>
@@ -16,9 +17,22 @@ constexpr char16_t escapeBase = 0xDC00;
 // Ends a UTF-8 name whose text a code page 932 name beside it also shows.
 constexpr char16_t utf8Mark = escapeBase;
 
-bool isEscape(QChar c)
+// A low surrogate alone: one that follows a high surrogate is half of a
+// character beyond U+FFFF, which any UTF-8 name may hold.
+bool isLoneAt(QStringView name, qsizetype i)
 {
-    return c.unicode() > escapeBase && c.unicode() <= escapeBase + 0xFF;
+    return name[i].isLowSurrogate() && (i == 0 || !name[i - 1].isHighSurrogate());
+}
+
+bool isEscapeAt(QStringView name, qsizetype i)
+{
+    const char16_t c = name[i].unicode();
+    return c > escapeBase && c <= escapeBase + 0xFF && isLoneAt(name, i);
+}
+
+bool endsWithMark(QStringView name)
+{
+    return !name.isEmpty() && name.back().unicode() == utf8Mark && isLoneAt(name, name.size() - 1);
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -88,7 +102,7 @@ QByteArray encodeEscaped(QStringView name)
     QByteArray raw;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && !isEscape(name[i]))
+        if (i < name.size() && !isEscapeAt(name, i))
             continue;
         raw.append(encodeCp932(name.sliced(start, i - start)));
         if (i < name.size())
@@ -100,11 +114,11 @@ QByteArray encodeEscaped(QStringView name)
 
 QByteArray encodeName(const QByteArray &rawParent, QStringView name)
 {
-    for (QChar c : name) {
-        if (isEscape(c))
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isEscapeAt(name, i))
             return encodeEscaped(name);
     }
-    if (name.endsWith(QChar(utf8Mark)))
+    if (endsWithMark(name))
         return name.chopped(1).toUtf8();
     const QByteArray utf8 = name.toUtf8();
     if (isAscii(utf8))
@@ -122,6 +136,20 @@ QString shownFileName(QByteArrayView rawName)
     if (rawName.isValidUtf8())
         return QString::fromUtf8(rawName);
     return decodeCp932(rawName);
+}
+
+void appendShownFileName(QString &text, QByteArrayView rawName)
+{
+    if (!rawName.isValidUtf8()) {
+        text.append(decodeCp932(rawName));
+        return;
+    }
+    // UTF-8 needs at most one code unit per byte.
+    const qsizetype start = text.size();
+    text.resize(start + rawName.size());
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QChar *end = utf8.appendToBuffer(text.data() + start, rawName);
+    text.truncate(end - text.constData());
 }
 
 QString decodeFileName(const QByteArray &rawParent, const QByteArray &rawName)

@@ -19,8 +19,9 @@
 // its code page 932 spelling before its UTF-8 one.
 namespace platform {
 
-// The shown form of one name.
+// The shown form of one name, or appended to a text.
 QString shownFileName(QByteArrayView rawName);
+void appendShownFileName(QString &text, QByteArrayView rawName);
 // The path form of one name; rawParent is the raw path of the folder that
 // holds it (with or without a trailing "/").
 QString decodeFileName(const QByteArray &rawParent, const QByteArray &rawName);

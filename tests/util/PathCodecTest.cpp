@@ -9,8 +9,10 @@ namespace {
 
 TEST(PathCodec, Utf8PathsStayPlainUtf8)
 {
+    // Beyond U+FFFF a character is a surrogate pair, whose low half must
+    // not pass for an escape or a mark (U+10000 ends in U+DC00).
     const QByteArray paths[] = {"", "/", "/tmp/a b/c.txt", "relative/\xe6\x97\xa5\xe6\x9c\xac",
-                                "/tmp//double/", "\xef\xbf\xbd"};
+                                "/tmp//double/", "\xef\xbf\xbd", "/tmp/\xf0\x90\x80\x80", "\xf4\x83\x83\x83g"};
     for (const QByteArray &raw : paths) {
         SCOPED_TRACE(raw.toStdString());
         const QString decoded = platform::decodePath(raw);
