@@ -6,12 +6,39 @@
 
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
 #include "CommandLine.h"
 #include "platform/PathCodec.h"
+#include "TreeMaker.h"
 
 using Archiver::Procedure;
+
+namespace {
+
+// The program hands over paths of what is on disk, whose path form a name
+// in Shift_JIS gives back only there: base followed by rawPart is made, its
+// folders and, as file says, its last name as a file.
+QByteArray madeOnDisk(const QByteArray &base, const QByteArray &rawPart, bool file)
+{
+    const QByteArray path = base + '/' + rawPart;
+    ::mkdir(base.constData(), 0700);
+    for (qsizetype i = base.size() + 1; i < path.size(); ++i) {
+        if (path[i] == '/')
+            ::mkdir(path.left(i).constData(), 0700);
+    }
+    if (file && !path.endsWith('/'))
+        ::close(::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    else
+        ::mkdir(path.constData(), 0700);
+    return path;
+}
+
+} // namespace
 
 TEST(CommandLine, EachProcedureBuildsItsLine)
 {
@@ -45,9 +72,10 @@ TEST(CommandLine, EachProcedureBuildsItsLine)
 // A path whose name on disk is Shift_JIS must reach the plugin in those bytes.
 TEST(CommandLine, PathsKeepTheirBytesOnDisk)
 {
-    const QByteArray rawArchive = "/tmp/vemo cmd/\x83\x65\x83\x58\x83\x67.lzh";
+    testsupport::RawTempDir dir;
+    const QByteArray rawArchive = madeOnDisk(dir.raw(), "vemo cmd/\x83\x65\x83\x58\x83\x67.lzh", true);
     const QString archive = platform::decodePath(rawArchive);
-    ASSERT_EQ(archive, QStringLiteral("/tmp/vemo cmd/テスト.lzh"));
+    ASSERT_EQ(archive, QString::fromUtf8(dir.raw()) + QStringLiteral("/vemo cmd/テスト.lzh"));
     EXPECT_EQ(Archiver::EncodeCommandLine(Procedure::Lzh, archive, QStringLiteral("/w"),
                                           QStringLiteral("名前 1.txt")),
               "x -a1 -c0 -jc1 \"" + rawArchive + "\" /w/ \"" + QStringLiteral("名前 1.txt").toUtf8()
@@ -91,6 +119,16 @@ QByteArray randomPart(std::mt19937 &random)
     return part;
 }
 
+// One that names nothing above where it is made.
+QByteArray partBelow(std::mt19937 &random)
+{
+    for (;;) {
+        const QByteArray part = randomPart(random);
+        if (!part.split('/').contains(".."))
+            return part;
+    }
+}
+
 } // namespace
 
 // Whatever bytes a path or name holds, the plugins' parser gives back exactly
@@ -98,9 +136,12 @@ QByteArray randomPart(std::mt19937 &random)
 TEST(CommandLine, EveryPartComesBackWholeFromThePluginsParser)
 {
     std::mt19937 random(8);
+    testsupport::RawTempDir dir;
     for (int round = 0; round < 1500; ++round) {
-        const QByteArray rawArchive = randomPart(random);
-        const QByteArray rawFolder = randomPart(random);
+        const QByteArray base = dir.raw() + '/' + QByteArray::number(round);
+        ::mkdir(base.constData(), 0700);
+        const QByteArray rawArchive = madeOnDisk(base + "/a", partBelow(random), true);
+        const QByteArray rawFolder = madeOnDisk(base + "/f", partBelow(random), false);
         const QString name = QString::fromUtf8(randomPart(random));
         for (Procedure procedure : {Procedure::Lzh, Procedure::Zip, Procedure::Cab, Procedure::Arj,
                                     Procedure::Tar, Procedure::Rar}) {
