@@ -252,6 +252,8 @@ TEST(OpeningResults, ADoubleClickDuringASearchOpensInsideTheWalk)
             ui.clickRow(0);
             doubleClickRow(ui, 0);
         });
+        // As the walk's next yield would, however soon the walk ends.
+        QCoreApplication::processEvents();
     });
     ui.startSearch();
     EXPECT_TRUE(whileSearching);

@@ -74,6 +74,9 @@ int closeDuringSearch(frmSearchParty &window, const QString &root)
                              return;
                          armed = false;
                          QTimer::singleShot(0, &window, [&window] { useWindowThenClose(window); });
+                         // The walk lets events run every few milliseconds and may be done
+                         // before that: they run here, as its next yield would run them.
+                         QCoreApplication::processEvents();
                      });
     QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
     std::printf("returned from the search\n");
@@ -163,6 +166,8 @@ int runEnding(const QString &mode, const QString &root)
             std::printf("searching\n");
             std::fflush(stdout);
             ::kill(::getpid(), SIGTERM);
+            // As the walk's next yield would, however soon the walk ends.
+            QCoreApplication::processEvents();
         });
         QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
         std::printf("returned from the search\n");
