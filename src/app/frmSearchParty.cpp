@@ -22,7 +22,7 @@
 #include "viewer/FileViewerModule.h"
 #include "app/findlist/FindListModel.h"
 #include "app/findlist/FindListView.h"
-#include "search/ListedItem.h"
+#include "platform/PathCodec.h"
 #include "app/MainModule.h"
 #include "search/ResultFilter.h"
 #include "app/ResultOpening.h"
@@ -274,8 +274,9 @@ void frmSearchParty::Form_Load()
 {
     ApplySystemFonts(*this);
     sizeLabelsToText();
-    clsFindFile = std::make_unique<cFindFile>(static_cast<cFindFile::Events &>(*this));
+    clsFindFile = std::make_unique<cFindFile>(static_cast<cFindFile::EntryEvents &>(*this));
     clsFindFile->setYield([this] { yieldToEvents(); });
+    clsFindFile->setWaitYield([this] { letEventsRunWhileWaiting(); });
     clsFindFile->setMessageBox(messageBox());
     DateFromPicker = std::make_unique<cDateTimePicker>();
     DateFromPicker->setStyle(0);
@@ -356,6 +357,7 @@ void frmSearchParty::RunSearch()
     m_searching = false;
     m_filter.reset();
     m_pendingFilter.reset();
+    m_statusFolders.clear();
     m_findListModel->flushPending();
 }
 
@@ -483,22 +485,21 @@ void frmSearchParty::pressDefaultButton()
         button->click();
 }
 
-void frmSearchParty::SearchPath(QString &Path, QString &isArchive)
+void frmSearchParty::SearchPath(const cFindFile::SearchedPath &path)
 {
-    Q_UNUSED(isArchive);
-    setPanelText(2, Path + m_searchCriteria.NamePattern + QStringLiteral("を検索中！"));
+    QString text = m_statusFolders.shownPath(*path.folder);
+    if (!path.rawFileName.isEmpty())
+        platform::appendShownFileName(text, path.rawFileName);
+    setPanelText(2, text + m_searchCriteria.NamePattern + QStringLiteral("を検索中！"));
 }
 
-void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
-                          QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive)
+void frmSearchParty::Find(const FoundEntry &entry)
 {
     if (m_pendingFilter)
         m_filter = std::move(m_pendingFilter);
-    std::optional<ResultItem> item = ListedItem(*m_filter, strFileName, strDirName, lngFileSize, strFTCreate,
-                                                strFTUpdate, strFTAccess, lngFileAttr, inArchive);
-    if (!item)
+    if (!m_filter->passes(entry))
         return;
-    m_findListModel->addItem(std::move(*item));
+    m_findListModel->addEntry(entry);
     ++FoundCount;
     setPanelText(1, QStringLiteral("検索中"));
     RepaintCounter = (RepaintCounter + 1) % RepaintEvery;
@@ -520,9 +521,10 @@ void frmSearchParty::FindListClick()
         return;
     const QString &workFolder = MainModule::WorkFolder();
     for (const QModelIndex &index : selectedRowsInListOrder()) {
-        const ResultItem &item = m_findListModel->itemAt(index.row());
-        if (item.text[2] == FileOperation::FolderSizeText())
+        if (m_findListModel->isFolderAt(index.row()))
             continue;
+        // The paths in the lossless form, so that any name's bytes are found.
+        const ResultItem item = m_findListModel->pathItemAt(index.row());
         QString previewPath;
         if (!item.tag.isEmpty()) {
             Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder, messageBox());
@@ -542,7 +544,7 @@ void frmSearchParty::FindListClick()
 void frmSearchParty::FindList_DblClick()
 {
     for (const QModelIndex &index : selectedRowsInListOrder())
-        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->itemAt(index.row()), messageBox());
+        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->pathItemAt(index.row()), messageBox());
 }
 
 QModelIndexList frmSearchParty::selectedRowsInListOrder() const
@@ -556,6 +558,16 @@ QModelIndexList frmSearchParty::selectedRowsInListOrder() const
 void frmSearchParty::FindList_ColumnClick(int logicalIndex)
 {
     m_findListModel->SortListByColumn(logicalIndex + 1);
+    showSortIndicator();
+}
+
+// The header shows which column the list is sorted by, and which way.
+void frmSearchParty::showSortIndicator()
+{
+    QHeaderView *header = FindList->header();
+    header->setSortIndicatorShown(m_findListModel->isSorted());
+    header->setSortIndicator(m_findListModel->sortColumn(),
+                             m_findListModel->sortOrder() == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // The contained text is read for every entry, so an edit during a search
@@ -573,6 +585,16 @@ void frmSearchParty::yieldToEvents()
     if (++m_yieldsSinceClockRead < YieldsPerClockRead)
         return;
     m_yieldsSinceClockRead = 0;
+    if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
+        return;
+    QCoreApplication::processEvents();
+    m_sinceEvents.restart();
+}
+
+// The walk waits for a worker (a slow or dead folder, a large file): the
+// window stays live, and a stop reaches the walk, on the clock alone.
+void frmSearchParty::letEventsRunWhileWaiting()
+{
     if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
         return;
     QCoreApplication::processEvents();

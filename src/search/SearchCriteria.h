@@ -29,6 +29,8 @@ struct SearchCriteria {
     qint32 DateTo = 0;
     AttributeCondition AttributeMode = AttributeCondition::None;
     qint32 AttributeMask = 0;
+
+    bool operator==(const SearchCriteria &) const = default;
 };
 
 // The kind boxes (ChkNormal, ChkLZH, ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR).

@@ -39,7 +39,7 @@ std::unique_ptr<ColumnWidthFollower> FindListView::takeFollower()
     // The coded columns are fitted from every stored row's texts, so no row
     // may be pending.
     if (follower && m_model && m_model->pendingCount() == 0
-        && follower->followed() == ResultRows::RowId(m_model->itemCount()) && follower->widths().font() == font())
+        && follower->followed() == ResultRows::RowId(m_model->itemCount()) && follower->font() == font())
         return follower;
     return nullptr;
 }
