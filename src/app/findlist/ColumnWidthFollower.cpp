@@ -1,6 +1,7 @@
 #include "app/findlist/ColumnWidthFollower.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,7 +17,9 @@ namespace {
 constexpr double narrowingMargin = 0.5;
 constexpr double slackFactor = 1.02;
 constexpr double slackPixels = 2.0;
-constexpr size_t candidateCap = 128;
+// Kept estimates of the texts that may be widest; the rest are looked at
+// again only when more than this come near.
+constexpr size_t candidateCap = 16384;
 
 bool nearBest(double estimate, double best)
 {
@@ -57,6 +60,65 @@ QString digitForm(const char *text, int length, bool tabularDigits)
     return form;
 }
 
+// From 0000/01/01 00:00:00 to 9999/12/31 23:59:59 the year has four digits.
+bool hasFourDigitYear(qint64 seconds)
+{
+    return seconds >= -62167219200 && seconds <= 253402300799;
+}
+
+// A size text as one number: its unit (none, KB to TB, "<Dir>", or no
+// size at all) above its count, or with digits of one width its count's
+// length, which alone then decides its width.
+constexpr quint64 unitShift = 58;
+enum SizeUnit : quint64 { UnitBytes, UnitKilo, UnitMega, UnitGiga, UnitTera, UnitFolderMark, UnitNoSize };
+
+quint64 sizeFormOf(const ResultRows &rows, ResultRows::RowId id, bool tabular)
+{
+    if (rows.isFolderOnDisk(id))
+        return quint64(UnitFolderMark) << unitShift;
+    if (!rows.described(id))
+        return quint64(UnitNoSize) << unitShift;
+    char text[FileOperation::MaxSizeTextLength];
+    const int length = FileOperation::WriteSizeText(rows.byteCount(id), true, text);
+    quint64 unit = UnitBytes;
+    int digits = length;
+    if (text[length - 1] == 'B') {
+        digits = length - 2;
+        unit = text[length - 2] == 'K'   ? UnitKilo
+             : text[length - 2] == 'M' ? UnitMega
+             : text[length - 2] == 'G' ? UnitGiga
+                                       : UnitTera;
+    }
+    quint64 count = 0;
+    for (int i = 0; i < digits; ++i)
+        count = count * 10 + quint64(text[i] - '0');
+    // A count too large for the bits left is kept by its length: few such.
+    return unit << unitShift | (tabular || count >> unitShift ? quint64(digits) | quint64(1) << (unitShift - 1) : count);
+}
+
+QString sizeTextOfForm(quint64 form, bool tabular)
+{
+    static const char *const units[] = {"", "KB", "MB", "GB", "TB"};
+    const quint64 unit = form >> unitShift;
+    if (unit == UnitFolderMark)
+        return FileOperation::FolderSizeText();
+    if (unit == UnitNoSize)
+        return QString();
+    const quint64 value = form & ((quint64(1) << unitShift) - 1);
+    const bool byLength = tabular || (value >> (unitShift - 1));
+    const QString count = byLength ? QString(int(value & 0xFF), u'0') : QString::number(value);
+    return count + QLatin1String(units[unit]);
+}
+
+QString digitForm(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'0' && c <= u'9')
+            c = u'0';
+    }
+    return text;
+}
+
 QString dateTextOf(const ResultRows &rows, ResultRows::RowId id, int column)
 {
     return rows.text(id, column);
@@ -95,29 +157,105 @@ double ColumnWidthFollower::Widest::settle(TextWidths &widths, const TextOf &tex
     // An infinite estimate only says that the text must be measured.
     if (std::isfinite(m_best) && m_best >= MaxTextWidth)
         return MaxTextWidth;
-    double widest = measure(widths, textOf(m_bestId));
+    // Texts that differ only in their digits measure alike where digits
+    // share one width: each such form is measured once.
+    QSet<QString> measured;
+    const auto measureNew = [&](quint64 id) -> std::optional<double> {
+        const QString text = textOf(id);
+        const QString form = widths.digitsAreTabular() ? digitForm(text) : text;
+        if (measured.contains(form))
+            return std::nullopt;
+        measured.insert(form);
+        return measure(widths, text);
+    };
+    double widest = measureNew(m_bestId).value_or(0);
+    const auto mayBeWider = [&](double estimate) {
+        return estimate * slackFactor + slackPixels >= widest;
+    };
     // Every text left out of the candidates estimates below the best less
     // the margin; that rules it out unless shaping narrowed the best text by
     // more than the margin.
     if (m_overflowed || widest + narrowingMargin < m_best) {
         eachId([&](double estimate, quint64 id) {
-            if (widest >= MaxTextWidth || id == m_bestId
-                || estimate * slackFactor + slackPixels < widest)
+            if (widest >= MaxTextWidth || !mayBeWider(estimate))
                 return;
-            widest = std::isfinite(estimate) && estimate >= MaxTextWidth ? MaxTextWidth
-                                                                          : std::max(widest, measure(widths, textOf(id)));
+            if (std::isfinite(estimate) && estimate >= MaxTextWidth)
+                widest = MaxTextWidth;
+            else if (const auto width = measureNew(id))
+                widest = std::max(widest, *width);
         });
         return std::min(widest, MaxTextWidth);
     }
-    for (const auto &[estimate, id] : m_candidates) {
-        if (id != m_bestId && nearBest(estimate, widest))
-            widest = std::max(widest, measure(widths, textOf(id)));
+    std::vector<std::pair<double, quint64>> candidates = m_candidates;
+    std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[estimate, id] : candidates) {
+        if (!mayBeWider(estimate))
+            break;
+        if (const auto width = measureNew(id))
+            widest = std::max(widest, *width);
     }
     return std::min(widest, MaxTextWidth);
 }
 
 ColumnWidthFollower::ColumnWidthFollower(const QFont &font) : m_widths(font)
 {
+    m_thread = std::thread([this] { run(); });
+}
+
+ColumnWidthFollower::~ColumnWidthFollower()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void ColumnWidthFollower::follow(const ResultRows &rows, RowId count)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (count <= m_handed)
+            return;
+        m_rows = &rows;
+        // The thread reads the folder records through its own handles: the
+        // table of them grows as rows are added.
+        const ResultRows::FolderId folders = rows.folderId(count - 1) + 1;
+        for (size_t id = m_folderRecords.size() + m_newFolders.size(); id < folders; ++id)
+            m_newFolders.push_back(rows.folders()[id]);
+        m_handed = count;
+    }
+    m_wake.notify_one();
+}
+
+void ColumnWidthFollower::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_handed > m_followed; });
+        if (m_stop)
+            return;
+        const RowId from = m_followed;
+        const RowId to = m_handed;
+        const ResultRows *rows = m_rows;
+        std::vector<FolderNode::Ptr> folders = std::move(m_newFolders);
+        m_newFolders.clear();
+        m_busy = true;
+        lock.unlock();
+        m_folderRecords.insert(m_folderRecords.end(), folders.begin(), folders.end());
+        followHere(*rows, from, to, m_folderRecords);
+        lock.lock();
+        m_followed = to;
+        m_busy = false;
+        m_done.notify_all();
+    }
+}
+
+void ColumnWidthFollower::waitUntilFollowed()
+{
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return !m_busy && m_followed == m_handed; });
 }
 
 double ColumnWidthFollower::folderEstimate(const FolderNode &folder)
@@ -153,47 +291,45 @@ double ColumnWidthFollower::folderEstimate(const FolderNode &folder)
     return estimate;
 }
 
-void ColumnWidthFollower::follow(const ResultRows &rows, RowId count)
+void ColumnWidthFollower::followHere(const ResultRows &rows, RowId from, RowId to,
+                                     const std::vector<FolderNode::Ptr> &folders)
 {
     const bool tabular = m_widths.digitsAreTabular();
     char text[FileOperation::MaxDateTextLength];
-    std::string lastSize;
-    for (RowId id = m_followed; id < count; ++id) {
+    quint64 lastSizeForm = ~quint64(0);
+    for (RowId id = from; id < to; ++id) {
         const QByteArrayView raw = rows.rawName(id);
         m_names.consider(rows.nameIsUtf8(id) ? m_widths.estimateUtf8(raw) : m_widths.estimate(rows.nameText(id)), id);
         const ResultRows::FolderId folder = rows.folderId(id);
         for (; m_foldersFollowed <= folder; ++m_foldersFollowed)
-            m_folders.consider(folderEstimate(*rows.folders()[m_foldersFollowed]), m_foldersFollowed);
+            m_folders.consider(folderEstimate(*folders[m_foldersFollowed]), m_foldersFollowed);
 
-        int length = 0;
-        if (rows.isFolderOnDisk(id)) {
-            std::memcpy(text, "<Dir>", 5);
-            length = 5;
-        } else if (rows.described(id)) {
-            length = FileOperation::WriteSizeText(rows.byteCount(id), true, text);
-        }
-        if (std::string_view(text, size_t(length)) != lastSize) {
-            lastSize.assign(text, size_t(length));
-            m_sizeTexts.insert(digitForm(text, length, tabular));
+        const quint64 sizeForm = sizeFormOf(rows, id, tabular);
+        if (sizeForm != lastSizeForm) {
+            lastSizeForm = sizeForm;
+            m_sizeForms.insert(sizeForm);
         }
         m_attributesSeen |= quint64(1) << attributeForm(rows.attributes(id));
         for (int d = 0; d < ResultRows::DateCount; ++d) {
             const int column = ResultRows::FirstDateColumn + d;
-            const int dateLength = rows.described(id) ? FileOperation::WriteDateText(rows.time(id, column), text) : 0;
             if (tabular) {
-                // Dates of four-digit years all share one form.
-                if (dateLength != 19 || m_dateForms[d].isEmpty())
-                    m_dateForms[d].insert(digitForm(text, dateLength, true));
+                // Dates of four-digit years all share one form; only the
+                // others are written out.
+                if (!rows.described(id) || !hasFourDigitYear(rows.time(id, column)) || m_dateForms[d].isEmpty()) {
+                    const int length = rows.described(id) ? FileOperation::WriteDateText(rows.time(id, column), text) : 0;
+                    m_dateForms[d].insert(digitForm(text, length, true));
+                }
             } else {
-                m_dates[d].consider(m_widths.estimateLatin1(text, dateLength), id);
+                const int length = rows.described(id) ? FileOperation::WriteDateText(rows.time(id, column), text) : 0;
+                m_dates[d].consider(m_widths.estimateLatin1(text, length), id);
             }
         }
     }
-    m_followed = std::max(m_followed, count);
 }
 
 std::vector<double> ColumnWidthFollower::widest(const ResultRows &rows)
 {
+    waitUntilFollowed();
     std::vector<double> widest(ResultRows::ColumnCount, 0);
     const auto everyRow = [&](auto estimateOf) {
         return [&, estimateOf](const auto &visit) {
@@ -222,7 +358,10 @@ std::vector<double> ColumnWidthFollower::widest(const ResultRows &rows)
         }
         return fit.widest();
     };
-    widest[ResultRows::SizeColumn] = fitTexts(m_sizeTexts);
+    QStringList sizes;
+    for (quint64 form : m_sizeForms)
+        sizes.append(sizeTextOfForm(form, m_widths.digitsAreTabular()));
+    widest[ResultRows::SizeColumn] = fitTexts(sizes);
     QStringList attributes;
     for (int form = 0; form < 64; ++form) {
         if (m_attributesSeen & (quint64(1) << form))

@@ -37,7 +37,8 @@ const std::array<int, FindListModel::ColumnCount> &FindListModel::firstColumnWid
 
 void FindListModel::addEntry(const FoundEntry &entry)
 {
-    m_rows.append(entry);
+    if (m_rows.append(entry) % StoredRowsStep == StoredRowsStep - 1)
+        emit rowsStored();
     if (!m_flushTimer.isActive())
         m_flushTimer.start(flushDelay());
 }

@@ -77,11 +77,18 @@ public:
     void setFlushInterval(int msec);
     int flushDelay() const;
 
+    // Rows are stored (visible or not) in steps of this many between signals.
+    static constexpr int StoredRowsStep = 8192;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // Another StoredRowsStep rows are stored, visible or still pending.
+    void rowsStored();
 
 private:
     using RowId = ResultRows::RowId;

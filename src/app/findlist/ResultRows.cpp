@@ -10,6 +10,8 @@ ResultRows::ResultRows()
 {
     // Tag 0 is the empty text, the tag of every entry on disk.
     m_tags.emplace_back();
+    m_blocks.reserve(MaxBlocks);
+    m_names.reserve(MaxNameBlocks);
 }
 
 ResultRows::~ResultRows() = default;

@@ -13,7 +13,9 @@
 // The rows of the result list in arrival order, kept as numbers and bytes: a
 // row holds its name's bytes, its folder as a number in the table of folder
 // records it shares with the other rows of that folder, its size, times,
-// attributes and tag. Its texts are made when they are shown.
+// attributes and tag. Its texts are made when they are shown. Rows once
+// appended do not change or move until clear(): another thread may read them
+// (but not folders() or the texts) while more are appended.
 class ResultRows {
 public:
     using RowId = quint32;
@@ -89,9 +91,14 @@ private:
     quint8 tagOf(const QString *tag);
 
     // Fixed blocks, so growth never moves rows or names: a single vector's
-    // reallocation would briefly hold every row twice.
+    // reallocation would briefly hold every row twice. The tables of blocks
+    // are reserved whole, so that they never move either and a thread that
+    // reads rows already written (the column widths' follower) may go on
+    // while more are added.
     static constexpr RowId BlockSize = 4096;
+    static constexpr size_t MaxBlocks = (size_t(1) << 32) / BlockSize;
     static constexpr quint32 NameBlock = 1 << 20;
+    static constexpr size_t MaxNameBlocks = (size_t(1) << 32) / NameBlock;
     std::vector<std::unique_ptr<Row[]>> m_blocks;
     RowId m_size = 0;
     std::vector<std::unique_ptr<char[]>> m_names;
