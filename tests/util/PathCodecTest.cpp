@@ -62,6 +62,20 @@ TEST(PathCodec, NamesCodePage932CannotGiveBackKeepTheirBytes)
     }
 }
 
+// The path form is a function of the bytes: a text written out in another
+// run, or by hand, finds the same names as one just decoded.
+TEST(PathCodec, PathFormNeedsNoEarlierDecoding)
+{
+    testsupport::RawTempDir dir;
+    const QByteArray folder = dir.path().toUtf8();
+    ASSERT_TRUE(testsupport::writeRawFile(folder + "/\x83\x5c\x83\x74\x83\x67.txt", "sjis"));
+    ASSERT_TRUE(testsupport::writeRawFile(folder + "/\x83\x5c\xfd.txt", "escaped"));
+    EXPECT_EQ(platform::encodePath(dir.path() + u"/ソフト.txt"_qs), folder + "/\x83\x5c\x83\x74\x83\x67.txt");
+    const QString escaped = dir.path() + u"/ソ"_qs + QChar(0xDCFD) + u".txt"_qs;
+    EXPECT_EQ(platform::encodePath(escaped), folder + "/\x83\x5c\xfd.txt");
+    EXPECT_EQ(platform::encodePath(dir.path() + u"/日本.txt"_qs), folder + "/\xe6\x97\xa5\xe6\x9c\xac.txt");
+}
+
 // "ソ.txt" in UTF-8 and in Shift_JIS side by side, the UTF-8 one made before
 // or only after the other was listed.
 TEST(PathCodec, DecodedNameNeverHidesAUtf8Twin)
