@@ -52,6 +52,7 @@ struct ReadAhead::Node {
     std::vector<uint32_t> key;
     quint64 seq = 0;
     int depth = 0;
+    bool readsAhead = true; // its subfolders too, as the walk will want them
     std::atomic<int> namesRead{0};
     std::atomic<bool> dropped{false};
     // Set once described and scanned: the walk then takes it without the lock.
@@ -417,7 +418,7 @@ std::vector<std::shared_ptr<ReadAhead::Node>> ReadAhead::Shared::childrenOf(cons
                                                                            const WalkedFolder &folder)
 {
     std::vector<std::shared_ptr<Node>> children;
-    if (node.depth + 1 >= settings.maxDepth || !folder.fd)
+    if (!node.readsAhead || node.depth + 1 >= settings.maxDepth || !folder.fd)
         return children;
     children.reserve(folder.subfolders.size());
     for (size_t i = 0; i < folder.subfolders.size(); ++i) {
@@ -496,7 +497,7 @@ std::shared_ptr<ReadAhead::Node> ReadAhead::request(FolderNode::Ptr folder, std:
     auto node = std::make_shared<Node>();
     node->folderNode = std::move(folder);
     node->parentFd = std::move(parentFd);
-    node->depth = m_shared->settings.maxDepth;
+    node->readsAhead = false;
     node->seq = m_shared->nextSeq++;
     return node;
 }

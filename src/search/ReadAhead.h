@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,7 +37,7 @@ public:
         WorkerPool *pool = nullptr;
         platform::LocalTimeConverter localTime;
         // Folders this deep and deeper are read one by one as the walk asks.
-        int maxDepth = 256;
+        int maxDepth = std::numeric_limits<int>::max();
         // The criteria of the cheap tests and the contained-text decision.
         std::optional<SearchCriteria> criteria;
         QString containedText;

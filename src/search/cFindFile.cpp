@@ -145,7 +145,6 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
         settings.workers = threads;
         settings.pool = m_pool.get();
         settings.localTime = m_localTime;
-        settings.maxDepth = m_keepOpenDepth;
         settings.criteria = m_contentCriteria;
         settings.containedText = m_contentText;
         settings.nameOnly = nameOnly;
