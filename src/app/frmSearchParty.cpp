@@ -47,6 +47,8 @@ constexpr int OuterHeight = 3510;
 constexpr qint64 YieldIntervalNs = 15'000'000;
 constexpr int YieldsPerClockRead = 4;
 constexpr int RepaintEvery = 50;
+// Characters of a folder's path the status panel keeps, half at each end.
+constexpr qsizetype StatusPathKept = 2048;
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
 {
@@ -487,7 +489,18 @@ void frmSearchParty::pressDefaultButton()
 
 void frmSearchParty::SearchPath(const cFindFile::SearchedPath &path)
 {
-    QString text = m_statusFolders.shownPath(*path.folder);
+    // A path longer than a status line ever shows keeps its two ends, so
+    // that a deep tree does not copy its whole path for every folder.
+    const QString &folder = m_statusFolders.shownPath(*path.folder);
+    QString text;
+    if (folder.size() > StatusPathKept) {
+        text.reserve(StatusPathKept + 1);
+        text.append(QStringView(folder).left(StatusPathKept / 2));
+        text.append(u'…');
+        text.append(QStringView(folder).right(StatusPathKept / 2));
+    } else {
+        text = folder;
+    }
     if (!path.rawFileName.isEmpty())
         platform::appendShownFileName(text, path.rawFileName);
     setPanelText(2, text + m_searchCriteria.NamePattern + QStringLiteral("を検索中！"));
