@@ -7,6 +7,8 @@
 #include <queue>
 #include <thread>
 
+#include <QScopeGuard>
+
 #include <sched.h>
 
 #include "search/NamePattern.h"
@@ -21,9 +23,16 @@ constexpr size_t aheadByteCap = 24 * 1024 * 1024;
 // Files larger than this are read as tasks of their own, so that a worker
 // does not hold up the rest of their folder's files.
 constexpr quint64 inlineScanLimit = 256 * 1024;
-// A folder of more entries than this is described by several workers, this
-// many entries each.
-constexpr size_t chunkEntries = 512;
+// A folder is described by several workers at once when it holds more than
+// a chunk: as many entries as take about this long to describe (a stat each,
+// as fast lately), from 4 on a slow disk to 512 on a fast one.
+constexpr qint64 chunkNanoseconds = 2'000'000;
+constexpr size_t minChunkEntries = 4;
+constexpr size_t maxChunkEntries = 512;
+// Entries slower than this to describe wait on the disk or the network, not
+// on the processor: more workers then ask in parallel, up to the most.
+constexpr qint64 slowEntryNanoseconds = 100'000;
+constexpr size_t mostWorkers = 64;
 // Keys are the child indices from the top; past this many levels folders
 // compare by the order they were found in, which is nearly the walk's.
 constexpr size_t keyLevels = 32;
@@ -53,6 +62,7 @@ struct ReadAhead::Node {
     quint64 seq = 0;
     int depth = 0;
     bool readsAhead = true; // its subfolders too, as the walk will want them
+    size_t chunkEntries = 0; // when it is described in chunks
     std::atomic<int> namesRead{0};
     std::atomic<bool> dropped{false};
     // Set once described and scanned: the walk then takes it without the lock.
@@ -153,6 +163,9 @@ struct ReadAhead::Shared {
     void describe(WalkedFolder &folder, const Node &node, size_t begin, size_t end, WorkerTools &tools,
                   std::vector<quint32> &bigFiles);
     void describeChunk(const Task &task, WorkerTools &tools);
+    size_t chunkEntries() const;
+    void noteDescribed(size_t entries, qint64 nanoseconds);
+    void addWorkersWhenSlow(const std::shared_ptr<Shared> &self);
     void finishDescribing(const std::shared_ptr<Node> &node, WalkedFolder *local, std::vector<quint32> bigFiles);
     void scan(const Task &task, WorkerTools &tools);
     void finishScan(const std::shared_ptr<Node> &node);
@@ -169,7 +182,8 @@ struct ReadAhead::Shared {
     Queue tasks; // chunks to describe and files to scan, of folders listed already
     std::shared_ptr<Node> awaited;
     std::condition_variable walkWakes;
-    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::unique_ptr<Worker>> workers; // room for the most, started or not
+    size_t startedWorkers = 0;
     std::vector<size_t> idle;
     // A worker went idle at a cap with folders left to list. The walk
     // uncharges without the lock, then reads this; a worker sets it, then
@@ -181,6 +195,8 @@ struct ReadAhead::Shared {
     std::shared_ptr<std::atomic<int>> heldFds;
     const int fdCap;
     std::atomic<quint64> nextSeq{0};
+    // What describing an entry has lately cost, in nanoseconds.
+    std::atomic<qint64> entryNanoseconds{0};
     std::mutex leftoverMutex;
     std::vector<Leftovers> leftovers;
     std::atomic<bool> anyLeftovers{false};
@@ -260,6 +276,7 @@ void ReadAhead::Shared::work(const std::shared_ptr<Shared> &shared, size_t index
         task.reset();
         shared->freeLeftovers();
         lock.lock();
+        shared->addWorkersWhenSlow(shared);
     }
     // The walk's last leftovers, handed over as it stopped us.
     lock.unlock();
@@ -286,18 +303,20 @@ void ReadAhead::Shared::list(const std::shared_ptr<Node> &node, WorkerTools &too
     }
     node->namesRead.store(folder.namesRead, std::memory_order_release);
     const size_t count = folder.entries.size();
-    if (count <= chunkEntries || stopped(*node)) {
+    const size_t chunk = chunkEntries();
+    if (count <= chunk || stopped(*node)) {
         std::vector<quint32> bigFiles;
         describe(folder, *node, 0, count, tools, bigFiles);
         finishDescribing(node, &folder, std::move(bigFiles));
         return;
     }
-    // A large folder: the other chunks go to whoever is free, this worker
-    // takes the first.
-    const auto chunks = quint32((count + chunkEntries - 1) / chunkEntries);
+    // A large folder, or a slow one: the other chunks go to whoever is free,
+    // this worker takes the first.
+    const auto chunks = quint32((count + chunk - 1) / chunk);
     {
         std::lock_guard lock(mutex);
         node->folder = std::move(folder);
+        node->chunkEntries = chunk;
         node->chunksLeft = int(chunks);
         for (quint32 chunk = 1; chunk < chunks; ++chunk)
             tasks.push(Task{node, Task::Kind::Describe, chunk});
@@ -312,6 +331,11 @@ void ReadAhead::Shared::describe(WalkedFolder &folder, const Node &node, size_t 
     const int fd = folder.fd ? folder.fd->get() : -1;
     ResultFilter *filter = tools.filter ? &*tools.filter : nullptr;
     const bool decides = filter && !decidedFor.isEmpty() && fd >= 0;
+    const auto started = std::chrono::steady_clock::now();
+    const auto noteTime = qScopeGuard([&] {
+        noteDescribed(end - begin, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now() - started).count());
+    });
     for (size_t i = begin; i < end && !stopped(node); ++i) {
         WalkedEntry &entry = folder.entries[i];
         if (!maker.make(fd, folder, entry, tools.rule, tools.name)) {
@@ -334,8 +358,8 @@ void ReadAhead::Shared::describe(WalkedFolder &folder, const Node &node, size_t 
 void ReadAhead::Shared::describeChunk(const Task &task, WorkerTools &tools)
 {
     Node &node = *task.node;
-    const size_t begin = size_t(task.index) * chunkEntries;
-    const size_t end = std::min(begin + chunkEntries, node.folder.entries.size());
+    const size_t begin = size_t(task.index) * node.chunkEntries;
+    const size_t end = std::min(begin + node.chunkEntries, node.folder.entries.size());
     std::vector<quint32> bigFiles;
     describe(node.folder, node, begin, end, tools, bigFiles);
     {
@@ -346,6 +370,38 @@ void ReadAhead::Shared::describeChunk(const Task &task, WorkerTools &tools)
     }
     std::sort(node.bigFiles.begin(), node.bigFiles.end());
     finishDescribing(task.node, nullptr, std::move(node.bigFiles));
+}
+
+// Called with the lock held, which the end of the search takes to stop the
+// workers: the pool is still there.
+void ReadAhead::Shared::addWorkersWhenSlow(const std::shared_ptr<Shared> &self)
+{
+    if (stop || startedWorkers >= workers.size() || entryNanoseconds.load(std::memory_order_relaxed) < slowEntryNanoseconds
+        || (lists.empty() && tasks.empty()))
+        return;
+    const size_t first = startedWorkers;
+    const int more = int(std::min(startedWorkers, workers.size() - startedWorkers));
+    startedWorkers += size_t(settings.pool->run(more, [self, first](int index) { work(self, first + size_t(index)); }));
+}
+
+size_t ReadAhead::Shared::chunkEntries() const
+{
+    const qint64 perEntry = entryNanoseconds.load(std::memory_order_relaxed);
+    if (perEntry <= 0)
+        return maxChunkEntries;
+    return std::clamp<size_t>(size_t(chunkNanoseconds / perEntry), minChunkEntries, maxChunkEntries);
+}
+
+// A running mean over the last few hundred entries, updated by each thread
+// as it goes; a lost update now and then does not matter.
+void ReadAhead::Shared::noteDescribed(size_t entries, qint64 nanoseconds)
+{
+    if (entries == 0)
+        return;
+    const qint64 perEntry = nanoseconds / qint64(entries);
+    const qint64 mean = entryNanoseconds.load(std::memory_order_relaxed);
+    const qint64 weight = std::min<qint64>(qint64(entries), 256);
+    entryNanoseconds.store(mean == 0 ? perEntry : mean + (perEntry - mean) * weight / 512, std::memory_order_relaxed);
 }
 
 // The folder is described whole: in local, or in the node once it was split.
@@ -458,10 +514,12 @@ void ReadAhead::Shared::uncharge(Node &node)
 ReadAhead::ReadAhead(Settings settings) : m_shared(std::make_shared<Shared>(std::move(settings)))
 {
     const int count = std::max(1, m_shared->settings.workers);
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < std::max(size_t(count), mostWorkers); ++i)
         m_shared->workers.push_back(std::make_unique<Shared::Worker>());
     const std::shared_ptr<Shared> shared = m_shared;
-    m_shared->settings.pool->run(count, [shared](int index) { Shared::work(shared, size_t(index)); });
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->startedWorkers =
+        size_t(m_shared->settings.pool->run(count, [shared](int index) { Shared::work(shared, size_t(index)); }));
 }
 
 ReadAhead::~ReadAhead()
@@ -554,7 +612,7 @@ bool ReadAhead::take(const std::shared_ptr<Node> &node, const std::function<bool
     if (shared.heldBack && shared.belowCaps(2)) {
         std::lock_guard lock(shared.mutex);
         if (shared.heldBack.exchange(false))
-            shared.wakeWorkers(shared.workers.size());
+            shared.wakeWorkers(shared.startedWorkers);
     }
     for (; replayed < folder.namesRead; ++replayed)
         if (!onName())
