@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 // One folder the walk has entered, or one archive it has listed, shared by
 // every entry reported in it: the bytes of its own name and its parent, so
@@ -74,3 +77,27 @@ private:
     FolderNode::Ptr m_folder;
     QString m_text;
 };
+
+// A value of every folder made from its parent's (a width, a place in an
+// order), each made once: from node up to the nearest folder known holds,
+// then down again, make(folder, parent's value or none for the top) gives
+// each one's, which known keeps.
+template <typename Value, typename Make>
+Value valueAlongFolders(const FolderNode &node, std::unordered_map<const FolderNode *, Value> &known, const Make &make)
+{
+    std::vector<const FolderNode *> chain;
+    std::optional<Value> above;
+    for (const FolderNode *at = &node; at; at = at->parent()) {
+        const auto found = known.find(at);
+        if (found != known.end()) {
+            above = found->second;
+            break;
+        }
+        chain.push_back(at);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        above = make(**it, above);
+        known.emplace(*it, *above);
+    }
+    return *above;
+}

@@ -6,9 +6,7 @@
 
 #include <QStringList>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
@@ -17,28 +15,6 @@
 #include "TreeMaker.h"
 
 using Archiver::Procedure;
-
-namespace {
-
-// The program hands over paths of what is on disk, whose path form a name
-// in Shift_JIS gives back only there: base followed by rawPart is made, its
-// folders and, as file says, its last name as a file.
-QByteArray madeOnDisk(const QByteArray &base, const QByteArray &rawPart, bool file)
-{
-    const QByteArray path = base + '/' + rawPart;
-    ::mkdir(base.constData(), 0700);
-    for (qsizetype i = base.size() + 1; i < path.size(); ++i) {
-        if (path[i] == '/')
-            ::mkdir(path.left(i).constData(), 0700);
-    }
-    if (file && !path.endsWith('/'))
-        ::close(::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
-    else
-        ::mkdir(path.constData(), 0700);
-    return path;
-}
-
-} // namespace
 
 TEST(CommandLine, EachProcedureBuildsItsLine)
 {
@@ -73,7 +49,8 @@ TEST(CommandLine, EachProcedureBuildsItsLine)
 TEST(CommandLine, PathsKeepTheirBytesOnDisk)
 {
     testsupport::RawTempDir dir;
-    const QByteArray rawArchive = madeOnDisk(dir.raw(), "vemo cmd/\x83\x65\x83\x58\x83\x67.lzh", true);
+    const QByteArray rawArchive =
+        testsupport::makeRawPathBelow(dir.raw(), "vemo cmd/\x83\x65\x83\x58\x83\x67.lzh", true);
     const QString archive = platform::decodePath(rawArchive);
     ASSERT_EQ(archive, QString::fromUtf8(dir.raw()) + QStringLiteral("/vemo cmd/テスト.lzh"));
     EXPECT_EQ(Archiver::EncodeCommandLine(Procedure::Lzh, archive, QStringLiteral("/w"),
@@ -140,8 +117,8 @@ TEST(CommandLine, EveryPartComesBackWholeFromThePluginsParser)
     for (int round = 0; round < 1500; ++round) {
         const QByteArray base = dir.raw() + '/' + QByteArray::number(round);
         ::mkdir(base.constData(), 0700);
-        const QByteArray rawArchive = madeOnDisk(base + "/a", partBelow(random), true);
-        const QByteArray rawFolder = madeOnDisk(base + "/f", partBelow(random), false);
+        const QByteArray rawArchive = testsupport::makeRawPathBelow(base + "/a", partBelow(random), true);
+        const QByteArray rawFolder = testsupport::makeRawPathBelow(base + "/f", partBelow(random), false);
         const QString name = QString::fromUtf8(randomPart(random));
         for (Procedure procedure : {Procedure::Lzh, Procedure::Zip, Procedure::Cab, Procedure::Arj,
                                     Procedure::Tar, Procedure::Rar}) {

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 
-#include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include "archive/ArchiveKinds.h"
 #include "CommandLine.h"
 #include "platform/PathCodec.h"
+#include "TreeMaker.h"
 
 namespace {
 
@@ -30,24 +30,6 @@ std::vector<std::string> optionsOf(Archiver::Procedure procedure)
             if (!option.isEmpty())
                 options.push_back(option.toStdString());
     return options;
-}
-
-// The program hands over paths of what is on disk (a path form in Shift_JIS
-// comes back whole only there): base followed by rawPart is made, its
-// folders and, as file says, its last name as a file.
-QByteArray madeOnDisk(const QByteArray &base, const QByteArray &rawPart, bool file)
-{
-    const QByteArray path = base + '/' + rawPart;
-    ::mkdir(base.constData(), 0700);
-    for (qsizetype i = base.size() + 1; i < path.size(); ++i) {
-        if (path[i] == '/')
-            ::mkdir(path.left(i).constData(), 0700);
-    }
-    if (file && !path.endsWith('/'))
-        ::close(::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
-    else
-        ::mkdir(path.constData(), 0700);
-    return path;
 }
 
 const QByteArray &workFolder()
@@ -84,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QByteArray base = workFolder() + "/t";
     ::mkdir(base.constData(), 0700);
-    const QByteArray rawArchive = madeOnDisk(base + "/a", parts[0], true);
-    const QByteArray rawFolder = madeOnDisk(base + "/f", parts[1], false);
+    const QByteArray rawArchive = testsupport::makeRawPathBelow(base + "/a", parts[0], true);
+    const QByteArray rawFolder = testsupport::makeRawPathBelow(base + "/f", parts[1], false);
     const QString archive = platform::decodePath(rawArchive);
     const QString folder = platform::decodePath(rawFolder);
     const QString name = QString::fromUtf8(parts[2]);

@@ -260,35 +260,16 @@ void ColumnWidthFollower::waitUntilFollowed()
 
 double ColumnWidthFollower::folderEstimate(const FolderNode &folder)
 {
-    const auto known = m_folderEstimates.find(&folder);
-    if (known != m_folderEstimates.end())
-        return known->second;
-    // Up to the nearest folder estimated already, then down again.
-    std::vector<const FolderNode *> chain;
-    const FolderNode *at = &folder;
-    double estimate = 0;
-    for (; at; at = at->parent()) {
-        const auto placed = m_folderEstimates.find(at);
-        if (placed != m_folderEstimates.end()) {
-            estimate = placed->second;
-            break;
-        }
-        chain.push_back(at);
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const FolderNode &node = **it;
-        if (node.isTop()) {
-            estimate = m_widths.estimate(node.shownPath());
-        } else {
-            const QByteArray &raw = node.rawName();
-            estimate += raw.isValidUtf8() ? m_widths.estimateUtf8(raw)
-                                          : m_widths.estimate(platform::shownFileName(raw));
-            if (!node.isArchive())
-                estimate += m_widths.estimateLatin1("/", 1);
-        }
-        m_folderEstimates.emplace(&node, estimate);
-    }
-    return estimate;
+    return valueAlongFolders<double>(folder, m_folderEstimates, [this](const FolderNode &at, std::optional<double> above) {
+        if (at.isTop())
+            return m_widths.estimate(at.shownPath());
+        const QByteArray &raw = at.rawName();
+        double estimate = *above + (raw.isValidUtf8() ? m_widths.estimateUtf8(raw)
+                                                       : m_widths.estimate(platform::shownFileName(raw)));
+        if (!at.isArchive())
+            estimate += m_widths.estimateLatin1("/", 1);
+        return estimate;
+    });
 }
 
 void ColumnWidthFollower::followHere(const ResultRows &rows, RowId from, RowId to,

@@ -47,26 +47,9 @@ public:
 
     quint32 nodeOf(const FolderNode &folder)
     {
-        const auto known = m_nodeOf.find(&folder);
-        if (known != m_nodeOf.end())
-            return known->second;
-        // Up to the nearest folder placed already, then down again.
-        std::vector<const FolderNode *> chain;
-        const FolderNode *at = &folder;
-        quint32 above = None;
-        for (; at; at = at->parent()) {
-            const auto placed = m_nodeOf.find(at);
-            if (placed != m_nodeOf.end()) {
-                above = placed->second;
-                break;
-            }
-            chain.push_back(at);
-        }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            above = (*it)->isTop() ? placeTop(**it) : child(above, keyOf(**it));
-            m_nodeOf.emplace(*it, above);
-        }
-        return above;
+        return valueAlongFolders<quint32>(folder, m_nodeOf, [this](const FolderNode &at, std::optional<quint32> above) {
+            return at.isTop() ? placeTop(at) : child(*above, keyOf(at));
+        });
     }
 
     // Places in depth-first order with siblings in text order: the order of
