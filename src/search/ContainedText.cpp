@@ -31,6 +31,8 @@ bool ContainedText::entryContains(int folderFd, const char *rawName, Listing lis
         return false; // hidden
     auto file = platform::openRegularFileAt(folderFd, rawName, listing == Listing::RegularFile,
                                             listing == Listing::RegularFile ? listedSize : -1);
+    if (stop && stop->load(std::memory_order_relaxed))
+        return false;
     return file && scanFile(*file, stop);
 }
 
@@ -45,7 +47,8 @@ bool ContainedText::scanFile(platform::RegularFile &file, const std::atomic<bool
             return false;
         const qint64 got = file.read(reinterpret_cast<char *>(scan.space()),
                                       std::min<qint64>(qint64(scan.spaceSize()), left));
-        if (got < 0)
+        // A read a slow disk held past the stop goes no further.
+        if (got < 0 || (stop && stop->load(std::memory_order_relaxed)))
             return false; // reads like a file that cannot be read: no text
         if (got == 0)
             break; // shrunk since it was opened
