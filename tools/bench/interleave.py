@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Times commands in turns, round after round, so that each meets the same load.
 
-Usage: interleave.py RUNS [--cold] [--check] [--devnull] -- CMD1 -- CMD2 [-- CMD3 ...]
+Usage: interleave.py RUNS [--cold] [--check] [--devnull] [--no-warmup] -- CMD1 -- CMD2 [-- CMD3 ...]
 Prints each command's median wall time with the spread (fastest and slowest
 round), its ratio to the last command's median (the peer), and the median
 and spread of the rounds' own ratios. --cold drops the page, dentry and
 inode caches before every run (needs root); --check prints each command's
 output lines of the first round; --devnull sends the output to /dev/null,
-as a shell's "> /dev/null" does, instead of reading it.
+as a shell's "> /dev/null" does, instead of reading it; --no-warmup counts
+the first round too (where nothing is cached anyway, or a round is long).
 """
 import os
 import statistics
@@ -26,11 +27,13 @@ def main():
     args = sys.argv[1:]
     runs = int(args.pop(0))
     cold = check = devnull = False
+    warmup = True
     while args and args[0] != "--":
         flag = args.pop(0)
         cold |= flag == "--cold"
         check |= flag == "--check"
         devnull |= flag == "--devnull"
+        warmup &= flag != "--no-warmup"
     commands, current = [], None
     for arg in args:
         if arg == "--":
@@ -39,7 +42,7 @@ def main():
         else:
             current.append(arg)
     times = [[] for _ in commands]
-    for round_ in range(runs + 1):  # the first round warms up and is not counted
+    for round_ in range(0 if warmup else 1, runs + 1):  # the first round warms up and is not counted
         for i, command in enumerate(commands):
             if cold:
                 drop_caches()
