@@ -357,6 +357,7 @@ void frmSearchParty::RunSearch()
     m_sinceEvents.start();
     clsFindFile->Search(quintptr(winId()), MainModule::CheckToFlag(checkValue(*ChkSearchSub)), ArchiveKinds);
     m_searching = false;
+    showPanelTexts();
     m_filter.reset();
     m_pendingFilter.reset();
     m_statusFolders.clear();
@@ -600,6 +601,7 @@ void frmSearchParty::yieldToEvents()
     m_yieldsSinceClockRead = 0;
     if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
         return;
+    showPanelTexts();
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
 }
@@ -610,12 +612,14 @@ void frmSearchParty::letEventsRunWhileWaiting()
 {
     if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
         return;
+    showPanelTexts();
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
 }
 
 void frmSearchParty::showMessage(const QString &text, const QString &caption)
 {
+    showPanelTexts();
     QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::Ok, this);
     box.exec();
@@ -626,11 +630,27 @@ cFindFile::MessageFunction frmSearchParty::messageBox()
     return [this](const QString &text, const QString &caption) { showMessage(text, caption); };
 }
 
+// During a walk a panel's text changes for every folder, and the label takes
+// it when the window next shows anything: the label's own work per text
+// (layout, screen-reader events) was a sixth of the window's time.
 void frmSearchParty::setPanelText(int panel, const QString &text)
 {
-    QLabel *label = m_panels[panel - 1];
-    if (label->text() == text)
+    QString &shown = m_panelTexts[panel - 1];
+    if (shown == text)
         return;
-    label->setText(text);
+    shown = text;
+    if (m_searching)
+        m_panelsBehind = true;
+    else
+        m_panels[panel - 1]->setText(text);
     emit statusTextChanged(panel, text);
+}
+
+void frmSearchParty::showPanelTexts()
+{
+    if (!m_panelsBehind)
+        return;
+    m_panelsBehind = false;
+    for (int i = 0; i < 2; ++i)
+        m_panels[i]->setText(m_panelTexts[i]);
 }

@@ -87,6 +87,7 @@ private:
     // The walker's and the archive module's messages, shown over this window.
     cFindFile::MessageFunction messageBox();
     void setPanelText(int panel, const QString &text);
+    void showPanelTexts();
 
     frmImgTxt &m_viewer;
     const StartOptions m_startOptions;
@@ -111,6 +112,8 @@ private:
     FindListModel *m_findListModel = nullptr;
     QStatusBar *StatusBar = nullptr;
     QLabel *m_panels[2] = {};
+    QString m_panelTexts[2]; // what the panels show, or will once the window shows anything
+    bool m_panelsBehind = false;
     QLineEdit *DDESendFV = nullptr;
     CriteriaPanel *TabBase = nullptr;
 
