@@ -1,4 +1,15 @@
-// Unlha: the Lzh archiver plugin.
-#include "LibarchivePlugin.h"
+// Unlha: the LZH archiver plugin, over liblhasa.
+#include "LzhSource.h"
+#include "PluginExports.h"
 
-VEMO_LIBARCHIVE_ARCHIVER_DEFINE(Unlha, Lzh, "-a1", "-c0", "-jc1")
+namespace {
+
+const archivers::PluginKind &pluginKind()
+{
+    static const archivers::PluginKind kind{archivers::makeLzhSource, {"-a1", "-c0", "-jc1"}};
+    return kind;
+}
+
+} // namespace
+
+VEMO_ARCHIVER_DEFINE(Unlha, pluginKind)

@@ -26,9 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/vemosearch/vemo-search")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# ARJ archives are unpacked by arj(1); results open through xdg-open; the
-# window layout expects the IPA fonts' metrics.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "arj, xdg-utils, fonts-ipafont-gothic")
+# ARJ archives are unpacked by arj(1), old ZIP and RAR methods by 7z and
+# unar; results open with the program GIO finds for their type in the shared
+# MIME database; the window layout expects the IPA fonts' metrics.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "arj, unar, p7zip-full, shared-mime-info, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianManPages.cmake)
 

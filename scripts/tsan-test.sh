@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Builds everything with ThreadSanitizer in build-tsan/ and runs every test. Not part of ./test: it
-# doubles the build. Qt's libraries are not instrumented, so reports whose
-# every frame is inside them are suppressed (scripts/tsan.supp); the build
-# runs instrumented tools too (the icon renderer), so the suppressions hold
-# for it as well. Tests run one to a process, as ctest runs them: once a
-# QProcess has started while other threads ran (a search's workers finish
-# on their own), ThreadSanitizer can no longer follow the threads the same
-# process starts after it (false reports, or "starting new threads after
-# multi-threaded fork is not supported").
+# doubles the build.
+#
+# No report is suppressed. Qt, GLib, GStreamer and the other system
+# libraries are not instrumented: ignore_noninstrumented_modules makes the
+# calls they make into the sanitizer's interceptors (their malloc, memcpy,
+# locks) count as theirs and unseen, as their own memory accesses are. Our
+# code is seen whole, also where it runs under Qt's event loop or threads
+# (a suppression naming a Qt library would match every report whose stack
+# passes through it, our own code's included).
+#
+# Tests start programs with posix_spawn (tests/support/ChildProgram.h), not
+# QProcess: Qt 6.4's QProcess starts children with clone(CLONE_VM|CLONE_VFORK)
+# straight from Qt, and the child runs in our memory through intercepted calls
+# until it execs, after which ThreadSanitizer misreads synchronisation in the
+# whole test process.
+#
 # Usage: scripts/tsan-test.sh [ctest arguments, e.g. -R ReadAhead]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh packages-build.txt packages-test.txt
-# Tests that start programs while threads run go on past the fork.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scripts/tsan.supp"
+# The build runs instrumented tools too (the icon renderer). Children that
+# tests fork may start threads of their own (runAsNobody's bodies search).
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1"
 if [ ! -f build-tsan/build.ninja ]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEMO_TESTS=ON \
         -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
@@ -27,4 +36,4 @@ trap stop_test_services EXIT
 trap 'exit 130' INT TERM
 start_test_services
 
-ctest --test-dir build-tsan --output-on-failure -j"${VEMO_JOBS:-8}" "$@"
+ctest --test-dir build-tsan --output-on-failure -j"${VEMO_TEST_JOBS:-${VEMO_JOBS:-8}}" "$@"

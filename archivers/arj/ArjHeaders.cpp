@@ -169,7 +169,10 @@ EntryInfo entryInfo(const LocalHeader &h)
     if (h.accessed != 0)
         info.accessTime = storedTimeToUtc(h.accessed, h.hostOs);
     info.isFolder = h.fileType == Folder;
-    info.isRegular = (h.fileType == Binary || h.fileType == Text) && (h.flags & (Volume | ExtFile)) == 0;
+    // A part that goes on in the next volume holds its own data and CRC and
+    // is written as `arj x` writes it; one continued from an earlier volume
+    // has nothing to add to and is skipped, as arj skips it.
+    info.isRegular = (h.fileType == Binary || h.fileType == Text) && (h.flags & ExtFile) == 0;
     info.encrypted = (h.flags & Garbled) != 0;
     if (hasDosAttributes(h.hostOs))
         info.attribute = (h.accessMode & 0x27) | (info.isFolder ? 0x10 : 0);

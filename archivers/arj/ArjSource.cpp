@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include "ArjHeaders.h"
+#include "ArchiveBounds.h"
 #include "ArjStaging.h"
+#include "ByteIo.h"
 #include "TargetFolder.h"
 #include "UniqueFd.h"
 
@@ -49,8 +51,8 @@ public:
         std::vector<std::pair<EntryInfo, arj::StagedEntry>> all;
         std::map<size_t, arj::StagedEntry> files;
         arj::StagedEntry staged;
-        // Staging stops where the byte limit would; the writer then refuses the rest.
-        uint64_t budget = extractionByteLimit();
+        // Staging stops where the byte bound would; the writer then refuses the rest.
+        uint64_t budget = m_reader ? writeBound(m_reader->fileSize()) : 0;
         for (size_t index = 0; nextHeader(staged); ++index) {
             EntryInfo info = arj::entryInfo(staged.header);
             bool stage = index < wanted.size() && wanted[index] && info.isRegular && !info.encrypted &&
@@ -58,6 +60,8 @@ public:
             if (stage && info.size <= budget) {
                 budget -= info.size;
                 files.emplace(index, staged);
+            } else if (stage) {
+                m_overBound = true;
             }
             all.emplace_back(std::move(info), staged);
         }
@@ -74,10 +78,15 @@ public:
                     return copyStored(entry, sink);
                 return stagedOk && copyStaged(staging, index, info.crc, sink);
             };
-            ok = handler(index, info, data) && ok;
+            const EntryAnswer answer = handler(index, info, data);
+            if (answer == EntryAnswer::StopPass)
+                break;
+            ok = ok && answer == EntryAnswer::Done;
         }
         return ok;
     }
+
+    bool overBound() const override { return m_overBound; }
 
 private:
     // Reads local headers until one of an entry kind we list; false at the end or on a bad block.
@@ -124,14 +133,7 @@ private:
     static bool copyStaged(const arj::ArjStaging &staging, size_t index, uint32_t crc, const ChunkSink &sink)
     {
         UniqueFd fd(staging.openStaged(index, crc));
-        if (!fd.valid())
-            return false;
-        char buffer[64 * 1024];
-        ssize_t n;
-        while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0)
-            if (!sink(buffer, size_t(n)))
-                return false;
-        return n == 0;
+        return fd.valid() && streamFile(fd.get(), sink);
     }
 
     std::string m_path;
@@ -139,6 +141,7 @@ private:
     std::optional<HeaderReader> m_reader;
     uint64_t m_next = 0;
     bool m_ended = false;
+    bool m_overBound = false;
 };
 
 } // namespace

@@ -7,31 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ArjProcess.h"
+#include "ByteIo.h"
+#include "ChildProcess.h"
 #include "UniqueFd.h"
 
 namespace archivers::arj {
 namespace {
 
-void put16(std::string &out, uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string &out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 std::string headerBlock(const std::string &basic)
 {
     std::string out = "\x60\xEA";
-    put16(out, uint32_t(basic.size()));
+    putLe16(out, uint32_t(basic.size()));
     out += basic;
-    put32(out, crc32(basic.data(), basic.size()));
-    put16(out, 0);
+    putLe32(out, crc32(basic.data(), basic.size()));
+    putLe16(out, 0);
     return out;
 }
 
@@ -50,6 +39,7 @@ std::string mainHeader()
 std::string stagedHeader(const LocalHeader &h, size_t index)
 {
     std::string basic = h.basic.substr(0, h.firstHeaderSize);
+    basic[4] = char(uint8_t(basic[4]) & ~Volume); // the staged copy is whole: no next volume to ask for
     basic[24] = basic[25] = 0; // file name position
     // arj applies the stored mode; the staged copy gets a plain private one.
     const uint16_t mode = h.hostOs == Unix ? 0100600 : 0x20;
@@ -58,18 +48,6 @@ std::string stagedHeader(const LocalHeader &h, size_t index)
     basic += std::to_string(index);
     basic += std::string("\0\0", 2);
     return headerBlock(basic);
-}
-
-bool writeAll(int fd, const std::string &bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 bool copyData(const HeaderReader &archive, uint64_t offset, uint32_t size, int out)
@@ -84,36 +62,6 @@ bool copyData(const HeaderReader &archive, uint64_t offset, uint32_t size, int o
         size -= chunk;
     }
     return true;
-}
-
-// The arj program on PATH, found before forking so that the child only
-// makes calls that are safe there.
-std::string findArj()
-{
-    const char *path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = std::min(dirs.find(':', start), dirs.size());
-        std::string candidate = dirs.substr(start, end - start) + "/arj";
-        if (end > start && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-uint32_t crcOfFile(int fd)
-{
-    uint32_t crc = 0;
-    char buffer[64 * 1024];
-    ssize_t n;
-    off_t at = 0;
-    while ((n = pread(fd, buffer, sizeof buffer, at)) > 0) {
-        crc = crc32(buffer, size_t(n), crc);
-        at += n;
-    }
-    return crc;
 }
 
 } // namespace
@@ -147,17 +95,12 @@ bool ArjStaging::run(const HeaderReader &archive, const std::map<size_t, StagedE
             return false;
     if (!writeAll(fd.get(), std::string("\x60\xEA\0\0", 4)) || ::close(fd.release()) != 0)
         return false;
-    uint64_t largest = 0;
-    uint64_t total = 0;
-    for (const auto &[index, entry] : entries) {
-        largest = std::max<uint64_t>(largest, entry.header.originalSize);
-        total += entry.header.originalSize;
-    }
-    const std::string program = findArj();
-    // No file larger than the largest entry, so that a lying header can not
-    // fill the disk before the byte limit is applied.
-    return !program.empty() && mkdir(out.c_str(), 0700) == 0 &&
-           runBounded(program, {"arj", "e", "-y", copy, out + "/"}, limitsFor(total, largest), m_folder);
+    const std::string program = findProgram("arj");
+    // Limits from the archive's size, never from its headers: a header that
+    // lies about a size cannot make arj fill the disk.
+    const ChildRun arj{program, {"arj", "e", "-y", copy, out + "/"}, m_folder, -1,
+                       limitsForArchive(archive.fileSize())};
+    return !program.empty() && mkdir(out.c_str(), 0700) == 0 && runBounded(arj).has_value();
 }
 
 int ArjStaging::openStaged(size_t index, uint32_t crc) const
@@ -165,7 +108,7 @@ int ArjStaging::openStaged(size_t index, uint32_t crc) const
     const std::string path = m_folder + "/out/" + std::to_string(index);
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || crcOfFile(fd.get()) != crc)
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || crc32OfFile(fd.get()) != crc)
         return -1;
     return fd.release();
 }

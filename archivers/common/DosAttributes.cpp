@@ -49,89 +49,27 @@ uint8_t u8(const std::string &b, size_t at) { return uint8_t(b[at]); }
 uint16_t u16(const std::string &b, size_t at) { return uint16_t(u8(b, at) | u8(b, at + 1) << 8); }
 uint32_t u32(const std::string &b, size_t at) { return uint32_t(u16(b, at)) | uint32_t(u16(b, at + 2)) << 16; }
 
-// ---- LZH: level 0 keeps the attribute in its header, levels 1 and 2 in an
-// extended header of type 0x40. A Unix OS id means the bits are not DOS ones.
-
-constexpr uint8_t kLzhDosAttributeHeader = 0x40;
-
-// Walks the extended headers that start at offset with the given first size;
-// each ends with the size of the next. Gives where they end, or nothing.
-std::optional<uint64_t> walkLzhExtensions(const FileBytes &file, uint64_t offset, uint16_t size,
-                                          std::optional<uint8_t> &dos)
-{
-    while (size != 0) {
-        if (size < 3)
-            return std::nullopt;
-        const auto ext = file.read(offset, size);
-        if (!ext)
-            return std::nullopt;
-        if (u8(*ext, 0) == kLzhDosAttributeHeader && size >= 5)
-            dos = u8(*ext, 1);
-        offset += size;
-        size = u16(*ext, size - 2);
-    }
-    return offset;
-}
-
-void readLzh(const FileBytes &file, std::vector<DosEntry> &entries)
-{
-    uint64_t at = 0;
-    while (entries.size() < kMaxEntries) {
-        const auto base = file.read(at, 22);
-        if (!base || u8(*base, 0) == 0 || base->compare(2, 2, "-l") != 0)
-            return;
-        const uint8_t level = u8(*base, 20);
-        const uint32_t packed = u32(*base, 7);
-        DosEntry entry{u32(*base, 11), std::nullopt};
-        std::optional<uint8_t> dos;
-        uint8_t os = 0;
-        uint64_t dataAt = 0;
-        if (level == 0 || level == 1) {
-            const size_t headerSize = size_t(u8(*base, 0)) + 2;
-            const size_t nameLength = u8(*base, 21);
-            const auto header = file.read(at, headerSize);
-            if (!header || headerSize < 24 + nameLength)
-                return;
-            const size_t afterCrc = 24 + nameLength;
-            if (headerSize > afterCrc)
-                os = u8(*header, afterCrc);
-            dataAt = at + headerSize;
-            if (level == 0) {
-                dos = u8(*header, 19);
-            } else {
-                if (headerSize < afterCrc + 3)
-                    return;
-                // Level 1 counts its extended headers in the packed size.
-                const auto end = walkLzhExtensions(file, dataAt, u16(*header, headerSize - 2), dos);
-                if (!end || *end - dataAt > packed)
-                    return;
-            }
-        } else if (level == 2) {
-            const size_t headerSize = u16(*base, 0);
-            const auto header = file.read(at, headerSize);
-            if (!header || headerSize < 26)
-                return;
-            os = u8(*header, 23);
-            const auto end = walkLzhExtensions(file, at + 24 + 2, u16(*header, 24), dos);
-            if (!end || *end > at + headerSize)
-                return;
-            dataAt = at + headerSize;
-        } else {
-            return;
-        }
-        if (os != 'U')
-            entry.attributes = dos;
-        entries.push_back(entry);
-        at = dataAt + packed;
-    }
-}
-
 // ---- ZIP: the central directory says which system made each entry; for
 // DOS, OS/2, NTFS and VFAT the low byte of the external attributes is DOS's.
 
 bool zipHostKeepsDosBits(uint8_t host)
 {
     return host == 0 || host == 6 || host == 10 || host == 14;
+}
+
+// Shrink (1), reduce (2 to 5), implode (6) and deflate64 (9).
+bool isOldZipMethod(uint16_t method)
+{
+    return (method >= 1 && method <= 6) || method == 9;
+}
+
+// Where the data of the entry whose local header is at offset begin.
+std::optional<uint64_t> zipDataOffset(const FileBytes &file, uint64_t offset)
+{
+    const auto local = file.read(offset, 30);
+    if (!local || local->compare(0, 4, "PK\x03\x04") != 0)
+        return std::nullopt;
+    return offset + 30 + u16(*local, 26) + u16(*local, 28);
 }
 
 void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
@@ -164,6 +102,11 @@ void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
             entry.size = size;
         if (zipHostKeepsDosBits(u8(*directory, at + 5)))
             entry.attributes = u8(*directory, at + 38);
+        const uint16_t method = u16(*directory, at + 10);
+        const auto dataAt = isOldZipMethod(method) ? zipDataOffset(file, u32(*directory, at + 42)) : std::nullopt;
+        if (dataAt)
+            entry.oldMethod = OldMethodEntry{*dataAt, u32(*directory, at + 20), size, u32(*directory, at + 16),
+                                             method, u16(*directory, at + 8)};
         byOffset.emplace_back(u32(*directory, at + 42), entry);
         at += 46 + size_t(u16(*directory, at + 28)) + u16(*directory, at + 30) + u16(*directory, at + 32);
     }
@@ -203,6 +146,12 @@ bool rarHostKeepsDosBits(uint8_t host)
     return host <= 2; // MS-DOS, OS/2, Win32
 }
 
+// Packed by RAR 1.5 or 2.x (unpack versions 15, 20, 26); 0x30 is stored.
+bool isOldRarMethod(uint8_t unpackVersion, uint8_t method)
+{
+    return (unpackVersion == 15 || unpackVersion == 20 || unpackVersion == 26) && method != 0x30;
+}
+
 void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr uint8_t kMain = 0x73, kFile = 0x74, kEnd = 0x7B;
@@ -235,6 +184,8 @@ void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
             DosEntry entry{unpacked, std::nullopt};
             if (rarHostKeepsDosBits(u8(*header, 15)))
                 entry.attributes = uint8_t(u32(*header, 28));
+            if (isOldRarMethod(u8(*header, 24), u8(*header, 25)))
+                entry.oldMethod = OldMethodEntry{at + size, data, unpacked, u32(*header, 16), 0, 0};
             entries.push_back(entry);
         } else if ((flags & kHasAddSize) && size >= 11) {
             data = u32(*header, 7);
@@ -274,6 +225,31 @@ struct VintReader {
     }
 };
 
+// The entry a RAR 5 "file copy" redirection (extra record 5, type 5) names:
+// its data are that entry's, which libarchive 3.6 leaves out.
+std::optional<std::string> rar5FileCopyTarget(const std::string &extraArea)
+{
+    constexpr uint64_t kRedirection = 5, kFileCopy = 5;
+    VintReader r{extraArea};
+    while (r.ok && r.at < extraArea.size()) {
+        const uint64_t size = r.next();
+        const size_t start = r.at;
+        if (!r.ok || size > extraArea.size() - start)
+            return std::nullopt;
+        const std::string record = extraArea.substr(start, size_t(size));
+        VintReader fields{record};
+        if (fields.next() == kRedirection && fields.next() == kFileCopy) {
+            fields.next(); // flags
+            const uint64_t length = fields.next();
+            if (!fields.ok || length == 0 || length > record.size() - fields.at)
+                return std::nullopt;
+            return record.substr(fields.at, size_t(length));
+        }
+        r.at = start + size_t(size);
+    }
+    return std::nullopt;
+}
+
 void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
 {
     constexpr uint64_t kFile = 2, kEncryption = 4, kEnd = 5;
@@ -295,8 +271,7 @@ void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
         VintReader r{*header};
         const uint64_t type = r.next();
         const uint64_t flags = r.next();
-        if (flags & kHasExtra)
-            r.next();
+        const uint64_t extra = (flags & kHasExtra) ? r.next() : 0;
         const uint64_t data = (flags & kHasData) ? r.next() : 0;
         if (!r.ok || type == kEnd || type == kEncryption)
             return;
@@ -317,6 +292,11 @@ void readRar5(const FileBytes &file, std::vector<DosEntry> &entries)
                 entry.size = unpacked;
             if (host == 0)
                 entry.attributes = uint8_t(attributes);
+            if (extra <= header->size()) {
+                entry.copyOf = rar5FileCopyTarget(header->substr(header->size() - size_t(extra)));
+                if (entry.copyOf)
+                    entry.size.reset(); // libarchive gives such an entry no size
+            }
             entries.push_back(entry);
         }
         const uint64_t next = at + sizeReader.at + headerSize + data;
@@ -344,7 +324,6 @@ std::vector<DosEntry> readDosEntries(int fd, ArchiveFormat format)
     const FileBytes file(fd);
     std::vector<DosEntry> entries;
     switch (format) {
-    case ArchiveFormat::Lzh: readLzh(file, entries); break;
     case ArchiveFormat::Zip: readZip(file, entries); break;
     case ArchiveFormat::Cab: readCab(file, entries); break;
     case ArchiveFormat::Rar: readRar(file, entries); break;

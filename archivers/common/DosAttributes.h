@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "LibarchiveSource.h"
+#include "OldMethodEntry.h"
 
 namespace archivers {
 
@@ -15,6 +17,9 @@ namespace archivers {
 struct DosEntry {
     std::optional<uint64_t> size;      // unpacked size, to check the pairing; none when the header cannot say
     std::optional<uint8_t> attributes; // none for an entry made on a system without DOS bits
+    std::optional<OldMethodEntry> oldMethod = std::nullopt;
+    // For a RAR 5 file copy: the name (UTF-8) of the entry whose data it repeats.
+    std::optional<std::string> copyOf = std::nullopt;
 };
 
 // The entries of the archive open on fd, in the order libarchive lists them

@@ -19,6 +19,7 @@ struct EntryInfo {
     bool isFolder = false;
     bool isRegular = true; // false for links, devices and other kinds never written out
     bool encrypted = false;
+    std::string hardLinkTarget; // for a hard link: the name of the entry whose data it shares
 };
 
 } // namespace archivers

@@ -61,8 +61,13 @@ void fillRecord(const EntryInfo &entry, ArchiveEntryInfo &record)
         record.wRatio = static_cast<uint16_t>(std::min<uint64_t>(entry.packedSize * 1000 / entry.size, 0xFFFF));
     if (auto local = localWriteTime(entry))
         fillDosDateTime(*local, record);
-    std::string_view name = truncateUtf8(entry.name, kNameBytes);
+    std::string_view name = recordName(entry);
     std::memcpy(record.szFileName, name.data(), name.size());
+}
+
+std::string_view recordName(const EntryInfo &entry)
+{
+    return truncateUtf8(entry.name, kNameBytes);
 }
 
 int attributeFromMode(unsigned mode, bool isFolder)

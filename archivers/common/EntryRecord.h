@@ -4,6 +4,7 @@
 #include "EntryInfo.h"
 
 #include <optional>
+#include <string_view>
 
 namespace archivers {
 
@@ -14,6 +15,8 @@ std::optional<int64_t> localWriteTime(const EntryInfo &entry);
 std::optional<int64_t> localCreateTime(const EntryInfo &entry);
 std::optional<int64_t> localAccessTime(const EntryInfo &entry);
 void fillRecord(const EntryInfo &entry, ArchiveEntryInfo &record);
+// The name as the record holds it: cut on a character boundary to fit.
+std::string_view recordName(const EntryInfo &entry);
 // Attribute bits from POSIX mode bits, for formats that keep no DOS attributes.
 int attributeFromMode(unsigned mode, bool isFolder);
 

@@ -4,48 +4,27 @@
 #include <cstring>
 #include <optional>
 
+#include "ArchiveBounds.h"
+#include "ByteIo.h"
 #include "CommandLine.h"
+#include "EntrySelection.h"
+#include "HardLinks.h"
 #include "NameText.h"
 #include "SafePath.h"
 #include "TargetFolder.h"
-#include "Wildcard.h"
 
 namespace archivers {
 namespace {
 
-std::vector<EntryInfo> listEntries(EntrySource &source)
-{
-    std::vector<EntryInfo> entries;
-    EntryInfo entry;
-    while (source.next(entry) == 0)
-        entries.push_back(entry);
-    return entries;
-}
-
-// An entry's exact name wins over reading it as a pattern, so a name that
-// holds "*" or "?" still names only itself.
-std::vector<bool> selectEntries(const std::vector<EntryInfo> &entries, const std::string &pattern)
-{
-    std::vector<bool> wanted(entries.size(), false);
-    bool exact = false;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].name == pattern)
-            wanted[i] = exact = true;
-    if (exact || !isWildcard(pattern))
-        return wanted;
-    for (size_t i = 0; i < entries.size(); ++i)
-        wanted[i] = matchesWildcard(pattern, entries[i].name);
-    return wanted;
-}
-
 bool isWritable(const EntryInfo &entry)
 {
-    return (entry.isFolder || entry.isRegular) && safeComponents(entry.name).has_value();
+    const bool kind = entry.isFolder || entry.isRegular || !entry.hardLinkTarget.empty();
+    return kind && safeComponents(entry.name).has_value();
 }
 
 class EntryWriter {
 public:
-    explicit EntryWriter(TargetFolder &target) : m_target(target), m_budget(extractionByteLimit()) {}
+    EntryWriter(TargetFolder &target, uint64_t budget) : m_target(target), m_budget(budget) {}
 
     bool write(const EntryInfo &entry, const DataReader &data)
     {
@@ -58,13 +37,17 @@ public:
             return count(m_target.makeFolder(*parts));
         if (entry.encrypted)
             return false;
-        if (entry.size > m_budget) {
-            m_overLimit = true;
-            return false;
-        }
         WriteResult result = m_target.writeFile(*parts, data, entry.writeTime, m_budget);
         m_overLimit = result == WriteResult::OverLimit;
         return count(result == WriteResult::Written);
+    }
+
+    // A copy of a file written before, as a hard link is written.
+    bool copy(const EntryInfo &entry, const EntryInfo &written)
+    {
+        auto from = safeComponents(written.name);
+        UniqueFd fd = from ? m_target.openWritten(*from) : UniqueFd();
+        return fd.valid() && write(entry, [&](const ChunkSink &sink) { return streamFile(fd.get(), sink); });
     }
 
     bool overLimit() const { return m_overLimit; }
@@ -83,6 +66,24 @@ private:
     size_t m_written = 0;
 };
 
+// Writes the entry at index if it was asked for, and the hard links that share
+// its data: the first from the archive's data, the others as copies.
+bool writeWithLinks(EntryWriter &writer, const std::vector<EntryInfo> &entries, const std::vector<bool> &wanted,
+                    const LinkPlan &links, size_t index, const DataReader &data)
+{
+    std::vector<size_t> targets;
+    if (wanted[index])
+        targets.push_back(index);
+    if (auto it = links.copies.find(index); it != links.copies.end())
+        targets.insert(targets.end(), it->second.begin(), it->second.end());
+    if (targets.empty())
+        return true;
+    bool ok = writer.write(entries[targets[0]], data);
+    for (size_t k = 1; k < targets.size(); ++k)
+        ok = ok && writer.copy(entries[targets[k]], entries[targets[0]]);
+    return ok;
+}
+
 } // namespace
 
 CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
@@ -94,25 +95,29 @@ CommandResult extractByCommand(const PluginKind &kind, std::string_view cmdLine)
     if (!listing->open(command->archive))
         return CommandResult::CannotOpenArchive;
     const std::vector<EntryInfo> entries = listEntries(*listing);
+    const bool listingCut = listing->overBound();
     listing.reset();
     std::vector<bool> wanted = selectEntries(entries, withSlashes(command->pattern));
-    size_t wantedCount = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i)
         wanted[i] = wanted[i] && isWritable(entries[i]);
-        wantedCount += wanted[i] ? 1 : 0;
-    }
+    const LinkPlan links = planHardLinks(entries, wanted);
+    size_t wantedCount = links.links;
+    for (size_t i = 0; i < entries.size(); ++i)
+        wantedCount += wanted[i] && entries[i].hardLinkTarget.empty() ? 1 : 0;
     if (wantedCount == 0)
-        return CommandResult::NoMatchingEntry;
+        return listingCut ? CommandResult::ByteLimitExceeded : CommandResult::NoMatchingEntry;
     auto target = TargetFolder::open(command->folder);
     if (!target)
         return CommandResult::WriteFailed;
-    EntryWriter writer(*target);
+    EntryWriter writer(*target, writeBound(sizeOnDisk(command->archive.c_str())));
     auto reader = kind.makeSource();
     bool ok = reader->open(command->archive) &&
-              reader->extract(wanted, [&](size_t index, const EntryInfo &entry, const DataReader &data) {
-                  return entry.name == entries[index].name && writer.write(entries[index], data);
+              reader->extract(links.read, [&](size_t index, const EntryInfo &entry, const DataReader &data) {
+                  const bool written =
+                      entry.name == entries[index].name && writeWithLinks(writer, entries, wanted, links, index, data);
+                  return written ? EntryAnswer::Done : EntryAnswer::Failed;
               });
-    if (writer.overLimit()) {
+    if (writer.overLimit() || reader->overBound()) {
         target->removeWritten();
         return CommandResult::ByteLimitExceeded;
     }

@@ -6,6 +6,7 @@
 #include "ArchiverApi.h"
 #include "EntryInfo.h"
 #include "EntrySource.h"
+#include "ReadProgress.h"
 
 namespace archivers {
 
@@ -15,6 +16,7 @@ struct OpenArchive {
     std::string wildcard;
     EntryInfo current;
     bool hasCurrent = false;
+    ReadProgress progress;
 };
 
 // Handles are never reused within a process, so a stale one finds nothing.

@@ -8,10 +8,14 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include "ArchiveBounds.h"
+#include "CompressedInput.h"
 #include "DosAttributes.h"
 #include "EntryRecord.h"
 #include "NameText.h"
+#include "OutsideDecoder.h"
 #include "UniqueFd.h"
+#include "ZipReduce.h"
 
 namespace archivers {
 namespace {
@@ -38,11 +42,11 @@ std::string lowered(std::string text)
     return text;
 }
 
-// The suffix of a file compressed alone (".gz", ".bz2", ".z"), or "".
+// The suffix of a file compressed alone (".gz", ".bz2", ".z", ".xz"), or "".
 std::string singleCompressionSuffix(const std::string &path)
 {
     const std::string lower = lowered(path);
-    for (const char *suffix : {".gz", ".bz2", ".z"}) {
+    for (const char *suffix : {".gz", ".bz2", ".z", ".xz"}) {
         std::string s = suffix;
         if (lower.size() > s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0)
             return s;
@@ -56,22 +60,10 @@ std::string baseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-
-void supportFormat(archive *a, ArchiveFormat format, bool raw)
+// Compression is left to CompressedInput: no filter is registered here.
+void supportFormat(archive *a, ArchiveFormat format)
 {
-    if (raw) {
-        archive_read_support_filter_all(a);
-        archive_read_support_format_raw(a);
-        return;
-    }
     switch (format) {
-    case ArchiveFormat::Lzh:
-        // LHA must be told a charset (a CP932 name is a fatal error without
-        // one), but with CP932 a name that is not CP932 ends the listing.
-        // ISO-8859-1 maps every byte, so the raw name comes back whole.
-        archive_read_support_format_lha(a);
-        archive_read_set_format_option(a, "lha", "hdrcharset", "ISO-8859-1");
-        break;
     case ArchiveFormat::Zip:
         // No hdrcharset for ZIP and CAB: with it, a name that is not CP932
         // comes back as nothing; without it the raw bytes come through to
@@ -83,7 +75,6 @@ void supportFormat(archive *a, ArchiveFormat format, bool raw)
         archive_read_support_format_cab(a);
         break;
     case ArchiveFormat::Tar:
-        archive_read_support_filter_all(a);
         archive_read_support_format_tar(a);
         break;
     case ArchiveFormat::Rar:
@@ -95,18 +86,27 @@ void supportFormat(archive *a, ArchiveFormat format, bool raw)
     }
 }
 
-std::string entryName(archive_entry *e, ArchiveFormat format)
+// A name as libarchive gives it (its UTF-8 form where it has one, else the
+// stored bytes) in the form every entry name takes.
+std::string convertedName(const char *utf8, const char *raw, ArchiveFormat format)
 {
-    if (format == ArchiveFormat::Lzh) {
-        const char *latin1 = archive_entry_pathname_utf8(e);
-        return latin1 ? withSlashes(nameToUtf8(restoreCp932Backslashes(latin1Bytes(latin1)))) : std::string();
-    }
-    if (const char *utf8 = archive_entry_pathname_utf8(e))
+    if (utf8)
         return withSlashes(utf8);
-    const char *raw = archive_entry_pathname(e);
     if (raw == nullptr)
         return {};
     return withSlashes(nameToUtf8(format == ArchiveFormat::Rar ? restoreCp932Backslashes(raw) : std::string(raw)));
+}
+
+std::string entryName(archive_entry *e, ArchiveFormat format)
+{
+    return convertedName(archive_entry_pathname_utf8(e), archive_entry_pathname(e), format);
+}
+
+bool hasName(archive_entry *e)
+{
+    const char *utf8 = archive_entry_pathname_utf8(e);
+    const char *raw = archive_entry_pathname(e);
+    return (utf8 && *utf8) || (raw && *raw);
 }
 
 // libarchive's ZIP and RAR readers mark the access time as set even where
@@ -131,6 +131,8 @@ EntryInfo entryInfo(archive_entry *e, ArchiveFormat format)
     const auto type = archive_entry_filetype(e);
     info.isFolder = type == AE_IFDIR;
     info.isRegular = type == AE_IFREG && archive_entry_hardlink(e) == nullptr;
+    if (archive_entry_hardlink(e) != nullptr)
+        info.hardLinkTarget = convertedName(archive_entry_hardlink_utf8(e), archive_entry_hardlink(e), format);
     info.attribute = attributeFromMode(archive_entry_perm(e), info.isFolder);
     info.encrypted = archive_entry_is_encrypted(e) != 0;
     return info;
@@ -164,23 +166,45 @@ public:
             entry = m_pending;
             return 0;
         }
-        return readHeader(entry, true);
+        return readHeader(entry, m_listing);
     }
+
+    std::optional<ReadMark> mark() const override { return m_mark; }
 
     bool extract(const std::vector<bool> &wanted, const EntryHandler &handler) override
     {
         if (!openReader())
             return false;
+        m_listing = false;
+        m_dosEntries = readDosEntries(m_fd.get(), m_format);
+        m_dosIndex = 0;
         bool ok = true;
         EntryInfo entry;
-        for (size_t index = 0; !m_dataFailed && readHeader(entry, false) == 0; ++index) {
-            if (index >= wanted.size() || !wanted[index])
+        ReadProgress progress;
+        // Entries are counted as the listing counted them, up to the last wanted one.
+        for (size_t index = 0; index < wanted.size() && !m_dataFailed; ++index) {
+            if (nextUsableEntry(*this, progress, entry) != 0)
+                break;
+            const DosEntry *own = pairedDosEntry(entry);
+            if (!wanted[index])
                 continue;
-            if (!handler(index, entry, [this](const ChunkSink &sink) { return readData(sink); }))
-                ok = false;
+            const std::optional<OldMethodEntry> oldMethod = own ? own->oldMethod : std::nullopt;
+            const DataReader data = [&](const ChunkSink &sink) {
+                if (!oldMethod)
+                    return readData(sink);
+                if (isReduceMethod(oldMethod->zipMethod))
+                    return readReducedEntry(m_fd.get(), *oldMethod, sink);
+                return outsideDecoder().decode(*oldMethod, sink);
+            };
+            const EntryAnswer answer = handler(index, entry, data);
+            if (answer == EntryAnswer::StopPass)
+                break;
+            ok = ok && answer == EntryAnswer::Done;
         }
         return ok;
     }
+
+    bool overBound() const override { return m_input && m_input->overBudget(); }
 
 private:
     // libarchive takes a zero block for the end of an empty tar, so a file
@@ -193,37 +217,58 @@ private:
         return suffix.empty() || (inner.size() > 4 && inner.compare(inner.size() - 4, 4, ".tar") == 0);
     }
 
+    // A file compressed alone is one entry, its data the decoded stream.
     bool tryRawFile()
     {
         if (m_format != ArchiveFormat::Tar || singleCompressionSuffix(m_path).empty())
             return false;
         m_raw = true;
-        // Raw reads any bytes; only a real compressed stream counts.
-        if (!openReader() || archive_filter_code(m_reader.get(), 0) == ARCHIVE_FILTER_NONE ||
-            readHeader(m_pending, true) < 0)
+        if (!openReader() || !m_input)
             return false;
+        m_pending = rawEntry(true);
+        m_pendingResult = 0;
         m_hasPending = true;
+        m_rawGiven = true;
         return true;
     }
 
     bool openReader()
     {
         m_reader.reset();
+        m_input.reset();
+        m_mark.reset();
+        m_rawGiven = false;
         m_fd = openRegularFile(m_path.c_str());
         if (!m_fd.valid())
             return false;
-        m_reader.reset(archive_read_new());
         m_hasPending = false;
         m_dataFailed = false;
+        struct stat st {};
+        const uint64_t size = fstat(m_fd.get(), &st) == 0 ? uint64_t(st.st_size) : 0;
+        if (m_format == ArchiveFormat::Tar)
+            m_input = CompressedInput::open(m_fd.get(), readBound(size));
+        if (m_raw)
+            return m_input != nullptr;
+        m_reader.reset(archive_read_new());
         if (!m_reader)
             return false;
-        supportFormat(m_reader.get(), m_format, m_raw);
-        return archive_read_open_fd(m_reader.get(), m_fd.get(), kBlockSize) == ARCHIVE_OK;
+        supportFormat(m_reader.get(), m_format);
+        const int r = m_input ? m_input->openReader(m_reader.get())
+                              : archive_read_open_fd(m_reader.get(), m_fd.get(), kBlockSize);
+        return r == ARCHIVE_OK;
     }
 
-    // 0 with an entry, 1 at the end, -1 on an error that ends the archive.
+    // 0 with an entry, 1 at the end, kUnusableEntry for a header libarchive
+    // could not use, -1 on an error that ends the archive.
     int readHeader(EntryInfo &entry, bool forListing)
     {
+        if (m_raw) {
+            if (m_rawGiven)
+                return 1;
+            m_rawGiven = true;
+            entry = rawEntry(forListing);
+            return 0;
+        }
         archive_entry *e = nullptr;
         int r = ARCHIVE_RETRY;
         for (int tries = 0; r == ARCHIVE_RETRY && tries < kMaxRetries; ++tries)
@@ -233,7 +278,15 @@ private:
             return 1;
         if (r == ARCHIVE_RETRY || r < ARCHIVE_FAILED || e == nullptr)
             return -1;
-        entry = m_raw ? rawEntry(forListing) : entryInfo(e, m_format);
+        m_mark = ReadMark{uint64_t(archive_read_header_position(m_reader.get())),
+                          uint64_t(archive_filter_bytes(m_reader.get(), -1)), r == ARCHIVE_OK};
+        // A failed header that still names an entry is listed (its data will
+        // not come); one that names nothing is passed over.
+        if (r == ARCHIVE_FAILED && !hasName(e)) {
+            m_pendingResult = kUnusableEntry;
+            return kUnusableEntry;
+        }
+        entry = entryInfo(e, m_format);
         if (forListing)
             applyDosAttributes(entry);
         // push_back rather than assigning "_": GCC 12 warns falsely (-Wrestrict) on the assignment.
@@ -242,19 +295,38 @@ private:
         return 0;
     }
 
-    // The archive's own DOS bits, paired with libarchive's entries in order;
-    // once a size disagrees the pairing is lost and the mode's bits stay.
-    void applyDosAttributes(EntryInfo &entry)
+    // The archive's own record of the entry, paired with libarchive's entries
+    // in order; once a size disagrees the pairing is lost for the rest.
+    const DosEntry *pairedDosEntry(const EntryInfo &entry)
     {
         if (m_dosIndex >= m_dosEntries.size())
-            return;
+            return nullptr;
         const DosEntry &dos = m_dosEntries[m_dosIndex++];
         if (dos.size && *dos.size != entry.size) {
             m_dosEntries.clear();
-            return;
+            return nullptr;
         }
-        if (dos.attributes)
-            entry.attribute = (*dos.attributes & kDosBitsKept) | (entry.isFolder ? kDirectoryBit : 0);
+        return &dos;
+    }
+
+    // The archive's own DOS bits, where it keeps them; else the mode's bits
+    // stay. A RAR 5 file copy becomes a hard link to the entry it repeats.
+    void applyDosAttributes(EntryInfo &entry)
+    {
+        const DosEntry *dos = pairedDosEntry(entry);
+        if (dos && dos->attributes)
+            entry.attribute = (*dos->attributes & kDosBitsKept) | (entry.isFolder ? kDirectoryBit : 0);
+        if (dos && dos->copyOf && entry.hardLinkTarget.empty()) {
+            entry.hardLinkTarget = withSlashes(*dos->copyOf);
+            entry.isRegular = false;
+        }
+    }
+
+    outside::OutsideDecoder &outsideDecoder()
+    {
+        if (!m_outside)
+            m_outside = std::make_unique<outside::OutsideDecoder>(m_fd.get(), sizeOnDisk(m_path.c_str()));
+        return *m_outside;
     }
 
     EntryInfo rawEntry(bool forListing)
@@ -290,6 +362,8 @@ private:
 
     bool readData(const ChunkSink &sink)
     {
+        if (m_raw)
+            return readDecoded(sink);
         std::array<char, kBlockSize> buffer;
         for (;;) {
             la_ssize_t n = archive_read_data(m_reader.get(), buffer.data(), buffer.size());
@@ -306,17 +380,34 @@ private:
         }
     }
 
+    bool readDecoded(const ChunkSink &sink)
+    {
+        for (;;) {
+            const void *data = nullptr;
+            const ssize_t n = m_input->read(&data);
+            if (n <= 0)
+                return n == 0;
+            if (!sink(static_cast<const char *>(data), size_t(n)))
+                return false;
+        }
+    }
+
     ArchiveFormat m_format;
     std::string m_path;
     bool m_raw = false;
+    bool m_rawGiven = false;
+    bool m_listing = true; // false once extract() reads: no sizes counted, no DOS bits paired
     UniqueFd m_fd;
+    std::unique_ptr<CompressedInput> m_input; // declared before the reader, which reads from it
     ArchivePtr m_reader;
+    std::optional<ReadMark> m_mark;
     EntryInfo m_pending;
     bool m_hasPending = false;
     int m_pendingResult = 0;
     bool m_dataFailed = false;
     std::vector<DosEntry> m_dosEntries;
     size_t m_dosIndex = 0;
+    std::unique_ptr<outside::OutsideDecoder> m_outside;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace archivers {
 
-enum class ArchiveFormat { Lzh, Zip, Cab, Tar, Rar };
+enum class ArchiveFormat { Zip, Cab, Tar, Rar };
 
 // A reader over libarchive for one family of formats. Tar also reads single
 // .gz, .bz2 and .Z files that hold no tar: one entry, named as the file

@@ -100,21 +100,6 @@ std::string restoreCp932Backslashes(std::string raw)
     return raw;
 }
 
-std::string latin1Bytes(std::string_view utf8)
-{
-    std::string out;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-            out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string withSlashes(std::string name)
 {
     std::replace(name.begin(), name.end(), '\\', '/');

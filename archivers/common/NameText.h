@@ -12,8 +12,6 @@ std::string nameToUtf8(std::string_view raw);
 // Puts back the 0x5C second bytes of CP932 characters that a reader turned
 // into "/" (no CP932 character has "/" as its second byte).
 std::string restoreCp932Backslashes(std::string raw);
-// The bytes of text that a reader decoded as ISO-8859-1 (U+0000 to U+00FF).
-std::string latin1Bytes(std::string_view utf8);
 // "\" becomes "/": archives made on Windows store it as the separator.
 std::string withSlashes(std::string name);
 // The longest prefix of at most maxBytes that ends on a character boundary.

@@ -41,7 +41,7 @@ int nextMatching(OpenArchive &archive, ArchiveEntryInfo *info)
 {
     archive.hasCurrent = false;
     EntryInfo entry;
-    while (archive.source->next(entry) == 0) {
+    while (nextUsableEntry(*archive.source, archive.progress, entry) == 0) {
         if (!matchesWildcard(archive.wildcard, entry.name))
             continue;
         archive.current = std::move(entry);

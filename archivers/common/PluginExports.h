@@ -2,6 +2,7 @@
 
 #include "ArchiverApi.h"
 #include "CallGuard.h"
+#include "EntryReading.h"
 #include "PluginCalls.h"
 
 #define VEMO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -53,6 +54,11 @@
     VEMO_EXPORT int P##GetAccessTimeEx(HARC harc, int64_t *time)                                          \
     {                                                                                                     \
         return archivers::getTimeEx(harc, archivers::TimeKind::Access, time);                             \
+    }                                                                                                     \
+    VEMO_EXPORT int P##ReadEntries(const char *archivePath, const char *pattern, const ArcReadLimits *limits,     \
+                                   ArcReadCallback callback, void *context)                               \
+    {                                                                                                     \
+        return archivers::readEntries(KIND(), archivePath, pattern, limits, callback, context);           \
     }                                                                                                     \
     VEMO_EXPORT void P##SetCallHook(archivers::CallHook hook, void *context)                              \
     {                                                                                                     \

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ByteIo.h"
+
 namespace archivers {
 namespace {
 
@@ -38,20 +40,6 @@ std::string temporaryName()
     return ".vemo-part-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void setWriteTime(int fd, std::optional<int64_t> writeTime)
 {
     if (!writeTime)
@@ -64,12 +52,7 @@ void setWriteTime(int fd, std::optional<int64_t> writeTime)
 
 uint64_t extractionByteLimit()
 {
-    const char *text = std::getenv("VEMO_ARCHIVER_MAX_BYTES");
-    if (text == nullptr || *text == '\0')
-        return kDefaultByteLimit;
-    char *end = nullptr;
-    unsigned long long value = std::strtoull(text, &end, 10);
-    return end && *end == '\0' ? value : kDefaultByteLimit;
+    return numberFromEnvironment("VEMO_ARCHIVER_MAX_BYTES", kDefaultByteLimit);
 }
 
 std::unique_ptr<TargetFolder> TargetFolder::open(const std::string &path)
@@ -133,6 +116,14 @@ WriteResult TargetFolder::writeFile(const std::vector<std::string> &parts, const
     }
     m_madeFiles.push_back(parts);
     return WriteResult::Written;
+}
+
+UniqueFd TargetFolder::openWritten(const std::vector<std::string> &parts)
+{
+    UniqueFd folder = openFolder(parts, parts.size() - 1, false);
+    if (!folder.valid())
+        return UniqueFd();
+    return UniqueFd(openat(folder.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 void TargetFolder::removeWritten()

@@ -29,6 +29,8 @@ public:
     bool makeFolder(const std::vector<std::string> &parts);
     WriteResult writeFile(const std::vector<std::string> &parts, const DataReader &data,
                           std::optional<int64_t> writeTime, uint64_t &budget);
+    // A file this object wrote, open for reading, or an invalid descriptor.
+    UniqueFd openWritten(const std::vector<std::string> &parts);
     // Removes every file and folder this object made.
     void removeWritten();
 

@@ -1,10 +1,14 @@
 #include "app/CriteriaPanel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 #include "controls/ControlPlacement.h"
 #include "controls/cDateTimePicker.h"
@@ -28,6 +32,20 @@ const AttributeBox attributeBoxes[7] = {
 };
 
 constexpr int AttributeColumnStep = 1320;
+
+struct EncodingBox {
+    const char *name;
+    const char *caption;
+    TextEncodings::Bit bit;
+};
+
+const EncodingBox encodingBoxes[5] = {
+    {"ChkEncoding(0)", "UTF-8", TextEncodings::Utf8},
+    {"ChkEncoding(1)", "Shift_JIS", TextEncodings::Cp932},
+    {"ChkEncoding(2)", "EUC-JP", TextEncodings::EucJp},
+    {"ChkEncoding(3)", "ISO-2022-JP", TextEncodings::Jis},
+    {"ChkEncoding(4)", "UTF-16", TextEncodings::Utf16},
+};
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
                    Qt::Alignment alignment = Qt::AlignLeft)
@@ -129,17 +147,23 @@ void CriteriaPanel::setupControls()
 {
     setObjectName(QStringLiteral("TabBase"));
     setGeometry(ScreenTwips::toPixels(360, 3480, 6975, 3615));
-    const char *captions[5] = {"名前と場所", "サイズ", "日時", "属性", "アーカイブ"};
-    for (int i = 0; i < 5; ++i) {
+    const char *captions[PageCount] = {"名前と場所", "サイズ", "日時", "属性", "アーカイブ", "詳細"};
+    for (int i = 0; i < PageCount; ++i) {
         TabFrame[i] = PlaceControl<QGroupBox>(this, "TabFrame", 0, 0, 6975, 1575);
         TabFrame[i]->setObjectName(QStringLiteral("TabFrame(%1)").arg(i));
         TabFrame[i]->setTitle(QString::fromUtf8(captions[i]));
         TabFrame[i]->setAccessibleName(TabFrame[i]->title());
     }
+    // The page has no controls of its own: the name, the place and the
+    // contained text are the fields above the panel, which it says.
+    LblNameAndPlace = placeLabel(TabFrame[0], "LblNameAndPlace",
+                                 QStringLiteral("名前、探す場所、含まれる文字列は上の欄で指定します。"), 240, 360, 6495);
+    LblNameAndPlace->setAccessibleName(LblNameAndPlace->text());
     setupSizeFrame(TabFrame[1]);
     setupDateFrame(TabFrame[2]);
     setupAttributeFrame(TabFrame[3]);
     setupArchiveFrame(TabFrame[4]);
+    setupMatchingFrame(TabFrame[5]);
 }
 
 void CriteriaPanel::setupSizeFrame(QGroupBox *frame)
@@ -222,6 +246,36 @@ void CriteriaPanel::setupArchiveFrame(QGroupBox *frame)
     }
 }
 
+// How the name pattern and the contained text are compared: the foldings on
+// the left, the encodings file contents are read in on the right.
+void CriteriaPanel::setupMatchingFrame(QGroupBox *frame)
+{
+    ChkFoldWidth = placeCheckBox(frame, "ChkFoldWidth", QStringLiteral("全角と半角を区別しない(&W)"), 240, 240, 3540);
+    DescribeControl(ChkFoldWidth, QStringLiteral("全角と半角を区別しない"),
+                    QStringLiteral("ＡＢＣとABC、ｶﾞとガを同じ文字とみなす（名前と含まれる文字列）"));
+    ChkFoldKana = placeCheckBox(frame, "ChkFoldKana", QStringLiteral("ひらがなとカタカナを区別しない(&K)"), 240, 600,
+                                3540);
+    DescribeControl(ChkFoldKana, QStringLiteral("ひらがなとカタカナを区別しない"),
+                    QStringLiteral("かなとカナを同じ文字とみなす（名前と含まれる文字列）"));
+    ChkIgnoreCase = placeCheckBox(frame, "ChkIgnoreCase", QStringLiteral("大文字と小文字を区別しない(&U)"), 240, 960,
+                                  3540);
+    DescribeControl(ChkIgnoreCase, QStringLiteral("大文字と小文字を区別しない"),
+                    QStringLiteral("含まれる文字列の大文字と小文字を同じ文字とみなす（名前はいつも区別しない）"));
+
+    FrmEncoding = PlaceControl<QGroupBox>(frame, "FrmEncoding", 3900, 120, 2955, 1335);
+    FrmEncoding->setTitle(QStringLiteral("含まれる文字列の文字コード"));
+    DescribeControl(FrmEncoding, FrmEncoding->title(),
+                    QStringLiteral("ファイルの内容を読む文字コード。ファイルごとに合うものが選ばれる"));
+    for (size_t i = 0; i < ChkEncoding.size(); ++i) {
+        const EncodingBox &box = encodingBoxes[i];
+        QCheckBox *check = placeCheckBox(FrmEncoding, box.name, QString::fromUtf8(box.caption), i < 3 ? 120 : 1500,
+                                         300 + int(i % 3) * 300, i < 3 ? 1335 : 1395);
+        DescribeControl(check, check->text());
+        ChkEncoding[i] = check;
+    }
+    setMatchingOptions(TextMatching());
+}
+
 QString CriteriaPanel::pageCaption(int index) const
 {
     return TabFrame[size_t(index)]->accessibleName();
@@ -239,14 +293,36 @@ void CriteriaPanel::prepareToShow()
 {
     for (QCheckBox *box : {ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR})
         box->show();
-    // Up to the next column, no further.
-    const int room = ScreenTwips::toPixelsX(AttributeColumnStep);
-    for (QCheckBox *box : ChkAttribute)
-        box->resize(qBound(box->width(), box->sizeHint().width(), room), box->height());
+    placeAttributeColumns();
+    for (QCheckBox *box : ChkEncoding)
+        box->resize(qBound(box->width(), box->sizeHint().width(), FrmEncoding->width() - box->x()), box->height());
+}
+
+// Each column of attribute boxes as wide as its widest caption, from its
+// place in the layout on: the layout's widths cut "ディレクトリ" in the
+// platform's font.
+void CriteriaPanel::placeAttributeColumns()
+{
+    const int gap = ScreenTwips::toPixelsX(AttributeColumnStep - 1215);
+    int nextLeft = 0;
+    for (size_t first = 0; first < ChkAttribute.size(); first += 2) {
+        const size_t end = std::min(first + 2, ChkAttribute.size());
+        int left = nextLeft;
+        int widest = 0;
+        for (size_t i = first; i < end; ++i) {
+            left = std::max(left, ChkAttribute[i]->x());
+            widest = std::max({widest, ChkAttribute[i]->width(), ChkAttribute[i]->sizeHint().width()});
+        }
+        for (size_t i = first; i < end; ++i)
+            ChkAttribute[i]->setGeometry(left, ChkAttribute[i]->y(), widest, ChkAttribute[i]->height());
+        nextLeft = left + widest + gap;
+    }
 }
 
 void CriteriaPanel::connectHandlers()
 {
+    for (QCheckBox *box : ChkEncoding)
+        connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) { keepAnEncodingTicked(box, ticked); });
     connect(CmbUseFS, &QComboBox::currentIndexChanged, this, &CriteriaPanel::CmbUseFS_Click);
     connect(CmbUseDate, &QComboBox::currentIndexChanged, this, &CriteriaPanel::CmbUseDate_Click);
     connect(CmbUseDateMode, &QComboBox::currentIndexChanged, this, &CriteriaPanel::CmbUseDateMode_Click);
@@ -310,6 +386,41 @@ void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &
     for (size_t i = 0; i < ticks.size(); ++i)
         ticks[i] = ChkAttribute[i]->isChecked();
     criteria.AttributeMask = AttributeMaskFromTicks(ticks);
+    criteria.Matching = MatchingOptions();
+}
+
+// Contents must be read in some encoding: the last ticked box stays ticked.
+void CriteriaPanel::keepAnEncodingTicked(QCheckBox *box, bool ticked)
+{
+    if (!ticked && std::none_of(ChkEncoding.begin(), ChkEncoding.end(), [](QCheckBox *b) { return b->isChecked(); }))
+        box->setChecked(true);
+}
+
+TextMatching CriteriaPanel::MatchingOptions() const
+{
+    TextMatching matching;
+    matching.foldWidth = ChkFoldWidth->isChecked();
+    matching.foldKana = ChkFoldKana->isChecked();
+    matching.ignoreCase = ChkIgnoreCase->isChecked();
+    quint8 bits = 0;
+    for (size_t i = 0; i < ChkEncoding.size(); ++i)
+        bits |= ChkEncoding[i]->isChecked() ? encodingBoxes[i].bit : 0;
+    matching.encodings = TextEncodings(bits);
+    return matching;
+}
+
+void CriteriaPanel::setMatchingOptions(const TextMatching &matching)
+{
+    ChkFoldWidth->setChecked(matching.foldWidth);
+    ChkFoldKana->setChecked(matching.foldKana);
+    ChkIgnoreCase->setChecked(matching.ignoreCase);
+    // Ticked first, then unticked, so that some box stays ticked throughout.
+    for (bool ticked : {true, false}) {
+        for (size_t i = 0; i < ChkEncoding.size(); ++i) {
+            if (matching.encodings.has(encodingBoxes[i].bit) == ticked)
+                ChkEncoding[i]->setChecked(ticked);
+        }
+    }
 }
 
 KindTicks CriteriaPanel::ArchiveTicks() const

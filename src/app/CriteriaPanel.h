@@ -13,18 +13,19 @@ class QLabel;
 class QLineEdit;
 class cDateTimePicker;
 
-// TabBase: the size, date, attribute and archive criteria, five frames lying
-// over one another. The search window keeps it hidden; its controls are read
-// at every search all the same.
+// TabBase: the size, date, attribute and archive criteria, and on a sixth
+// page "詳細" how texts are compared (foldings, encodings), frames lying over
+// one another. The search window keeps it hidden; its controls are read at
+// every search all the same.
 class CriteriaPanel : public QWidget {
     Q_OBJECT
 public:
     explicit CriteriaPanel(QWidget *parent);
 
-    static constexpr int PageCount = 5;
+    static constexpr int PageCount = 6;
 
     QWidget *dateFromHost() const { return PicDateFrom; }
-    // The page frames TabFrame(0) to TabFrame(4), for a tab strip to switch.
+    // The page frames TabFrame(0) to TabFrame(5), for a tab strip to switch.
     QGroupBox *page(int index) const { return TabFrame[size_t(index)]; }
     // The page's caption, also once its border is gone.
     QString pageCaption(int index) const;
@@ -43,6 +44,9 @@ public:
                     const cDateTimePicker &dateTo) const;
     // The archive boxes of the panel; Normal and LZH sit on the window.
     KindTicks ArchiveTicks() const;
+    // What the 詳細 page holds, read and set as one (for remembering it).
+    TextMatching MatchingOptions() const;
+    void setMatchingOptions(const TextMatching &matching);
 
 private:
     void setupControls();
@@ -50,6 +54,9 @@ private:
     void setupDateFrame(QGroupBox *frame);
     void setupAttributeFrame(QGroupBox *frame);
     void setupArchiveFrame(QGroupBox *frame);
+    void placeAttributeColumns();
+    void setupMatchingFrame(QGroupBox *frame);
+    void keepAnEncodingTicked(QCheckBox *box, bool ticked);
     void connectHandlers();
 
     void CmbUseFS_Click();
@@ -59,6 +66,7 @@ private:
 
     std::array<QGroupBox *, PageCount> TabFrame{};
 
+    QLabel *LblNameAndPlace = nullptr;
     QLabel *LblFS = nullptr;
     QComboBox *CmbUseFS = nullptr;
     QGroupBox *FrmFS = nullptr;
@@ -88,4 +96,11 @@ private:
     QCheckBox *ChkARJ = nullptr;
     QCheckBox *ChkTAR = nullptr;
     QCheckBox *ChkRAR = nullptr;
+
+    QCheckBox *ChkFoldWidth = nullptr;
+    QCheckBox *ChkFoldKana = nullptr;
+    QCheckBox *ChkIgnoreCase = nullptr;
+    QGroupBox *FrmEncoding = nullptr;
+    // In the order of encodingBoxes in the source.
+    std::array<QCheckBox *, 5> ChkEncoding{};
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "controls/ScreenTwips.h"
+#include "platform/PrivateFolder.h"
 #include "app/SessionEnd.h"
 #include "app/StartOptions.h"
 #include "viewer/frmImgTxt.h"
@@ -16,6 +17,7 @@ namespace MainModule {
 namespace {
 
 QString g_workFolder;
+std::unique_ptr<platform::PrivateFolder> g_heldWorkFolder;
 std::unique_ptr<frmImgTxt> g_viewer;
 std::unique_ptr<frmSearchParty> g_searchWindow;
 
@@ -25,9 +27,11 @@ void Main(const StartOptions &options)
 {
     ScreenTwips::ReadFromScreen();
     g_viewer = std::make_unique<frmImgTxt>();
-    g_viewer->show();
+    // The search window's load puts the viewer where the user left it, so
+    // it shows there from the first.
     g_searchWindow = std::make_unique<frmSearchParty>(*g_viewer, options);
     CloseOnSessionEnd(*g_searchWindow);
+    g_viewer->show();
     g_searchWindow->show();
     g_searchWindow->raise();
     g_searchWindow->activateWindow();
@@ -63,17 +67,32 @@ const QString &WorkFolder()
 
 void SetWorkFolder()
 {
-    g_workFolder = WorkFolderOfUser();
+    // A window loaded again: the folder of the one before goes with it.
+    ReleaseWorkFolder();
+    const QString cache = CacheFolderOfUser();
+    platform::PrivateFolder::removeAbandoned(cache);
+    g_heldWorkFolder = platform::PrivateFolder::make(cache);
+    if (g_heldWorkFolder)
+        g_workFolder = g_heldWorkFolder->path();
 }
 
-QString WorkFolderOfUser()
+void ReleaseWorkFolder()
+{
+    if (g_heldWorkFolder)
+        g_heldWorkFolder->remove();
+    g_heldWorkFolder.reset();
+    g_workFolder.clear();
+}
+
+QString CacheFolderOfUser()
 {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
         cache = QDir::homePath() + QStringLiteral("/.cache");
+    cache = QDir::cleanPath(cache);
     if (!cache.endsWith(u'/'))
         cache += u'/';
-    return cache + QStringLiteral("vemo-search/Temp/");
+    return cache + QStringLiteral("vemo-search/");
 }
 
 bool CheckToFlag(qint16 value)

@@ -19,13 +19,18 @@ void ReleaseWindows();
 qint32 TwipsPerPixelX();
 qint32 TwipsPerPixelY();
 
-// Where archive entries are unpacked: the per-user cache folder of the
-// program followed by "Temp/"; empty until the search window has loaded.
+// Where archive entries are unpacked: a private folder of this running copy
+// in the per-user cache folder, ending with "/"; empty until the search
+// window has loaded, and when no such folder could be made.
 const QString &WorkFolder();
+// Removes the folders of copies that no longer run, then makes and holds
+// this copy's own (a window loaded again gets a new one).
 void SetWorkFolder();
-// The folder SetWorkFolder picks: $XDG_CACHE_HOME/vemo-search/Temp/, or
-// ~/.cache/vemo-search/Temp/ when that is unset or not absolute.
-QString WorkFolderOfUser();
+// Removes the work folder with what it holds; WorkFolder is empty after.
+void ReleaseWorkFolder();
+// Where SetWorkFolder makes it: $XDG_CACHE_HOME/vemo-search/, or
+// ~/.cache/vemo-search/ when that is unset or not absolute.
+QString CacheFolderOfUser();
 
 // A check box value (0 unchecked, 1 checked, 2 greyed): set unless 0.
 bool CheckToFlag(qint16 value);

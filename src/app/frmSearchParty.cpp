@@ -17,17 +17,25 @@
 #include "controls/CommonDialog.h"
 #include "controls/ControlPlacement.h"
 #include "app/CriteriaPanel.h"
+#include "app/EntryExtraction.h"
+#include "app/ExtractionQueue.h"
 #include "archive/DllSearch.h"
 #include "util/FileOperation.h"
 #include "viewer/FileViewerModule.h"
 #include "app/findlist/FindListModel.h"
 #include "app/findlist/FindListView.h"
+#include "platform/DirListing.h"
 #include "platform/PathCodec.h"
 #include "app/MainModule.h"
 #include "search/ResultFilter.h"
+#include "app/RememberedSettings.h"
+#include "app/ResultActions.h"
 #include "app/ResultOpening.h"
+#include "app/ResultSteps.h"
 #include "util/VemoModule.h"
 #include "app/WindowAccessibility.h"
+#include "app/UserSettings.h"
+#include "controls/TextHistory.h"
 #include "controls/WindowAppearance.h"
 #include "controls/cAnimate.h"
 #include "controls/cDateTimePicker.h"
@@ -49,6 +57,7 @@ constexpr int YieldsPerClockRead = 4;
 constexpr int RepaintEvery = 50;
 // Characters of a folder's path the status panel keeps, half at each end.
 constexpr qsizetype StatusPathKept = 2048;
+constexpr int HistoryLength = 20;
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
 {
@@ -140,9 +149,14 @@ frmSearchParty::frmSearchParty(frmImgTxt &viewer, const StartOptions &options, Q
     : QWidget(parent, Qt::Window)
     , m_viewer(viewer)
     , m_startOptions(options)
+    , m_extractions(std::make_unique<ExtractionQueue>())
+    , m_previewSteps(std::make_unique<ResultSteps>(*m_extractions))
+    , m_openSteps(std::make_unique<ResultSteps>(*m_extractions))
 {
     InstallWindowAccessibility();
     setupControls();
+    m_resultActions = new ResultActions(*this, *FindList, *m_findListModel, *m_openSteps,
+                                        [this] { return quintptr(winId()); }, messageBox());
     connectHandlers();
     Form_Load();
 }
@@ -161,7 +175,8 @@ void frmSearchParty::setupControls()
 
     DDESendFV = placeTextBox(this, "DDESendFV", QStringLiteral("DDESendFV"), 240, 2880, 1215);
     DDESendFV->setFocusPolicy(Qt::NoFocus);
-    DDESendFV->setAccessibleName(QStringLiteral("DDESendFV"));
+    // Hidden: the link item of the companion viewer's conversation.
+    DDESendFV->setAccessibleName(QStringLiteral("ファイルビューアとの通信"));
     DDESendFV->hide();
     TabBase = new CriteriaPanel(this);
     TabBase->hide();
@@ -226,6 +241,8 @@ void frmSearchParty::setupFindList()
     FindList->setUniformRowHeights(true);
     FindList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FindList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FindList->setDragEnabled(true);
+    FindList->setDragDropMode(QAbstractItemView::DragOnly);
     FindList->header()->setSectionsClickable(true);
     FindList->header()->setStretchLastSection(false);
     const auto &widths = FindListModel::firstColumnWidthsTwips();
@@ -268,6 +285,7 @@ void frmSearchParty::connectHandlers()
     connect(&m_viewer, &frmImgTxt::unloaded, cmdShowFrm, [this] { cmdShowFrm->setEnabled(true); });
     connect(FindList, &FindListView::itemClick, this, &frmSearchParty::FindListClick);
     connect(FindList, &QAbstractItemView::doubleClicked, this, &frmSearchParty::FindList_DblClick);
+    connect(FindList, &FindListView::openRequested, this, &frmSearchParty::FindList_DblClick);
     connect(FindList->header(), &QHeaderView::sectionClicked, this, &frmSearchParty::FindList_ColumnClick);
     connect(txtKenStr, &QLineEdit::textChanged, this, &frmSearchParty::txtKenStr_Change);
 }
@@ -296,6 +314,7 @@ void frmSearchParty::Form_Load()
     SearchAnimation->setPictureBox(picAni);
     SearchAnimation->AnimateOtherResOpen(QStringLiteral("Shell32.DLL"), 151);
     ChkLZH->setEnabled(DllExists(QStringLiteral("Unlha32.dll")));
+    restoreSettings();
     if (!m_startOptions.folder.isEmpty())
         SearchPathBox->setText(m_startOptions.folder);
     if (m_startOptions.criteria)
@@ -322,10 +341,47 @@ void frmSearchParty::sizeLabelsToText()
     }
 }
 
+// What the user set last time; a first start has nothing and keeps the
+// window as it was made.
+void frmSearchParty::restoreSettings()
+{
+    m_nameHistory = new TextHistory(*SearchName, HistoryLength);
+    m_pathHistory = new TextHistory(*SearchPathBox, HistoryLength);
+    m_textHistory = new TextHistory(*txtKenStr, HistoryLength);
+    m_settings = std::make_unique<UserSettings>();
+    m_remembered = std::make_unique<RememberedSettings>(*m_settings);
+    m_remembered->rememberPlace(QStringLiteral("window/search"), this);
+    m_remembered->rememberPlace(QStringLiteral("window/viewer"), &m_viewer);
+    m_remembered->rememberColumns(QStringLiteral("list/columns"), FindList->header());
+    m_remembered->remember(QStringLiteral("search/pattern"), SearchName);
+    m_remembered->remember(QStringLiteral("search/folder"), SearchPathBox);
+    m_remembered->remember(QStringLiteral("search/text"), txtKenStr);
+    m_remembered->remember(QStringLiteral("history/pattern"), m_nameHistory);
+    m_remembered->remember(QStringLiteral("history/folder"), m_pathHistory);
+    m_remembered->remember(QStringLiteral("history/text"), m_textHistory);
+    m_remembered->remember(
+        QStringLiteral("results/folder"), [this] { return QVariant(m_resultActions->saveFolder()); },
+        [this](const QVariant &value) {
+            if (value.typeId() == QMetaType::QString && value.toString().startsWith(u'/'))
+                m_resultActions->setSaveFolder(value.toString());
+        });
+}
+
+// Each search's texts go first in their histories, and are kept at once:
+// a program that is killed loses none of them.
+void frmSearchParty::rememberSearchTexts()
+{
+    m_nameHistory->add(SearchName->text());
+    m_pathHistory->add(SearchPathBox->text());
+    m_textHistory->add(txtKenStr->text());
+    m_remembered->store();
+}
+
 void frmSearchParty::GoSearch_Click()
 {
     GoSearch->setEnabled(false);
     cmdCancel->setEnabled(true);
+    rememberSearchTexts();
     GatherCriteria();
     SearchAnimation->AnimatePlay(-1, 0, -1);
     setPanelText(2, QStringLiteral("検索開始"));
@@ -350,6 +406,7 @@ void frmSearchParty::GatherCriteria()
 void frmSearchParty::RunSearch()
 {
     clsFindFile->setCancel(false);
+    waitForExtractions();
     clsFindFile->setPath(SearchPathBox->text());
     m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
     clsFindFile->setContentTest(m_searchCriteria, txtKenStr->text());
@@ -364,9 +421,28 @@ void frmSearchParty::RunSearch()
     m_findListModel->flushPending();
 }
 
+// An empty result from a location that is no folder is no search done: the
+// status bar says why instead of "検索完了".
+QString frmSearchParty::finishedText() const
+{
+    if (FoundCount != 0)
+        return QStringLiteral("検索完了");
+    const QString walked = clsFindFile->Path();
+    const QString folder = walked.size() > 1 ? walked.chopped(1) : walked;
+    switch (platform::pathKind(platform::encodePath(folder))) {
+    case platform::PathKind::Missing:
+        return QStringLiteral("「%1」は存在しません。").arg(walked);
+    case platform::PathKind::Other:
+        return QStringLiteral("「%1」はフォルダではありません。").arg(folder);
+    case platform::PathKind::Folder:
+        break;
+    }
+    return QStringLiteral("検索完了");
+}
+
 void frmSearchParty::FinishSearch()
 {
-    setPanelText(2, QStringLiteral("検索完了"));
+    setPanelText(2, finishedText());
     setPanelText(1, QString::number(FoundCount) + QStringLiteral("個見つかりました。"));
     if (FoundCount != 0)
         AutoSizeColumns(FindList);
@@ -442,9 +518,10 @@ void frmSearchParty::closeEvent(QCloseEvent *event)
     m_closing = true;
     ClosingSequence();
     event->accept();
-    // Nothing may unwind into a walk still running below this handler;
-    // otherwise the application ends as usual, once this event is done.
-    if (m_searching)
+    // Nothing may unwind into a walk still running below this handler, and
+    // a plugin's call under way cannot be broken off (a child it runs dies
+    // with us); otherwise the application ends as usual, once this event is done.
+    if (m_searching || m_extractions->isBusy())
         MainModule::EndProgram();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -458,9 +535,10 @@ void frmSearchParty::ClosingSequence()
     DateFromPicker.reset();
     DateToPicker.reset();
     SearchAnimation.reset();
-    if (FileViewerModule::IsFileViewerRunning())
-        FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
+    m_remembered->store();
+    FileViewerModule::QuitFileViewer();
     VemoModule::DeleteFolder(MainModule::WorkFolder());
+    MainModule::ReleaseWorkFolder();
 }
 
 void frmSearchParty::keyPressEvent(QKeyEvent *event)
@@ -529,36 +607,43 @@ void frmSearchParty::RepaintFindList()
         FindList->viewport()->repaint();
 }
 
+// Each selected item in list order; a new click drops what an earlier one
+// had not shown yet, and an extraction it started is never shown.
 void frmSearchParty::FindListClick()
 {
     if (m_findListModel->itemCount() == 0)
         return;
-    const QString &workFolder = MainModule::WorkFolder();
+    m_previewSteps->clear();
     for (const QModelIndex &index : selectedRowsInListOrder()) {
-        if (m_findListModel->isFolderAt(index.row()))
-            continue;
         // The paths in the lossless form, so that any name's bytes are found.
-        const ResultItem item = m_findListModel->pathItemAt(index.row());
-        QString previewPath;
-        if (!item.tag.isEmpty()) {
-            Archiver::ExtractEntries(quintptr(winId()), item.text[1], item.text[0], workFolder, messageBox());
-            // Only what the extraction could have written inside the work folder.
-            const auto extracted = Archiver::ExtractedEntryPath(workFolder, item.text[0]);
-            if (!extracted)
-                continue;
-            previewPath = *extracted;
-        } else {
-            previewPath = item.text[1] + item.text[0];
-        }
-        m_viewer.ImageTextPrint(previewPath);
+        if (!m_findListModel->isFolderAt(index.row()))
+            addPreviewStep(m_findListModel->pathItemAt(index.row()));
     }
+    m_previewSteps->run();
     FindList->setFocus();
+}
+
+void frmSearchParty::addPreviewStep(const ResultItem &item)
+{
+    if (item.text[2] == FileOperation::FolderSizeText())
+        return;
+    if (item.tag.isEmpty()) {
+        const QString path = item.text[1] + item.text[0];
+        m_previewSteps->add([this, path] { m_viewer.ImageTextPrint(path); });
+        return;
+    }
+    // A failed extraction shows nothing rather than a copy left from before.
+    EntryExtraction::Add(*m_previewSteps, quintptr(winId()), item, messageBox(),
+                         [this](const std::optional<QString> &extracted, const QString &) {
+                             m_viewer.ImageTextPrint(extracted.value_or(QString()));
+                         });
 }
 
 void frmSearchParty::FindList_DblClick()
 {
+    const ResultOpening::Opener opener{*m_openSteps, quintptr(winId()), messageBox()};
     for (const QModelIndex &index : selectedRowsInListOrder())
-        ResultOpening::OpenResult(quintptr(winId()), m_findListModel->pathItemAt(index.row()), messageBox());
+        ResultOpening::OpenResult(opener, m_findListModel->pathItemAt(index.row()));
 }
 
 QModelIndexList frmSearchParty::selectedRowsInListOrder() const
@@ -594,6 +679,8 @@ void frmSearchParty::txtKenStr_Change()
 
 void frmSearchParty::yieldToEvents()
 {
+    if (m_extractions->isBusy())
+        waitForExtractions();
     // A clock read costs a per cent or two of an entry's walk; every few
     // entries is often enough for the interval.
     if (++m_yieldsSinceClockRead < YieldsPerClockRead)
@@ -615,6 +702,15 @@ void frmSearchParty::letEventsRunWhileWaiting()
     showPanelTexts();
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
+}
+
+// The walk lists archives through the same plugins as the extractions, and
+// a plugin takes one call at a time: the walk waits while the window answers
+// input, as it waited inside a preview's extraction before.
+void frmSearchParty::waitForExtractions()
+{
+    while (m_extractions->isBusy() && !clsFindFile->Cancel())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void frmSearchParty::showMessage(const QString &text, const QString &caption)

@@ -17,9 +17,16 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class CriteriaPanel;
+class ExtractionQueue;
 class FindListModel;
 class FindListView;
+class RememberedSettings;
+class ResultActions;
 class ResultFilter;
+class TextHistory;
+class UserSettings;
+struct ResultItem;
+class ResultSteps;
 class cAnimate;
 class cDateTimePicker;
 class cTabStrip;
@@ -52,6 +59,8 @@ private:
     void setupTabOrder();
     void connectHandlers();
     void Form_Load();
+    void restoreSettings();
+    void rememberSearchTexts();
     void sizeLabelsToText();
     void ShowCriteriaPanel();
     void placeCriteriaPages();
@@ -63,6 +72,7 @@ private:
     void GatherCriteria();
     void RunSearch();
     void FinishSearch();
+    QString finishedText() const;
     void cmdCancel_Click();
     void cmdSearchPathBrowse_Click();
     void cmdShowFrm_Click();
@@ -74,6 +84,7 @@ private:
     void Find(const FoundEntry &entry) override;
     void RepaintFindList();
     void FindListClick();
+    void addPreviewStep(const ResultItem &item);
     void FindList_DblClick();
     QModelIndexList selectedRowsInListOrder() const;
     void SelectFirstItem();
@@ -83,6 +94,7 @@ private:
     void yieldToEvents();
     void letEventsRunWhileWaiting();
     void showSortIndicator();
+    void waitForExtractions();
     void showMessage(const QString &text, const QString &caption);
     // The walker's and the archive module's messages, shown over this window.
     cFindFile::MessageFunction messageBox();
@@ -116,6 +128,18 @@ private:
     bool m_panelsBehind = false;
     QLineEdit *DDESendFV = nullptr;
     CriteriaPanel *TabBase = nullptr;
+    ResultActions *m_resultActions = nullptr;
+    TextHistory *m_nameHistory = nullptr;
+    TextHistory *m_pathHistory = nullptr;
+    TextHistory *m_textHistory = nullptr;
+    std::unique_ptr<UserSettings> m_settings;
+    std::unique_ptr<RememberedSettings> m_remembered;
+
+    // The archive entries taken out for previews and double-clicks; the
+    // steps refer to the queue, so they go first.
+    std::unique_ptr<ExtractionQueue> m_extractions;
+    std::unique_ptr<ResultSteps> m_previewSteps;
+    std::unique_ptr<ResultSteps> m_openSteps;
 
     std::unique_ptr<cFindFile> clsFindFile;
     std::unique_ptr<cDateTimePicker> DateFromPicker;

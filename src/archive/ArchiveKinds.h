@@ -28,13 +28,15 @@ struct Row {
 
 // In the order of the bits. No extension is in two rows, so a look-up by
 // extension does not depend on the order. LHA is listed through UNLHA32.DLL,
-// so its entries are extracted there too.
+// so its entries are extracted there too. The TAR family also takes the
+// bzip2 and xz forms users meet (TBZ, TBZ2, TXZ, XZ; "a.tar.xz" ends in XZ).
 inline constexpr Row rows[] = {
     {Lzh, {"LZH", "LHA"}, ArchiverDlls::Unlha, Archiver::Procedure::Lzh, "-a1 -c0 -jc1"},
     {Zip, {"ZIP"}, ArchiverDlls::UnZip, Archiver::Procedure::Zip, "-s -V -i -C"},
     {Cab, {"CAB"}, ArchiverDlls::Cab, Archiver::Procedure::Cab, ""},
     {Arj, {"ARJ"}, ArchiverDlls::Unarj, Archiver::Procedure::Arj, ""},
-    {Tar, {"TAR", "TGZ", "TAZ", "BZ2", "GZ", "Z"}, ArchiverDlls::Tar, Archiver::Procedure::Tar, nullptr},
+    {Tar, {"TAR", "TGZ", "TAZ", "TBZ", "TBZ2", "TXZ", "BZ2", "GZ", "XZ", "Z"}, ArchiverDlls::Tar, Archiver::Procedure::Tar,
+     nullptr},
     {Rar, {"RAR"}, ArchiverDlls::Unrar, Archiver::Procedure::Rar, "-u"},
 };
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The extensions of one dispatch row, upper-cased, without the dot.
-using ExtensionList = std::array<const char *, 6>;
+using ExtensionList = std::array<const char *, 10>;
 
 inline bool holdsExtension(const ExtensionList &list, const QString &extension)
 {

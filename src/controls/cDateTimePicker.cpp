@@ -4,9 +4,48 @@
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
+
+// A date field typed into as a date-time picker is: the field a click or an
+// arrow lands in is taken whole, so the digits typed replace it (Qt's own
+// edit put them beside the old ones, which made no date and did nothing);
+// Left and Right step from field to field.
+class PickerEdit : public QDateTimeEdit {
+public:
+    explicit PickerEdit(QWidget *parent) : QDateTimeEdit(parent) { lineEdit()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease)
+            selectCurrentField();
+        return QDateTimeEdit::eventFilter(watched, event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QDateTimeEdit::focusInEvent(event);
+        selectCurrentField();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool left = event->key() == Qt::Key_Left;
+        if ((left || event->key() == Qt::Key_Right) && event->modifiers() == Qt::NoModifier) {
+            const int next = currentSectionIndex() + (left ? -1 : 1);
+            if (next >= 0 && next < sectionCount())
+                setCurrentSectionIndex(next);
+            selectCurrentField();
+            return;
+        }
+        QDateTimeEdit::keyPressEvent(event);
+    }
+
+private:
+    void selectCurrentField() { setSelectedSection(currentSection()); }
+};
 
 QString displayFormatOfStyle(int style)
 {
@@ -67,7 +106,7 @@ void cDateTimePicker::Create()
     m_limitSet = {};
     if (!m_host || m_style < 0 || m_style > 4)
         return;
-    auto *control = new QDateTimeEdit(m_host);
+    auto *control = new PickerEdit(m_host);
     control->setDisplayFormat(displayFormatOfStyle(m_style));
     control->setCalendarPopup(hasDropDownCalendar(m_style));
     // After the format: a format without a time would drop it.

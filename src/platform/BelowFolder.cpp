@@ -8,6 +8,7 @@
 
 #include "platform/PathCodec.h"
 #include "platform/PosixFiles.h"
+#include "platform/HeldFolders.h"
 
 namespace platform {
 namespace {
@@ -28,6 +29,16 @@ std::optional<QStringList> innerComponents(const QString &innerPath)
     return parts;
 }
 
+// The folder as named, unless it is held: then through its descriptor.
+UniqueFd openNamedFolder(const QString &folder)
+{
+    const QByteArray raw = encodePath(folder);
+    if (std::optional<HeldPath> held = heldFolderOf(raw)) {
+        return openFolderBelow(held->folder.get(), held->inner.split('/'));
+    }
+    return UniqueFd(::open(raw.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 } // namespace
 
 std::optional<QString> resolveBelowFolder(const QString &folder, const QString &innerPath)
@@ -37,8 +48,8 @@ std::optional<QString> resolveBelowFolder(const QString &folder, const QString &
         return std::nullopt;
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     const QString path = base + parts->join(u'/');
-    // The folder itself is opened as named; from there on nothing is followed.
-    UniqueFd current(::open(encodePath(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // The folder itself is opened as named (or held); from there on nothing is followed.
+    UniqueFd current = openNamedFolder(base);
     if (current.get() < 0)
         return std::nullopt;
     QString walked = base;

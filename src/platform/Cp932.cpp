@@ -28,7 +28,10 @@ bool endsInLoneLeadByte(QByteArrayView bytes)
 }
 
 // A run without the swapped control codes: the only SUB (U+001A) that ICU
-// can write there is its mark for a byte it cannot map.
+// can write there is its mark for a byte it cannot map, and U+FFFD its mark
+// for a pair it cannot; no code page 932 character is either. The marks, not
+// hasError(), tell faults: Qt 6.4 keeps an ICU decoder's error through
+// resetState(), so every later text would read as faulty too.
 QString decodeRun(QByteArrayView run, bool &failed)
 {
     // Qt's ICU decoders keep an error past resetState() (and one moved into

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/HeldFolders.h"
 #include "platform/PathCodec.h"
 
 namespace platform {
@@ -71,6 +72,15 @@ std::optional<RegularFile> RegularFile::openChecked(int folderFd, const char *ra
 std::optional<RegularFile> openRegularFile(const QString &path)
 {
     const QByteArray rawPath = encodePath(path);
+    if (std::optional<HeldPath> held = heldFolderOf(rawPath)) {
+        // Nothing on the way is followed: not the folder's own name, no link inside.
+        QByteArrayList parts = held->inner.split('/');
+        const QByteArray leaf = parts.takeLast();
+        const UniqueFd folder = openFolderBelow(held->folder.get(), parts);
+        if (!folder.valid() || leaf.isEmpty() || leaf == "." || leaf == "..")
+            return std::nullopt;
+        return RegularFile::openChecked(folder.get(), leaf.constData(), O_NOFOLLOW);
+    }
     if (!isRegularEntry(AT_FDCWD, rawPath.constData()))
         return std::nullopt;
     return RegularFile::openChecked(AT_FDCWD, rawPath.constData(), 0);

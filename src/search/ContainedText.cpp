@@ -1,13 +1,12 @@
 #include "search/ContainedText.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "search/ContentScan.h"
 #include "platform/FileAccess.h"
 
-ContainedText::ContainedText(const QString &text, size_t blockSize)
-    : m_needle(text), m_blockSize(std::max<size_t>(blockSize, 1))
+ContainedText::ContainedText(const QString &text, const TextMatching &matching, size_t blockSize)
+    : m_text(text), m_needle(text, matching), m_blockSize(std::max<size_t>(blockSize, 1))
 {
 }
 
@@ -64,14 +63,19 @@ bool ContainedText::bytesContain(QByteArrayView bytes)
 {
     if (m_needle.empty)
         return true;
-    ContentScan scan(m_needle, m_buffer, m_blockSize);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const size_t got = std::min(scan.spaceSize(), size_t(bytes.size() - done));
-        std::memcpy(scan.space(), bytes.data() + done, got);
-        done += qsizetype(got);
-        const ContentScan::Answer answer = scan.take(got);
-        if (answer != ContentScan::Answer::Open)
-            return answer == ContentScan::Answer::Found;
-    }
+    ContentScan scan = scanner();
+    const ContentScan::Answer answer = scan.feed(bytes);
+    if (answer != ContentScan::Answer::Open)
+        return answer == ContentScan::Answer::Found;
     return scan.finish();
+}
+
+ContentScan ContainedText::scanner()
+{
+    return ContentScan(m_needle, m_buffer, m_blockSize);
+}
+
+std::optional<TextFold::Span> ContainedText::firstHitIn(QStringView decodedText) const
+{
+    return TextFold::findIn(decodedText, m_text, m_needle.folding);
 }

@@ -5,24 +5,30 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "search/ContentScan.h"
 #include "search/TextNeedle.h"
+#include "util/TextFold.h"
 
 namespace platform {
 class RegularFile;
 }
 
-// The contained-text test: whether a file's text, decoded as UTF-8 when the
-// whole file is valid UTF-8 and as code page 932 otherwise, holds the text,
-// compared exactly. Reads the file in blocks into one reused buffer and stops
-// as soon as the answer is settled; never holds the whole file.
+// The contained-text test: whether a file's text, decoded in the encoding
+// EncodingDetector finds for it among those asked (UTF-8 when the file counts
+// as UTF-8 and code page 932 otherwise, unless asked for more), holds the
+// text, compared exactly or with the foldings asked. Reads the file in blocks
+// into one reused buffer and stops as soon as the answer is settled; never
+// holds the whole file.
 class ContainedText {
 public:
     // Most files fit in one block, and then need no UTF-8 check unless hit.
     static constexpr size_t defaultBlockSize = 1024 * 1024;
 
-    explicit ContainedText(const QString &text, size_t blockSize = defaultBlockSize);
+    explicit ContainedText(const QString &text, const TextMatching &matching = {},
+                           size_t blockSize = defaultBlockSize);
 
     enum class Listing {
         Unknown,
@@ -42,10 +48,17 @@ public:
                        const std::atomic<bool> *stop = nullptr, qint64 listedSize = -1);
     // The same decision over bytes in memory, taken block by block.
     bool bytesContain(QByteArrayView bytes);
+    // For contents that come in pieces: feed each to the scan, then finish it.
+    // Only one scan of a ContainedText at a time: they share its buffer.
+    ContentScan scanner();
+    // Where the text first stands in a file's text decoded as the test reads
+    // it (TextFold::findIn with the same folding), for showing the hit.
+    std::optional<TextFold::Span> firstHitIn(QStringView decodedText) const;
 
 private:
     bool scanFile(platform::RegularFile &file, const std::atomic<bool> *stop);
 
+    QString m_text;
     TextNeedle m_needle;
     size_t m_blockSize;
     std::vector<unsigned char> m_buffer;

@@ -1,22 +1,25 @@
 #pragma once
 
+#include <QByteArrayView>
+
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
-#include "search/Cp932TextMatcher.h"
+#include "search/ContentTrack.h"
 #include "search/TextNeedle.h"
-#include "search/Utf8Validator.h"
+#include "util/EncodingDetector.h"
 
 // Decides, for one file read in blocks, whether its decoded text holds the
-// needle: UTF-8 hits count when the whole file is valid UTF-8, code page 932
-// hits (on a character boundary) when it is not. Each block is read into
-// space(); a few bytes of the block before stay in front of it so that a hit
-// across the seam is seen.
-//
-// Whether the file is valid UTF-8 matters only when one kind of hit is there
-// and the other is not, so a block is checked only when that happens or when
-// it is about to be dropped; a file of one block without the needle is never
-// checked at all.
+// needle: the text as the encoding EncodingDetector finds for the file reads
+// it. Each encoding tried follows the needle through the raw bytes at once
+// (ContentTrack); the file's encoding matters only when they answer
+// differently, so the detector reads a block only then or when the block is
+// about to be dropped, and a file of one block that no encoding finds the
+// needle in is never examined further. Each block is read into space(); a few
+// bytes of the block before stay in front of it so that a hit across the seam
+// is seen.
 class ContentScan {
 public:
     enum class Answer { Open, Found, NotFound };
@@ -24,6 +27,7 @@ public:
     // The buffer is reused from file to file; it grows to blockSize plus the
     // bytes kept between blocks.
     ContentScan(const TextNeedle &needle, std::vector<unsigned char> &buffer, size_t blockSize);
+    ~ContentScan();
 
     // Where the next block goes, at most spaceSize() bytes; ask before each block.
     unsigned char *space();
@@ -31,19 +35,42 @@ public:
     // Takes the got bytes just put into space(); Found or NotFound once the
     // rest of the file cannot change the answer.
     Answer take(size_t got);
+    // Copies bytes in through space() and take(), for contents that arrive in
+    // pieces of any size (an archive entry read from its plugin).
+    Answer feed(QByteArrayView bytes);
     // The answer for a file that ended after the last block taken.
     bool finish();
 
 private:
+    static constexpr size_t encodingCount = 6;
+    // The tracks (by their place in m_tracks) that look for the same bytes.
+    struct BytesGroup {
+        const QByteArray *bytes;
+        std::array<quint8, encodingCount> tracks;
+        quint8 count;
+    };
+
+    template <typename Visit>
+    void forEachTrack(Visit &&visit)
+    {
+        for (size_t i = 0; i < m_trackCount; ++i)
+            visit(*m_tracks[i]);
+    }
+    template <typename Visit>
+    void forEachTrack(Visit &&visit) const
+    {
+        for (size_t i = 0; i < m_trackCount; ++i)
+            visit(static_cast<const ContentTrack &>(*m_tracks[i]));
+    }
+    ScanBlock currentBlock(bool final) const;
+    void noteStart(const unsigned char *fresh, size_t got);
+    void searchBytes(const BytesGroup &group, const ScanBlock &block);
+    bool inTheRunning(const ContentTrack &track) const;
     Answer answerSoFar();
-    void checkUtf8();
+    Answer answerFromTracks() const;
+    void feedDetector();
+    bool decide();
     void startNextBlock();
-    void searchBoth(const unsigned char *data, size_t size);
-    void searchUtf8(const unsigned char *data, size_t size);
-    void searchCp932(const unsigned char *data, size_t size);
-    bool countsAsUtf8(size_t at) const;
-    bool atCharacterStart(const unsigned char *data, size_t at) const;
-    int leadParityBefore(const unsigned char *data, size_t at) const;
     void keepTail(size_t size);
 
     const TextNeedle &m_needle;
@@ -51,11 +78,18 @@ private:
     size_t m_blockSize;
     size_t m_carry = 0;          // bytes in front of space()
     size_t m_taken = 0;          // bytes of the last block, still in the buffer
-    bool m_takenChecked = true;  // whether they went through the UTF-8 check
     long long m_bufferStart = 0; // file offset of the buffer's first byte
-    int m_leadParity = 0;        // parity of the lead bytes running up to it
-    Utf8Validator m_utf8;
-    Cp932TextMatcher m_characters;
-    bool m_utf8Hit = false;
-    bool m_cp932Hit = false;
+    long long m_seen = 0;        // bytes of the file so far
+    int m_cp932LeadParity = 0;   // see ScanBlock
+    int m_eucPhase = 0;
+    unsigned char m_start[2] = {0, 0};
+
+    // Kept in place, so that a file costs no allocation.
+    std::array<std::optional<ContentTrack>, encodingCount> m_tracks;
+    size_t m_trackCount = 0;
+    std::array<BytesGroup, encodingCount> m_groups; // the first m_groupCount set
+    size_t m_groupCount = 0;
+    EncodingDetector m_detector;
+    long long m_detected = 0; // bytes the detector has read
+    bool m_detectorRead = false;
 };

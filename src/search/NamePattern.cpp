@@ -31,22 +31,29 @@ bool appendUpperAscii(QStringView text, std::u32string &out)
     return true;
 }
 
-void upperCodePoints(QStringView text, std::u32string &out)
+// True when the text was all ASCII.
+bool upperCodePoints(QStringView text, std::u32string &out)
 {
     out.clear();
     if (appendUpperAscii(text, out))
-        return;
+        return true;
     out.clear();
     appendCodePoints(text.toString().toUpper(), out);
+    return false;
 }
 
 } // namespace
 
-NamePattern::NamePattern(const QString &pattern)
+NamePattern::NamePattern(const QString &pattern, TextFolding folding) : m_folding(folding)
 {
     std::u32string upper;
     upperCodePoints(pattern, upper);
+    // ｶﾞ joins before the elements are made, being one character of a name;
+    // the rest folds after, so that ＊ stays a character and no star.
+    if (m_folding.width)
+        joinSoundMarks(upper);
     compile(upper);
+    foldElements();
     m_matchesEverything = std::all_of(m_elements.begin(), m_elements.end(),
                                       [](const Element &e) { return e.kind == Element::AnyRun; })
         && !m_elements.empty();
@@ -142,8 +149,46 @@ bool NamePattern::matches(const QString &name) const
 {
     if (m_matchesEverything)
         return true;
-    upperCodePoints(name, m_nameBuffer);
+    if (!upperCodePoints(name, m_nameBuffer))
+        fold(m_nameBuffer);
     return matchesUpperName(m_nameBuffer);
+}
+
+void NamePattern::joinSoundMarks(std::u32string &text)
+{
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t joined = i + 1 < text.size() ? TextFold::composeHalfWidth(text[i], text[i + 1]) : 0;
+        text[out++] = joined != 0 ? joined : text[i];
+        i += joined != 0 ? 1 : 0;
+    }
+    text.resize(out);
+}
+
+void NamePattern::foldElements()
+{
+    if (!m_folding.any())
+        return;
+    for (Element &element : m_elements)
+        element.literal = TextFold::foldCharacter(element.literal, m_folding);
+    for (Range &range : m_ranges) {
+        range.low = TextFold::foldCharacter(range.low, m_folding);
+        range.high = TextFold::foldCharacter(range.high, m_folding);
+    }
+}
+
+// Folded in place; ASCII is never changed by the foldings names use.
+void NamePattern::fold(std::u32string &text) const
+{
+    if (!m_folding.any())
+        return;
+    TextFold::Stream stream(m_folding);
+    size_t out = 0;
+    const auto write = [&](char32_t c, int) { text[out++] = c; };
+    for (size_t i = 0; i < text.size(); ++i)
+        stream.put(text[i], write);
+    stream.finish(write);
+    text.resize(out);
 }
 
 // Every element but the star takes exactly one character, so on a mismatch it

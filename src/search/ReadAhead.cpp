@@ -101,7 +101,7 @@ struct WorkerTools {
         if (settings.criteria) {
             filter.emplace(*settings.criteria, settings.containedText);
             if (settings.nameOnly)
-                names.emplace(settings.criteria->NamePattern);
+                names.emplace(settings.criteria->NamePattern, settings.criteria->Matching.nameFolding());
         }
         rule = {names ? &*names : nullptr, settings.kindsOnly};
     }

@@ -43,7 +43,8 @@ qint64 dateOf(const SearchCriteria &criteria, qint64 created, qint64 written, qi
 
 struct ResultFilter::Impl {
     Impl(const SearchCriteria &criteria, const QString &text)
-        : criteria(criteria), pattern(criteria.NamePattern), contained(text), text(text)
+        : criteria(criteria), pattern(criteria.NamePattern, criteria.Matching.nameFolding()),
+          contained(text, criteria.Matching), text(text)
     {
     }
 

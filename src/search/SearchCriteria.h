@@ -7,6 +7,7 @@
 #include <array>
 
 #include "archive/ArchiveKinds.h"
+#include "search/TextMatching.h"
 
 // How each criterion applies. The values are the entries of the criteria
 // lists and of vemo-find's numeric options, in their order; a value outside
@@ -29,6 +30,8 @@ struct SearchCriteria {
     qint32 DateTo = 0;
     AttributeCondition AttributeMode = AttributeCondition::None;
     qint32 AttributeMask = 0;
+    // From the 詳細 page; the defaults match as the criteria panel's pages describe.
+    TextMatching Matching;
 
     bool operator==(const SearchCriteria &) const = default;
 };

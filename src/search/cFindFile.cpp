@@ -46,7 +46,8 @@ bool testsNameAlone(const SearchCriteria &criteria, const QString &containedText
 // Whether only the name can fail an entry, as the result filter tests it.
 bool decidesByNameAlone(const SearchCriteria &criteria, const QString &containedText)
 {
-    return testsNameAlone(criteria, containedText) && !NamePattern(criteria.NamePattern).matchesEverything();
+    return testsNameAlone(criteria, containedText)
+        && !NamePattern(criteria.NamePattern, criteria.Matching.nameFolding()).matchesEverything();
 }
 
 } // namespace
@@ -136,7 +137,7 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     const bool nameOnly = m_contentCriteria && decidesByNameAlone(*m_contentCriteria, m_contentText);
     m_failingNames.reset();
     if (nameOnly)
-        m_failingNames.emplace(m_contentCriteria->NamePattern);
+        m_failingNames.emplace(m_contentCriteria->NamePattern, m_contentCriteria->Matching.nameFolding());
     const int threads = ReadThreads();
     if (threads > 1) {
         if (!m_pool)

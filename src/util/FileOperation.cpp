@@ -1,24 +1,6 @@
 #include "util/FileOperation.h"
 
-#include "platform/Launch.h"
-#include "platform/PathCodec.h"
-
 namespace FileOperation {
-namespace {
-
-// The codes ShellExecuteA gives: > 32 once started, 2 for a missing file, 31
-// when nothing can open it.
-constexpr int shellStarted = 42;
-constexpr int shellFileNotFound = 2;
-constexpr int shellNoAssociation = 31;
-
-// "./" keeps a relative path from reading as an option or a URL.
-QByteArray openerArgument(const QString &path)
-{
-    return path.startsWith(u'/') ? platform::encodePath(path) : "./" + platform::encodePath(path);
-}
-
-} // namespace
 
 QString AddBackslash(const QString &path)
 {
@@ -75,23 +57,6 @@ QString GetFileName(const QString &path)
             return path.mid(i + 1);
     }
     return path;
-}
-
-int ShellOpen(const QString &file, const QString &parameters)
-{
-    // xdg-open takes the one path only; every caller passes empty parameters.
-    Q_UNUSED(parameters);
-    if (file.isEmpty() || !platform::pathExists(file))
-        return shellFileNotFound;
-    if (!platform::startDetached(QStringLiteral("xdg-open"), {openerArgument(file)}))
-        return shellNoAssociation;
-    return shellStarted;
-}
-
-void OpenFolderWindow(const QString &folder)
-{
-    if (!folder.isEmpty())
-        platform::startDetached(QStringLiteral("xdg-open"), {openerArgument(folder)});
 }
 
 } // namespace FileOperation

@@ -42,9 +42,19 @@ struct CivilDate {
 };
 CivilDate CivilDateOf(qint64 wallSeconds);
 
-// > 32 when the opener was started; 2 when the path does not exist.
+// The codes ShellExecuteA gives: > 32 once started, 2 for a missing file, 31
+// when nothing can open it.
+inline constexpr int ShellFileNotFound = 2;
+inline constexpr int ShellNoAssociation = 31;
+inline bool ShellStarted(int code)
+{
+    return code > 32;
+}
+
+// Opens the file with the desktop's default application for it, without
+// waiting, and gives one of the codes above.
 int ShellOpen(const QString &file, const QString &parameters);
-// A new file-manager window on the folder, without waiting; failures are silent.
-void OpenFolderWindow(const QString &folder);
+// A file-manager window on the folder, without waiting; the codes of ShellOpen.
+int OpenFolderWindow(const QString &folder);
 
 } // namespace FileOperation

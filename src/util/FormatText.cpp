@@ -1,6 +1,8 @@
 // The size, attribute and date texts of the result list.
 #include "util/FileOperation.h"
 
+#include <chrono>
+
 #include "platform/FileAttributes.h"
 #include "platform/LocalTime.h"
 
@@ -18,19 +20,16 @@ constexpr qint64 TB = GB * 1024;
 
 constexpr qint64 secondsPerDay = 86400;
 
-// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's
-// civil_from_days); QDateTime costs too much three times per listed entry.
+// Days since 1970-01-01 to a proleptic Gregorian date; QDateTime costs too
+// much three times per listed entry. std::chrono's calendar holds years up
+// to 32767 only, and the calendar repeats every 400 years (146097 days): the
+// day's place in its era is dated there, and the whole eras added to the year.
 CivilDate civilFromDays(qint64 days)
 {
-    const qint64 z = days + 719468;
-    const qint64 era = platform::floorDiv(z, 146097);
-    const qint64 dayOfEra = z - era * 146097;
-    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const int day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+    constexpr qint64 daysPerEra = 146097;
+    const qint64 eras = platform::floorDiv(days, daysPerEra);
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days - eras * daysPerEra}}};
+    return {int(date.year()) + eras * 400, int(unsigned(date.month())), int(unsigned(date.day()))};
 }
 
 char *putTwoDigits(char *out, int value)

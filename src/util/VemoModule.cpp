@@ -31,18 +31,19 @@ QString ReadWholeFile(const QString &path)
     }
 }
 
-QString ReadWholeFileHead(const QString &path, qint64 maxBytes)
+DecodedText ReadWholeFileHead(const QString &path, qint64 maxBytes)
 {
     if (platform::isHiddenName(path))
-        return QString();
+        return {};
     auto file = platform::openRegularFile(path);
     if (!file)
-        return QString();
+        return {};
     const bool cut = file->size() > maxBytes;
     const std::optional<QByteArray> bytes = file->readUpTo(maxBytes);
     if (!bytes)
-        return QString();
-    return cut ? decodeFileTextHead(*bytes) : decodeFileText(*bytes);
+        return {};
+    const TextEncodings every = TextEncodings::all();
+    return cut ? decodeFileTextHead(*bytes, every) : decodeFileTextIn(*bytes, every);
 }
 
 std::optional<QByteArray> ReadFileBytes(const QString &path, qint64 maxBytes)

@@ -62,4 +62,12 @@ void SendToFileViewer(const QString &command)
         showFailure();
 }
 
+void QuitFileViewer()
+{
+    // A companion that answers slowly holds closing once, not at every step.
+    const platform::DdeTimeBudget budget(platform::ddeTimeoutMs());
+    if (IsFileViewerRunning())
+        SendToFileViewer(QStringLiteral("Quit"));
+}
+
 } // namespace FileViewerModule

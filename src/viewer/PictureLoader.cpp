@@ -47,10 +47,10 @@ bool isMetafileExtension(const QString &extension)
 
 } // namespace
 
-std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile)
+std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile, std::stop_token stop)
 {
     if (isMetafile)
-        return metafile::render(bytes);
+        return metafile::render(bytes, std::move(stop));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -66,12 +66,17 @@ std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile)
     return readAs(buffer, QByteArrayLiteral("dib"));
 }
 
-std::optional<QImage> LoadPicture(const QString &path)
+std::optional<QImage> LoadPicture(const QString &path, std::stop_token stop)
 {
     const std::optional<QByteArray> bytes = VemoModule::ReadFileBytes(path, MaxFileBytes);
-    if (!bytes)
+    if (!bytes || stop.stop_requested())
         return std::nullopt;
-    return DecodePicture(*bytes, isMetafileExtension(GetFile::GetFileExtension(path)));
+    return DecodePicture(*bytes, IsMetafile(path), std::move(stop));
+}
+
+bool IsMetafile(const QString &path)
+{
+    return isMetafileExtension(GetFile::GetFileExtension(path));
 }
 
 } // namespace PictureLoader

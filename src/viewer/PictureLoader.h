@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 
 #include <QByteArray>
 #include <QImage>
@@ -15,9 +16,14 @@ namespace PictureLoader {
 constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 constexpr int MaxPictureMegabytes = 256;
 
-// The file's picture; nothing when it cannot be read or decoded, or is too large.
-std::optional<QImage> LoadPicture(const QString &path);
+// The file's picture; nothing when it cannot be read or decoded, or is too
+// large. A metafile's playback ends early, with nothing, once stop is
+// requested. Safe on any thread.
+std::optional<QImage> LoadPicture(const QString &path, std::stop_token stop = {});
 // The picture that bytes hold, read as a metafile or as a raster picture.
-std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile);
+std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile, std::stop_token stop = {});
+// Whether the file at path is a metafile by its name: its playback may take
+// seconds where a raster picture decodes in milliseconds.
+bool IsMetafile(const QString &path);
 
 } // namespace PictureLoader

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,10 +32,18 @@ constexpr int ScrollStepTwips = 10;
 constexpr int ScrollBarThickness = 225;
 // Scroll ranges are 16-bit.
 constexpr int ScrollMaxLimit = 32767;
-constexpr int PictureDesignLeft = -120;
+// The layout puts the picture box 120 twips left of the panel, where a
+// border it no longer has once hid nothing: at 0 no picture loses its
+// leftmost 8 pixels.
+constexpr int PictureLeft = 0;
 // A text longer than this shows its start only: a log of several GiB must
 // neither exhaust memory nor hold the window for long.
 constexpr qint64 TextPreviewBytes = 64LL * 1024 * 1024;
+// A text up to this size is read and decoded at once, in a few milliseconds;
+// a longer one off the window's thread.
+constexpr qint64 TextReadAtOnceBytes = 1024 * 1024;
+
+const QString ViewerCaption = QStringLiteral("Vemo  ビューワ");
 
 const QString JapaneseFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QColor DarkBlue(0, 0, 0xC0);
@@ -97,6 +106,14 @@ void showValue(QLabel *label, const QString &text)
     label->setAccessibleName(text);
 }
 
+// A label's design text ("filename", "Label5") is no value: until it shows
+// one it is read out as what it will show.
+void showDesignText(QLabel *label, const QString &text, const QString &spoken)
+{
+    label->setText(text);
+    label->setAccessibleName(spoken);
+}
+
 QPushButton *placeButton(QWidget *parent, const char *name, const QString &caption, const QIcon &icon,
                          const QString &spoken, int left, int top, int width, int height)
 {
@@ -136,15 +153,20 @@ QWidget *placePanel(QWidget *parent, const char *name, int width, int height)
 
 frmImgTxt::frmImgTxt(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle(QStringLiteral("Vemo  ビューワ"));
+    setWindowTitle(ViewerCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(JapaneseFace, 9));
     move(ScreenTwips::toPixelsX(OuterLeft), ScreenTwips::toPixelsY(OuterTop));
     ResizeToOuterTwips(this, OuterWidth, OuterHeight);
+    m_background.setMaxThreadCount(1);
     ensureLoaded();
 }
 
-frmImgTxt::~frmImgTxt() = default;
+frmImgTxt::~frmImgTxt()
+{
+    m_previewStop.request_stop();
+    m_background.waitForDone();
+}
 
 void frmImgTxt::setMessageBox(MessageFunction messageBox)
 {
@@ -168,7 +190,7 @@ void frmImgTxt::setupPicturePanel()
     palette.setColor(QPalette::Window, ActiveBorder);
     picCntBmp->setPalette(palette);
 
-    picBmp = PlaceControl<QLabel>(picCntBmp, "picBmp", PictureDesignLeft, 0, 1215, 855);
+    picBmp = PlaceControl<QLabel>(picCntBmp, "picBmp", PictureLeft, 0, 1215, 855);
     // The picture at its natural size in the top-left corner, on the
     // panel's own background.
     picBmp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -226,13 +248,13 @@ void frmImgTxt::setupVideoPanel()
     Picture4 = placeEmblem(picCntAvi, "Picture4", TransportIcons::videoEmblem(), 360, 615);
     Label23 = placeTitle(picCntAvi, "Label23", QStringLiteral("AVIﾌｧｲﾙ"), 1920);
     Label28 = placeLabel(picCntAvi, "Label28", QString(), 240, 840, 4455, 255);
-    showValue(Label28, QStringLiteral("filename"));
+    showDesignText(Label28, QStringLiteral("filename"), QStringLiteral("AVIファイルのパス"));
     Label25 = placeLabel(picCntAvi, "Label25", QStringLiteral("ﾌﾚｰﾑ:"), 360, 1320, 615, 255);
     Label26 = placeLabel(picCntAvi, "Label26", QString(), -240, 1800, 975, 255);
     Label26->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    showValue(Label26, QStringLiteral("Label6"));
+    showDesignText(Label26, QStringLiteral("Label6"), QStringLiteral("現在のフレーム"));
     Label27 = placeLabel(picCntAvi, "Label27", QString(), 840, 1800, 1095, 255);
-    showValue(Label27, QStringLiteral("Label5"));
+    showDesignText(Label27, QStringLiteral("Label5"), QStringLiteral("フレーム数"));
     picAvi = PlaceControl<QWidget>(picCntAvi, "picAvi", 1920, 1200, 1695, 1695);
     picAvi->setAccessibleName(QStringLiteral("動画"));
     Command15 = placeButton(picCntAvi, "Command15", QString(), TransportIcons::seekToStart(),
@@ -376,6 +398,7 @@ void frmImgTxt::closeEvent(QCloseEvent *event)
 
 void frmImgTxt::Form_Unload()
 {
+    startNewPreview();
     emit unloaded();
     closeAnimation();
     destroyControls();
@@ -386,10 +409,12 @@ void frmImgTxt::Form_Unload()
 void frmImgTxt::ImageTextPrint(const QString &path)
 {
     ensureLoaded();
+    startNewPreview();
     m_tag = path;
     closeAnimation();
     for (QWidget *panel : std::initializer_list<QWidget *>{picInfo, picCntBmp, Text1, picCntWav, picCntAvi})
         panel->hide();
+    setWindowTitle(ViewerCaption);
     if (path.isEmpty())
         return;
     ShowFileInfo(path);
@@ -400,8 +425,7 @@ void frmImgTxt::ImageTextPrint(const QString &path)
         showPicture(path);
         break;
     case FileKind::Text:
-        m_textFeeder->setText(VemoModule::ReadWholeFileHead(path, TextPreviewBytes));
-        Text1->show();
+        showText(path);
         break;
     case FileKind::Wave:
         picCntWav->show();
@@ -415,11 +439,77 @@ void frmImgTxt::ImageTextPrint(const QString &path)
     }
 }
 
+// What was under way for the preview before stops, and what it would still
+// give is dropped.
+void frmImgTxt::startNewPreview()
+{
+    ++m_preview;
+    m_previewStop.request_stop();
+    m_previewStop = std::stop_source();
+    if (m_textFeeder)
+        m_textFeeder->stop();
+}
+
+// work runs on the background thread; what it gives back then runs on the
+// window's, unless another preview has begun or the window was closed.
+void frmImgTxt::prepareInBackground(std::function<std::function<void()>(std::stop_token)> work)
+{
+    const quint64 preview = m_preview;
+    m_background.start([this, preview, stop = m_previewStop.get_token(), work = std::move(work)] {
+        std::function<void()> show = work(stop);
+        QMetaObject::invokeMethod(this, [this, preview, show = std::move(show)] {
+            if (preview == m_preview && m_loaded)
+                show();
+        }, Qt::QueuedConnection);
+    });
+}
+
+// The text in whichever Japanese encoding it is written, named in the caption.
+void frmImgTxt::showEncoding(const std::optional<TextEncoding> &encoding)
+{
+    if (encoding)
+        setWindowTitle(ViewerCaption + QStringLiteral(" - ") + encodingName(*encoding));
+}
+
+void frmImgTxt::showText(const QString &path)
+{
+    if (QFileInfo(path).size() <= TextReadAtOnceBytes) {
+        const DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
+        m_textFeeder->setText(decoded.text);
+        showEncoding(decoded.encoding);
+        Text1->show();
+        return;
+    }
+    // Empty until the text has been read; the box answers input meanwhile.
+    m_textFeeder->setText(QString());
+    Text1->show();
+    prepareInBackground([this, path](std::stop_token) {
+        DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
+        QString text = TextFeeder::prepare(std::move(decoded.text));
+        return std::function<void()>([this, text = std::move(text), encoding = decoded.encoding]() mutable {
+            m_textFeeder->setPreparedText(std::move(text));
+            showEncoding(encoding);
+        });
+    });
+}
+
 void frmImgTxt::showPicture(const QString &path)
 {
     picCntBmp->show();
     Text1->hide();
-    const std::optional<QImage> picture = PictureLoader::LoadPicture(path);
+    if (!PictureLoader::IsMetafile(path)) {
+        showLoadedPicture(PictureLoader::LoadPicture(path));
+        return;
+    }
+    // A metafile may take seconds to play; the panel keeps its picture until then.
+    prepareInBackground([this, path](std::stop_token stop) {
+        std::optional<QImage> picture = PictureLoader::LoadPicture(path, std::move(stop));
+        return std::function<void()>([this, picture = std::move(picture)] { showLoadedPicture(picture); });
+    });
+}
+
+void frmImgTxt::showLoadedPicture(const std::optional<QImage> &picture)
+{
     if (!picture) {
         // The panel keeps the picture it held before.
         showMessage(QStringLiteral("読み込みに失敗しました"), QCoreApplication::applicationName());

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <stop_token>
 
+#include <QImage>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
+
+#include "util/TextEncoding.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -70,7 +76,12 @@ private:
     void Form_Resize();
     void Form_Unload();
 
+    void startNewPreview();
+    void prepareInBackground(std::function<std::function<void()>(std::stop_token)> work);
+    void showEncoding(const std::optional<TextEncoding> &encoding);
+    void showText(const QString &path);
     void showPicture(const QString &path);
+    void showLoadedPicture(const std::optional<QImage> &picture);
     void showVideo(const QString &path);
     void ShowFileInfo(const QString &path);
     QString ReadRegistryDefault(const QString &keyName) const;
@@ -84,6 +95,12 @@ private:
     bool m_loaded = false;
     QString m_tag;
     MessageFunction m_messageBox;
+
+    // Reading a long text and playing a metafile run here, one at a time,
+    // for the preview counted by m_preview; the next preview stops them.
+    QThreadPool m_background;
+    std::stop_source m_previewStop;
+    quint64 m_preview = 0;
 
     // Panels and their controls; made at load, gone at unload.
     QWidget *picCntBmp = nullptr;

@@ -12,8 +12,11 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/findlist/FindListModel.h"
@@ -43,6 +46,23 @@ void writeFileGrid(const QString &root, int folders, int filesPerFolder, const Q
     }
 }
 
+QStringList workFoldersIn(const QString &cache)
+{
+    return QDir(cache + QStringLiteral("/vemo-search")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_answered << box->windowTitle() + u'|' + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    m_timer.start(10);
+}
+
 QDialog *shownFolderChooser()
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -70,16 +90,24 @@ QModelIndex showFolderInChooser(QTreeView &tree, const QString &path)
     return at;
 }
 
-SearchWindowHarness::SearchWindowHarness(bool firstLayout, const StartOptions &options)
+QString settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/vemo-search/vemo-search.conf");
+}
+
+SearchWindowHarness::SearchWindowHarness(bool firstLayout, const StartOptions &options, Start start)
     : m_oldCache(qgetenv("XDG_CACHE_HOME"))
 {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
+    if (start == Start::First)
+        QDir(QFileInfo(settingsFile()).path()).removeRecursively();
     m_viewer = std::make_unique<frmImgTxt>();
     m_viewer->show();
     m_window = std::make_unique<frmSearchParty>(*m_viewer, options);
     QObject::connect(m_window.get(), &frmSearchParty::statusTextChanged, m_window.get(),
                      [this](int panel, const QString &text) { m_statusHistory << QString::number(panel) + u':' + text; });
-    if (!firstLayout)
+    if (!firstLayout && start == Start::First)
         m_window->resize(900, 500);
     m_window->show();
     m_window->activateWindow();
@@ -161,6 +189,17 @@ QStringList SearchWindowHarness::column(int column) const
     for (int row = 0; row < model->rowCount(); ++row)
         texts << model->index(row, column).data().toString();
     return texts;
+}
+
+int SearchWindowHarness::rowOf(const QString &name, const QString &folder) const
+{
+    const QStringList names = column(0);
+    const QStringList folders = column(1);
+    for (int row = 0; row < names.size(); ++row) {
+        if (names[row] == name && folders[row] == folder)
+            return row;
+    }
+    return -1;
 }
 
 void SearchWindowHarness::clickRow(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -8,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "viewer/frmImgTxt.h"
 #include "app/frmSearchParty.h"
+#include "WaitUntil.h"
 
 class QDialog;
 class QLabel;
@@ -41,18 +44,42 @@ void makeFolder(const QString &root, const QString &relativePath);
 void writeFileGrid(const QString &root, int folders, int filesPerFolder, const QString &pattern,
                    const QByteArray &content = {});
 
+// The work folders that copies of the program have in cache (names in
+// cache/vemo-search/).
+QStringList workFoldersIn(const QString &cache);
+
+// While it lives, answers every modal message box that shows with OK and
+// keeps what each said as "caption|text".
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer();
+    const QStringList &answered() const { return m_answered; }
+    QStringList take() { return std::exchange(m_answered, {}); }
+
+private:
+    QTimer m_timer;
+    QStringList m_answered;
+};
+
 // The folder chooser while it shows, or null.
 QDialog *shownFolderChooser();
 // Walks the chooser's folder tree down to the folder, listing each level as
 // the view would, and makes it current; an invalid index when it is not listed.
 QModelIndex showFolderInChooser(QTreeView &tree, const QString &path);
 
+// The user's settings file, $XDG_CONFIG_HOME/vemo-search/vemo-search.conf.
+QString settingsFile();
+
 // The search window and its viewer, shown on the offscreen platform, with
 // the work folder inside a temporary cache folder.
 class SearchWindowHarness {
 public:
-    // A roomy window unless asked for the first layout.
-    explicit SearchWindowHarness(bool firstLayout = false, const StartOptions &options = {});
+    // A first start has no settings; a later one reads what the earlier windows kept.
+    enum class Start { First, Later };
+    // A roomy window unless asked for the first layout, which a later start
+    // leaves to the settings too.
+    explicit SearchWindowHarness(bool firstLayout = false, const StartOptions &options = {},
+                                 Start start = Start::First);
     ~SearchWindowHarness();
 
     frmSearchParty &window() { return *m_window; }
@@ -82,6 +109,8 @@ public:
     int rowCount() const;
     QStringList rowTexts(int row) const; // seven texts, then the tag
     QStringList column(int column) const;
+    // The row listing name in folder (the archive's path for an entry), or -1.
+    int rowOf(const QString &name, const QString &folder) const;
     void clickRow(int row);
     void clickHeader(int column);
 

@@ -42,7 +42,7 @@ TEST(ArchivePreview, EntriesAreExtractedIntoTheWorkFolderFirst)
 
     const QString extracted = MainModule::WorkFolder() + QStringLiteral("doc/readme.txt");
     ui.clickRow(entry);
-    EXPECT_EQ(ui.viewer().Tag(), extracted);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag() == extracted; })) << ui.viewer().Tag().toStdString();
     // The information panel names the entry, not the archive.
     EXPECT_EQ(ui.viewer().findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("readme.txt"));
     QFile file(extracted);
@@ -55,7 +55,7 @@ TEST(ArchivePreview, EntriesAreExtractedIntoTheWorkFolderFirst)
     const QRect plainRect = ui.findList()->visualRect(ui.findList()->model()->index(plain, 0));
     QTest::mouseClick(ui.findList()->viewport(), Qt::LeftButton, Qt::ControlModifier, plainRect.center());
     const QString last = plain > entry ? tree.path() + QStringLiteral("/plain.txt") : extracted;
-    EXPECT_EQ(ui.viewer().Tag(), last);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag() == last; })) << ui.viewer().Tag().toStdString();
 }
 
 } // namespace

@@ -35,6 +35,13 @@ int qtItemWidth(Probe<View> &view, int column)
     return std::max(view.sizeHintForColumn(column), view.header()->minimumSectionSize());
 }
 
+// What a fit gives: the items' width, or the caption's where that is wider.
+template <typename View>
+int fitWidth(Probe<View> &view, int column)
+{
+    return std::max(qtItemWidth(view, column), view.header()->sectionSizeHint(column));
+}
+
 class AutoSizeColumnsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,10 +65,11 @@ protected:
     ProbeView view;
 };
 
-TEST_F(AutoSizeColumnsTest, FitsEachColumnToItsWidestItemAndNotToTheHeader)
+TEST_F(AutoSizeColumnsTest, FitsEachColumnToItsWidestItemOrItsCaption)
 {
     // The widest text is not the longest one, dates differ only in their
-    // digits, and most texts are narrower than their header.
+    // digits, and most texts are narrower than their caption, which the
+    // column then keeps whole.
     addRows({
         {"iiiiiiiiiiii", "/tmp/a/", 1, FileAttribute::Archive, "2020/01/01 00:00:00", "2021/11/11 11:11:11",
          "1999/12/31 23:59:59"},
@@ -78,10 +86,11 @@ TEST_F(AutoSizeColumnsTest, FitsEachColumnToItsWidestItemAndNotToTheHeader)
         AutoSizeColumns(&view);
         for (int c = 0; c < FindListModel::ColumnCount; ++c) {
             SCOPED_TRACE(testing::Message() << "column " << c << " decorated " << decorated);
-            EXPECT_EQ(view.columnWidth(c), qtItemWidth(view, c));
+            EXPECT_EQ(view.columnWidth(c), fitWidth(view, c));
         }
     }
-    EXPECT_LT(view.columnWidth(2), view.header()->sectionSizeHint(2));
+    ASSERT_LT(qtItemWidth(view, 2), view.header()->sectionSizeHint(2));
+    EXPECT_EQ(view.columnWidth(2), view.header()->sectionSizeHint(2));
 }
 
 // Hundreds of texts estimated alike: too many near-widest candidates to keep,
@@ -95,8 +104,8 @@ TEST_F(AutoSizeColumnsTest, ManyTextsOfAlmostOneWidth)
         rows.push_back({letters, "/" + QByteArray::number(i) + "/"});
     addRows(rows);
     AutoSizeColumns(&view);
-    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
-    EXPECT_EQ(view.columnWidth(1), qtItemWidth(view, 1));
+    EXPECT_EQ(view.columnWidth(0), fitWidth(view, 0));
+    EXPECT_EQ(view.columnWidth(1), fitWidth(view, 1));
 }
 
 TEST_F(AutoSizeColumnsTest, MovedHeadersKeepTheirColumnsWidths)
@@ -106,8 +115,8 @@ TEST_F(AutoSizeColumnsTest, MovedHeadersKeepTheirColumnsWidths)
     addRows({bare});
     view.header()->moveSection(0, 5);
     AutoSizeColumns(&view);
-    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
-    EXPECT_EQ(view.columnWidth(1), qtItemWidth(view, 1));
+    EXPECT_EQ(view.columnWidth(0), fitWidth(view, 0));
+    EXPECT_EQ(view.columnWidth(1), fitWidth(view, 1));
 }
 
 TEST_F(AutoSizeColumnsTest, WorksOnAnyItemModel)
@@ -120,8 +129,10 @@ TEST_F(AutoSizeColumnsTest, WorksOnAnyItemModel)
     plain.header()->setStretchLastSection(false);
     plain.setModel(&other);
     AutoSizeColumns(&plain);
-    EXPECT_EQ(plain.columnWidth(0), qtItemWidth(plain, 0));
-    EXPECT_EQ(plain.columnWidth(1), qtItemWidth(plain, 1));
+    // The caption is wider than the item in the first column, narrower in the second.
+    ASSERT_GT(plain.header()->sectionSizeHint(0), qtItemWidth(plain, 0));
+    EXPECT_EQ(plain.columnWidth(0), plain.header()->sectionSizeHint(0));
+    EXPECT_EQ(plain.columnWidth(1), fitWidth(plain, 1));
 }
 
 // Rows that arrive while the view follows their widths, over several
@@ -173,7 +184,7 @@ TEST_F(AutoSizeColumnsTest, WidthsFollowedWhileRowsArriveFitAsAFullPass)
             AutoSizeColumns(&view);
             for (int column = 0; column < FindListModel::ColumnCount; ++column) {
                 SCOPED_TRACE(column);
-                EXPECT_EQ(view.columnWidth(column), qtItemWidth(view, column));
+                EXPECT_EQ(view.columnWidth(column), fitWidth(view, column));
             }
         }
     }
@@ -203,7 +214,7 @@ TEST_F(AutoSizeColumnsTest, FollowingEndsWithTheRows)
     }
     addRows({{"after", "/"}});
     AutoSizeColumns(&view);
-    EXPECT_EQ(view.columnWidth(0), qtItemWidth(view, 0));
+    EXPECT_EQ(view.columnWidth(0), fitWidth(view, 0));
 }
 
 TEST_F(AutoSizeColumnsTest, ListWithoutRowsKeepsItsWidths)

@@ -11,19 +11,19 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "ChildProgram.h"
+#include "WaitUntil.h"
 #include "platform/channel/DdeConversation.h"
 #include "viewer/FileViewerModule.h"
 
@@ -37,7 +37,8 @@ constexpr const char *testTimeoutMs = "400";
 // as told.
 class CompanionPeer {
 public:
-    enum class Answer { Acknowledge, Silent, Refuse, Flood, HangUp };
+    // Slow: acknowledges one byte at a time, a fifth of the time-out apart.
+    enum class Answer { Acknowledge, Silent, Refuse, Flood, HangUp, Slow };
 
     CompanionPeer(const QString &runtimeFolder, Answer answer) : m_answer(answer)
     {
@@ -63,6 +64,9 @@ public:
     {
         m_stop = true;
         m_thread->wait();
+        // QThread's own hand-off is out of ThreadSanitizer's sight; the
+        // records' lock shows it the thread's last write came before.
+        std::lock_guard lock(m_mutex);
     }
 
     QStringList requests() const
@@ -104,6 +108,13 @@ private:
             break;
         case Answer::Flood:
             socket.write(QByteArray(1 << 20, 'A'));
+            break;
+        case Answer::Slow:
+            for (const char byte : QByteArrayLiteral("ACK\n")) {
+                QThread::msleep(QByteArray(testTimeoutMs).toInt() / 5);
+                socket.write(&byte, 1);
+                socket.flush();
+            }
             break;
         case Answer::Silent:
         case Answer::HangUp:
@@ -200,17 +211,9 @@ TEST_F(CompanionLinkTest, APeerThatDoesNotAcknowledgeCountsAsNotRunning)
 TEST_F(CompanionLinkTest, ACompanionThatNeverAnswersGivesTheFailureMessage)
 {
     CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Silent);
-    QString shown;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->windowTitle() + u'|' + box->text();
-            box->accept();
-        }
-    });
-    answerer.start(10);
+    apptest::MessageBoxAnswerer answerer;
     FileViewerModule::SendToFileViewer(QStringLiteral("Quit"));
-    EXPECT_EQ(shown, QStringLiteral("エラー|ファイルビューアとのDDE通信に失敗しました。"));
+    EXPECT_EQ(answerer.answered(), QStringList{QStringLiteral("エラー|ファイルビューアとのDDE通信に失敗しました。")});
     EXPECT_EQ(peer.requests(), initiate + initiate);
 }
 
@@ -238,9 +241,7 @@ TEST_F(CompanionLinkTest, ASocketHeldByAnotherUserIsNeverSpokenTo)
         (void)!::write(client, "ACK\n", 4);
         ::_exit(spoken ? 1 : 0);
     }
-    QDeadlineTimer patience(10000);
-    while (!QFile::exists(QString::fromUtf8(path)) && !patience.hasExpired())
-        QThread::msleep(2);
+    EXPECT_TRUE(testsupport::waitUntil([&path] { return QFile::exists(QString::fromUtf8(path)); }));
     EXPECT_FALSE(FileViewerModule::IsFileViewerRunning());
     int status = -1;
     ::kill(stranger, SIGKILL);
@@ -259,37 +260,34 @@ protected:
         apptest::writeFile(m_programFolder.path(), QStringLiteral("Lantho"),
                            "#!/bin/sh\necho started > \"$VEMO_LANTHO_RECORD\"\n");
         QFile::setPermissions(m_programFolder.filePath(QStringLiteral("Lantho")), QFile::ReadOwner | QFile::ExeOwner);
-        apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
     }
 
     QString probe() const { return m_programFolder.filePath(QStringLiteral("vemo-window-probe")); }
-    QString workFolder() const { return m_cache.path() + QStringLiteral("/vemo-search/Temp/"); }
+    QStringList workFolders() const { return apptest::workFoldersIn(m_cache.path()); }
     QString lanthoRecord() const { return m_cache.path() + QStringLiteral("/lantho-started"); }
 
-    void start(QProcess &process, const QStringList &arguments)
+    testsupport::Launch launch(const QStringList &arguments) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        environment.insert(QStringLiteral("VEMO_DDE_TIMEOUT_MS"), QString::fromLatin1(testTimeoutMs));
-        environment.insert(QStringLiteral("VEMO_LANTHO_RECORD"), lanthoRecord());
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(probe(), arguments);
-        ASSERT_TRUE(process.waitForStarted());
+        return {probe(),
+                testsupport::encodedArguments(arguments),
+                {"QT_QPA_PLATFORM=offscreen", testsupport::variable("XDG_CACHE_HOME", m_cache.path()),
+                 testsupport::variable("XDG_RUNTIME_DIR", m_runtime.path()),
+                 QByteArray("VEMO_DDE_TIMEOUT_MS=") + testTimeoutMs,
+                 testsupport::variable("VEMO_LANTHO_RECORD", lanthoRecord())},
+                {},
+                testsupport::ErrorOutput::Forwarded};
     }
     // The output of a run to its end, and its exit code.
-    QString finish(QProcess &process, int &exitCode)
+    QString finish(testsupport::ChildProgram &process, int &exitCode)
     {
-        EXPECT_TRUE(process.waitForFinished(120000));
-        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(process.started());
+        EXPECT_TRUE(process.waitForExit(120000));
+        exitCode = process.exitCode();
+        return QString::fromUtf8(process.output());
     }
     QString run(const QStringList &arguments, int &exitCode)
     {
-        QProcess process;
-        start(process, arguments);
+        testsupport::ChildProgram process(launch(arguments));
         return finish(process, exitCode);
     }
 
@@ -305,7 +303,21 @@ TEST_F(ProgramEndingTest, ClosingTellsTheRunningCompanionToQuit)
     EXPECT_EQ(exitCode, 0);
     const QStringList pokes{emptyPoke, emptyPoke, quitPoke};
     EXPECT_EQ(peer.requests(), initiate + pokes);
-    EXPECT_FALSE(QDir(workFolder()).exists());
+    EXPECT_EQ(workFolders(), QStringList());
+    EXPECT_FALSE(QFile::exists(lanthoRecord()));
+}
+
+// Each step of a slow companion is answered within the time-out, but the
+// conversation at closing has only one time-out in all: it ends before Quit.
+TEST_F(ProgramEndingTest, ClosingWaitsForASlowCompanionOnceInAll)
+{
+    CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Slow);
+    int exitCode = -1;
+    EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
+    EXPECT_EQ(exitCode, 0);
+    const QStringList requests = peer.requests();
+    EXPECT_FALSE(requests.contains(quitPoke)) << requests.join(u',').toStdString();
+    EXPECT_LE(requests.size(), 2) << requests.join(u',').toStdString();
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
 }
 
@@ -315,7 +327,7 @@ TEST_F(ProgramEndingTest, ClosingWithoutACompanionSendsStartsAndShowsNothing)
     EXPECT_EQ(run({QStringLiteral("close-now")}, exitCode), QStringLiteral("closing\nquit\n"));
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(QFile::exists(lanthoRecord()));
-    EXPECT_FALSE(QDir(workFolder()).exists());
+    EXPECT_EQ(workFolders(), QStringList());
 }
 
 TEST_F(ProgramEndingTest, SendingWithoutACompanionStartsLanthoFromTheProgramsFolder)
@@ -323,10 +335,7 @@ TEST_F(ProgramEndingTest, SendingWithoutACompanionStartsLanthoFromTheProgramsFol
     int exitCode = -1;
     EXPECT_EQ(run({QStringLiteral("send-quit")}, exitCode),
               QStringLiteral("message エラー|ファイルビューアとのDDE通信に失敗しました。|buttons=1\nsent\n"));
-    QDeadlineTimer patience(30000);
-    while (!QFile::exists(lanthoRecord()) && !patience.hasExpired())
-        QThread::msleep(5);
-    EXPECT_TRUE(QFile::exists(lanthoRecord()));
+    EXPECT_TRUE(testsupport::waitUntil([this] { return QFile::exists(lanthoRecord()); }));
 }
 
 TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
@@ -347,20 +356,17 @@ TEST_F(ProgramEndingTest, TerminationSignalsRunTheClosingSequence)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        apptest::writeFile(workFolder(), QStringLiteral("left-from-a-preview.txt"), "x");
         CompanionPeer peer(m_runtime.path(), CompanionPeer::Answer::Acknowledge);
-        QProcess process;
-        start(process, c.arguments);
+        testsupport::ChildProgram process(launch(c.arguments));
         if (c.arguments[0] == QStringLiteral("stay")) {
-            while (!process.canReadLine() && process.waitForReadyRead(120000)) {
-            }
-            process.terminate();
+            EXPECT_TRUE(process.waitForLines(1, 120000));
+            process.sendSignal(SIGTERM);
         }
         int exitCode = -1;
         EXPECT_EQ(finish(process, exitCode), c.output);
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(peer.requests().value(3), quitPoke);
-        EXPECT_FALSE(QDir(workFolder()).exists());
+        EXPECT_EQ(workFolders(), QStringList());
     }
 }
 

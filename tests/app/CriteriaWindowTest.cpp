@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "ArchiveFixtures.h"
+#include "EncodedText.h"
 #include "archive/DllSearch.h"
 
 using apptest::SearchWindowHarness;
@@ -35,7 +36,7 @@ protected:
     int shownPage() const
     {
         int shown = -1;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             if (page(i)->isVisible()) {
                 EXPECT_EQ(shown, -1) << "two pages shown";
                 shown = i;
@@ -63,7 +64,7 @@ TEST_F(CriteriaWindow, PanelBetweenTheFieldsAndTheListWithATabPerPage)
     QStringList captions;
     for (int i = 0; i < tabs()->count(); ++i)
         captions << tabs()->tabText(i);
-    EXPECT_EQ(captions, (QStringList{"名前と場所", "サイズ", "日時", "属性", "アーカイブ"}));
+    EXPECT_EQ(captions, (QStringList{"名前と場所", "サイズ", "日時", "属性", "アーカイブ", "詳細"}));
 
     const QRect fields = ui.control<QWidget>("Picture2")->geometry();
     const QRect place = panel()->geometry();
@@ -74,7 +75,7 @@ TEST_F(CriteriaWindow, PanelBetweenTheFieldsAndTheListWithATabPerPage)
     EXPECT_GT(ui.findList()->height(), 0);
 
     EXPECT_EQ(shownPage(), 0);
-    for (int i : {1, 2, 3, 4, 0}) {
+    for (int i : {1, 2, 3, 4, 5, 0}) {
         SCOPED_TRACE(i);
         clickTab(i);
         EXPECT_EQ(shownPage(), i);
@@ -92,7 +93,7 @@ TEST_F(CriteriaWindow, CtrlTabSwitchesPagesAndTabReachesThePage)
     EXPECT_EQ(shownPage(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(shownPage(), 4); // round from the first to the last
+    EXPECT_EQ(shownPage(), 5); // round from the first to the last
     EXPECT_EQ(ui.textBox("SearchName"), QApplication::focusWidget());
 
     clickTab(1);
@@ -118,6 +119,30 @@ TEST_F(CriteriaWindow, EveryPanelControlIsNamedAndLabelled)
         SCOPED_TRACE(label);
         EXPECT_TRUE(panel()->findChild<QLabel *>(label)->buddy());
     }
+}
+
+TEST_F(CriteriaWindow, NoCaptionIsCutAndTheFirstPageSaysWhereItsFieldsAre)
+{
+    clickTab(3);
+    // Filled down each column of two: a column ends before the next begins.
+    int columnEnd = -1;
+    for (int i = 0; i < 7; ++i) {
+        auto *box = ui.control<QCheckBox>(QStringLiteral("ChkAttribute(%1)").arg(i).toLatin1().constData());
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_GE(box->width(), box->sizeHint().width());
+        EXPECT_LE(box->geometry().right(), box->parentWidget()->width());
+        if (i % 2 == 0) {
+            EXPECT_GT(box->x(), columnEnd);
+            columnEnd = box->geometry().right();
+        }
+        columnEnd = std::max(columnEnd, box->geometry().right());
+    }
+    clickTab(0);
+    auto *hint = ui.control<QLabel>("LblNameAndPlace");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("名前、探す場所、含まれる文字列は上の欄で指定します。"));
+    EXPECT_GE(hint->width(), hint->sizeHint().width());
 }
 
 TEST_F(CriteriaWindow, SizeConditionAndZipContentsSetThroughThePanel)
@@ -150,6 +175,60 @@ TEST_F(CriteriaWindow, SizeConditionAndZipContentsSetThroughThePanel)
     ASSERT_GE(entry, 0);
     EXPECT_EQ(ui.rowTexts(entry)[1], QString::fromStdString(zip));
     EXPECT_EQ(ui.rowTexts(entry)[7], QStringLiteral("ZIP"));
+}
+
+// The 詳細 page: reached from the tab strip by keyboard, and what it holds
+// reaches the next search.
+TEST_F(CriteriaWindow, DetailPageFoldsAndReadsEveryEncoding)
+{
+    QTemporaryDir tree;
+    apptest::writeFile(tree.path(), QStringLiteral("ﾃﾞｰﾀ.txt"), *testsupport::encodedAs(u"議事録"_qs, TextEncoding::EucJp));
+    apptest::writeFile(tree.path(), QStringLiteral("memo.txt"), QByteArray("\xEF\xBC\xA1\xEF\xBC\xA2")); // ＡＢ
+    ui.setLocation(tree.path());
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window()));
+    clickTab(5);
+    tabs()->setFocus();
+    QTest::keyClick(tabs(), Qt::Key_Tab);
+    auto *foldWidth = ui.control<QCheckBox>("ChkFoldWidth");
+    EXPECT_EQ(QApplication::focusWidget(), foldWidth);
+    QTest::keyClick(foldWidth, Qt::Key_Space);
+    ASSERT_TRUE(foldWidth->isChecked());
+
+    ui.typeInto("SearchName", QStringLiteral("データ*"));
+    ui.startSearch();
+    EXPECT_EQ(ui.column(0), QStringList{QStringLiteral("ﾃﾞｰﾀ.txt")});
+
+    ui.typeInto("SearchName", QStringLiteral("*"));
+    ui.typeInto("txtKenStr", QStringLiteral("議事録"));
+    ui.startSearch();
+    EXPECT_EQ(ui.rowCount(), 0); // EUC-JP is not read until asked for
+    ui.control<QCheckBox>("ChkEncoding(2)")->setChecked(true);
+    ui.startSearch();
+    EXPECT_EQ(ui.column(0), QStringList{QStringLiteral("ﾃﾞｰﾀ.txt")});
+
+    ui.typeInto("txtKenStr", QStringLiteral("ab"));
+    ui.startSearch();
+    EXPECT_EQ(ui.rowCount(), 0);
+    ui.control<QCheckBox>("ChkIgnoreCase")->setChecked(true);
+    ui.startSearch();
+    EXPECT_EQ(ui.column(0), QStringList{QStringLiteral("memo.txt")});
+}
+
+// Contents are read in some encoding always: the last ticked box stays.
+TEST_F(CriteriaWindow, SomeEncodingStaysTicked)
+{
+    clickTab(5);
+    auto *utf8 = ui.control<QCheckBox>("ChkEncoding(0)");
+    auto *sjis = ui.control<QCheckBox>("ChkEncoding(1)");
+    EXPECT_TRUE(utf8->isChecked());
+    EXPECT_TRUE(sjis->isChecked());
+    for (int i = 2; i < 5; ++i)
+        EXPECT_FALSE(ui.control<QCheckBox>(qPrintable(QStringLiteral("ChkEncoding(%1)").arg(i)))->isChecked());
+    QTest::mouseClick(utf8, Qt::LeftButton, {}, QPoint(5, utf8->height() / 2));
+    QTest::mouseClick(sjis, Qt::LeftButton, {}, QPoint(5, sjis->height() / 2));
+    EXPECT_FALSE(utf8->isChecked());
+    EXPECT_TRUE(sjis->isChecked());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QTest>
 
 #include "controls/cDateTimePicker.h"
@@ -147,6 +148,52 @@ TEST_F(DateTimePicker, GeometryInTwipsAndFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     picker.GotFocus();
     EXPECT_EQ(QApplication::focusWidget(), picker.hwnd());
+}
+
+// Where a click lands on the character at index of the edit's text.
+QPoint placeOfCharacter(QDateTimeEdit &edit, int index)
+{
+    auto *line = edit.findChild<QLineEdit *>();
+    const int before = line->cursorPosition();
+    line->setCursorPosition(index);
+    const QPoint at = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
+    line->setCursorPosition(before);
+    return at;
+}
+
+TEST_F(DateTimePicker, DigitsTypedIntoAFieldReplaceIt)
+{
+    for (int style : {0, 1, 3}) {
+        SCOPED_TRACE(style);
+        make(style);
+        QDateTimeEdit &edit = *picker.hwnd();
+        picker.setValue(QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        picker.GotFocus();
+        // Focused, the first field is taken: a new year typed over it.
+        QTest::keyClicks(&edit, "2019");
+        EXPECT_EQ(edit.date(), QDate(2019, 1, 2));
+
+        // A click on the day takes it; one digit, then two.
+        auto *line = edit.findChild<QLineEdit *>();
+        const int day = int(edit.text().lastIndexOf(u'2'));
+        QTest::mouseClick(line, Qt::LeftButton, {}, placeOfCharacter(edit, day));
+        QTest::keyClicks(&edit, "9");
+        EXPECT_EQ(edit.date(), QDate(2019, 1, 9));
+        QTest::mouseClick(line, Qt::LeftButton, {}, placeOfCharacter(edit, int(edit.text().lastIndexOf(u'9'))));
+        QTest::keyClicks(&edit, "25");
+        EXPECT_EQ(edit.date(), QDate(2019, 1, 25));
+
+        // Left steps back to the month, which digits then replace.
+        QTest::keyClick(&edit, Qt::Key_Left);
+        EXPECT_EQ(edit.currentSection(), QDateTimeEdit::MonthSection);
+        QTest::keyClicks(&edit, "11");
+        EXPECT_EQ(edit.date(), QDate(2019, 11, 25));
+        // The arrows up and down still count.
+        QTest::keyClick(&edit, Qt::Key_Right);
+        QTest::keyClick(&edit, Qt::Key_Up);
+        EXPECT_EQ(edit.date(), QDate(2019, 11, 26));
+    }
 }
 
 } // namespace

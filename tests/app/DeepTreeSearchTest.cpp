@@ -1,7 +1,6 @@
 // A search through the window of a tree deeper than recursion allows.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "TreeMaker.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(DeepTreeSearch, ChainOfFoldersIsListedWhole)
     harness.startSearch();
     EXPECT_EQ(harness.panelText(1), QStringLiteral("%1個見つかりました。").arg(depth));
     EXPECT_EQ(harness.rowCount(), depth);
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()});
+    testsupport::removeTreeOfAnyDepth(dir.path());
 }
 
 } // namespace

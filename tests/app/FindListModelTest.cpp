@@ -3,6 +3,7 @@
 #include "FoundEntries.h"
 #include "ModelConsistency.h"
 #include "TreeMaker.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -209,11 +210,7 @@ TEST_F(FindListModelTest, LingeringRowsAreShownByTheTimer)
     model.setFlushInterval(10);
     add({"late"});
     EXPECT_EQ(model.rowCount(), 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (model.rowCount() == 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(testsupport::waitUntil([this] { return model.rowCount() == 1; }));
 }
 
 // Sizes by their byte counts with folders after them, dates by time; names,

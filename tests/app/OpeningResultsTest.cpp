@@ -16,7 +16,9 @@
 #include "ArchiveFixtures.h"
 #include "util/FileOperation.h"
 #include "app/MainModule.h"
+#include "DesktopSandbox.h"
 #include "RecordingOpener.h"
+#include "WaitUntil.h"
 
 using apptest::SearchWindowHarness;
 using testsupport::ArchiveMember;
@@ -27,17 +29,6 @@ namespace {
 QByteArray raw(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-int rowOf(const SearchWindowHarness &ui, const QString &name, const QString &folder)
-{
-    const QStringList names = ui.column(0);
-    const QStringList folders = ui.column(1);
-    for (int row = 0; row < names.size(); ++row) {
-        if (names[row] == name && folders[row] == folder)
-            return row;
-    }
-    return -1;
 }
 
 void doubleClickRow(SearchWindowHarness &ui, int row, Qt::KeyboardModifiers modifiers = {})
@@ -73,8 +64,7 @@ TEST(OpeningResults, EntriesNamedOutsideTheWorkFolderAreNeitherPreviewedNorOpene
     // A link already in the work folder must not lead a preview out either.
     QTemporaryDir outside;
     apptest::writeFile(outside.path(), QStringLiteral("readme.txt"), "private");
-    const QString workFolder = ui.cacheFolder() + QStringLiteral("/vemo-search/Temp/");
-    ASSERT_TRUE(QDir().mkpath(workFolder));
+    const QString workFolder = MainModule::WorkFolder();
     ASSERT_TRUE(QFile::link(outside.path(), workFolder + QStringLiteral("doc")));
 
     std::vector<ArchiveMember> members{{"good.txt", "good"}, {"doc/readme.txt", "inside"}};
@@ -93,32 +83,77 @@ TEST(OpeningResults, EntriesNamedOutsideTheWorkFolderAreNeitherPreviewedNorOpene
     tickArchiveKind(ui, "ChkLZH");
     ui.startSearch();
     opener.takeCalls();
+    apptest::MessageBoxAnswerer answerer;
+    const QString good = workFolder + QStringLiteral("good.txt");
 
     for (const QString &archive : archives) {
         SCOPED_TRACE(archive.toStdString());
-        const int good = rowOf(ui, QStringLiteral("good.txt"), archive);
-        ASSERT_GE(good, 0) << ui.column(0).join(u',').toStdString();
+        const int goodRow = ui.rowOf(QStringLiteral("good.txt"), archive);
+        ASSERT_GE(goodRow, 0) << ui.column(0).join(u',').toStdString();
         QStringList hostile;
         for (const QString &name : escapingNames)
             hostile << name << QString(name).replace(u'/', u'\\');
         hostile << QStringLiteral("doc/readme.txt") << QStringLiteral("doc\\readme.txt");
         for (const QString &name : hostile) {
-            const int row = rowOf(ui, name, archive);
+            const int row = ui.rowOf(name, archive);
             if (row < 0)
                 continue;
             SCOPED_TRACE(name.toStdString());
-            ui.clickRow(good);
+            ui.clickRow(goodRow);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag() == good; }));
+            // Nothing is shown rather than what an earlier preview left.
             ui.clickRow(row);
-            EXPECT_EQ(ui.viewer().Tag(), workFolder + QStringLiteral("good.txt"));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag().isEmpty(); })) << ui.viewer().Tag().toStdString();
             doubleClickRow(ui, row);
-            doubleClickRow(ui, good);
-            EXPECT_EQ(opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder + QStringLiteral("good.txt"))}});
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !answerer.answered().isEmpty(); }));
+            const QStringList said = answerer.take();
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].startsWith(QStringLiteral("エラー|") + FileOperation::GetFileName(name)
+                                           + QStringLiteral("を展開できませんでした。\n"))) << said[0].toStdString();
+            doubleClickRow(ui, goodRow);
+            EXPECT_EQ(opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(good)}});
             EXPECT_TRUE(opener.takeCalls().isEmpty());
         }
     }
     QFile kept(secret);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "private");
+}
+
+// The plugin's result decides: when it fails, the copy an earlier preview
+// left under the same name is neither shown nor opened, and a double-click
+// says why.
+TEST(OpeningResults, AFailedExtractionShowsAndOpensNothingStale)
+{
+    QTemporaryDir tree;
+    const std::string folder = tree.path().toStdString();
+    const QString good = QString::fromStdString(testsupport::makeZip(folder, "good.zip", {{"big.txt", "from good"}}));
+    const std::string bad = testsupport::makeZip(folder, "bad.zip", {{"big.txt", "from bad!"}});
+    ASSERT_FALSE(good.isEmpty() || bad.empty());
+    // Its data no longer matches the CRC it was stored with.
+    std::string bytes = testsupport::readFile(bad);
+    bytes.replace(bytes.find("from bad!"), 9, "from bad?");
+    ASSERT_TRUE(testsupport::writeFile(bad, bytes));
+
+    SearchWindowHarness ui;
+    RecordingOpener opener;
+    ui.setLocation(tree.path());
+    tickArchiveKind(ui, "ChkZIP");
+    ui.startSearch();
+    const QString copy = MainModule::WorkFolder() + QStringLiteral("big.txt");
+    ui.clickRow(ui.rowOf(QStringLiteral("big.txt"), good));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag() == copy; })) << ui.viewer().Tag().toStdString();
+
+    const int badRow = ui.rowOf(QStringLiteral("big.txt"), QString::fromStdString(bad));
+    ui.clickRow(badRow);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui.viewer().Tag().isEmpty(); })) << ui.viewer().Tag().toStdString();
+    opener.takeCalls();
+    apptest::MessageBoxAnswerer answerer;
+    doubleClickRow(ui, badRow);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !answerer.answered().isEmpty(); }));
+    EXPECT_EQ(answerer.answered(), QStringList{QStringLiteral("エラー|big.txtを展開できませんでした。\n"
+                                                              "作業フォルダに書き込めませんでした。ディスクの空きを確かめてください。")});
+    EXPECT_TRUE(opener.takeCalls().isEmpty());
 }
 
 // One search over a folder holding each kind of result; rows sorted by name.
@@ -141,11 +176,11 @@ protected:
         m_opener.takeCalls();
     }
 
-    QString workFolder() const { return m_ui.cacheFolder() + QStringLiteral("/vemo-search/Temp/"); }
+    QString workFolder() const { return MainModule::WorkFolder(); }
     QString inTree(const QString &name) const { return m_tree.path() + u'/' + name; }
     int row(const QString &name, const QString &folder = {}) const
     {
-        return rowOf(m_ui, name, folder.isEmpty() ? m_tree.path() + u'/' : folder);
+        return m_ui.rowOf(name, folder.isEmpty() ? m_tree.path() + u'/' : folder);
     }
 
     QTemporaryDir m_tree;
@@ -179,12 +214,32 @@ TEST_F(DoubleClickTest, EachKindOfResultOpensItsOwnWay)
     EXPECT_EQ(extracted.readAll(), "read me\n");
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("stale.txt")));
 
-    // The LZH archive is unpacked whole into the emptied work folder, which opens.
+    // The LZH archive is unpacked whole into the emptied work folder, which
+    // opens (the desktop gets folders without their final "/").
     doubleClickRow(m_ui, row(QStringLiteral("DATA.LZH")));
-    EXPECT_EQ(m_opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder())}});
+    EXPECT_EQ(m_opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(workFolder()).chopped(1)}});
     EXPECT_FALSE(QFile::exists(workFolder() + QStringLiteral("stale.txt")));
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("a.txt")));
     EXPECT_TRUE(QFile::exists(workFolder() + QStringLiteral("doc/readme.txt")));
+}
+
+TEST_F(DoubleClickTest, WhatNothingOpensOrWhatIsGoneIsSaidInAMessage)
+{
+    const int notes = row(QStringLiteral("notes 1.txt"));
+    const int folder = row(QStringLiteral("my  folder, too"));
+    {
+        testsupport::DesktopSandbox::NothingOpens nothing;
+        apptest::MessageBoxAnswerer answerer;
+        doubleClickRow(m_ui, notes);
+        doubleClickRow(m_ui, folder);
+        EXPECT_EQ(answerer.answered(), (QStringList{QStringLiteral("エラー|「notes 1.txt」を開くプログラムが見つかりません。"),
+                                                 QStringLiteral("エラー|「my  folder, too」を開くプログラムが見つかりません。")}));
+    }
+    ASSERT_TRUE(QFile::remove(inTree(QStringLiteral("notes 1.txt"))));
+    apptest::MessageBoxAnswerer answerer;
+    doubleClickRow(m_ui, notes);
+    EXPECT_EQ(answerer.answered(), QStringList{QStringLiteral("エラー|「notes 1.txt」が見つかりません。")});
+    EXPECT_TRUE(m_opener.takeCalls().isEmpty());
 }
 
 TEST_F(DoubleClickTest, SeveralSelectedItemsOpenInListOrder)
@@ -238,25 +293,26 @@ TEST(OpeningResults, ADoubleClickDuringASearchOpensInsideTheWalk)
     RecordingOpener opener;
     ui.setLocation(tree.path());
     ui.tickSubfolders(true);
-    bool armed = true;
+    int entered = 0;
     bool whileSearching = false;
+    int rowsAtTheClick = 0;
     QString first;
-    // The first rows shown while the walk goes on: the click needs one on screen.
-    QObject::connect(ui.findList()->model(), &QAbstractItemModel::rowsInserted, &ui.window(), [&] {
-        if (!armed || ui.button("GoSearch")->isEnabled())
+    // From the status text the walk shows as it enters its third folder: the
+    // walk stands in this call until the double-click is done, whatever the
+    // machine's speed. The click needs a row on screen.
+    QObject::connect(&ui.window(), &frmSearchParty::statusTextChanged, &ui.window(), [&](int panel, const QString &) {
+        if (panel != 2 || ++entered != 3)
             return;
-        armed = false;
-        QTimer::singleShot(0, &ui.window(), [&] {
-            whileSearching = !ui.button("GoSearch")->isEnabled();
-            first = ui.rowTexts(0)[1] + ui.rowTexts(0)[0];
-            ui.clickRow(0);
-            doubleClickRow(ui, 0);
-        });
-        // As the walk's next yield would, however soon the walk ends.
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(testsupport::waitUntil([&ui] { return ui.rowCount() > 0; }));
+        whileSearching = !ui.button("GoSearch")->isEnabled();
+        rowsAtTheClick = ui.rowCount();
+        first = ui.rowTexts(0)[1] + ui.rowTexts(0)[0];
+        ui.clickRow(0);
+        doubleClickRow(ui, 0);
     });
     ui.startSearch();
     EXPECT_TRUE(whileSearching);
+    EXPECT_LT(rowsAtTheClick, 20 * 201);
     EXPECT_EQ(opener.waitForArguments(1), QList<QList<QByteArray>>{{raw(first)}});
     EXPECT_EQ(ui.rowCount(), 20 * 201);
 }

@@ -143,6 +143,30 @@ TEST(SearchWindow, ListsEveryEntryWithItsSevenTextsAndTag)
     EXPECT_EQ(ui.panelText(2), QStringLiteral("検索完了"));
 }
 
+TEST(SearchWindow, ALocationThatIsNoFolderSaysSoInsteadOfDone)
+{
+    SmallTree tree;
+    SearchWindowHarness ui;
+    struct Case {
+        QString location;
+        QString panel2;
+    };
+    const Case cases[] = {
+        {tree.root + QStringLiteral("/gone"), QStringLiteral("「") + tree.root + QStringLiteral("/gone/」は存在しません。")},
+        {tree.root + QStringLiteral("/alpha.txt/"),
+         QStringLiteral("「") + tree.root + QStringLiteral("/alpha.txt」はフォルダではありません。")},
+        // A folder in which nothing matches is a search done.
+        {tree.root + QStringLiteral("/sub"), QStringLiteral("検索完了")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        searchFor(ui, c.location, QStringLiteral("*.none"));
+        EXPECT_EQ(ui.panelText(2), c.panel2);
+        EXPECT_EQ(ui.panelText(1), QStringLiteral("0個見つかりました。"));
+        EXPECT_TRUE(ui.button("GoSearch")->isEnabled());
+    }
+}
+
 TEST(SearchWindow, StatusTextsFollowTheSearch)
 {
     SmallTree tree;
@@ -175,7 +199,6 @@ TEST(SearchWindow, OddLocationsAndNames)
         {tree.root, QStringLiteral("*"), 5},
         {tree.root + u'/', QStringLiteral("*"), 5},
         {tree.root, QString(), 0},
-        {tree.root + QStringLiteral("/missing"), QStringLiteral("*"), 0},
         {tree.root, QStringLiteral("日本語.TXT"), 1},
     };
     for (const Case &c : cases) {
@@ -281,9 +304,10 @@ TEST(SearchWindow, EnterStartsAndEscStops)
     EXPECT_LT(ui.rowCount(), BigTree::Folders * (BigTree::FilesPerFolder + 1));
     EXPECT_EQ(ui.panelText(1), QString::number(ui.rowCount()) + QStringLiteral("個見つかりました。"));
 
-    // Idle, Esc does nothing, and Enter from the list starts a search again.
+    // Idle, Esc does nothing, and Enter in a text box starts a search again
+    // (on the list it opens the selection instead).
     QTest::keyClick(ui.findList(), Qt::Key_Escape);
-    QTest::keyClick(ui.findList(), Qt::Key_Return);
+    QTest::keyClick(ui.textBox("txtKenStr"), Qt::Key_Return);
     EXPECT_EQ(starts, 2);
 }
 

@@ -34,9 +34,11 @@ TEST(StartOptions, HelpVersionAndBadUsageEndWithoutStarting)
         const char *outputStart;
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: vemo-search"},
-        {{"--version"}, 0, "vemo-search "},
-        {{"--bogus"}, 2, "vemo-search: unknown option --bogus"},
+        {{"--help"}, 0, "Usage: vemo-search [options] [FOLDER]"},
+        {{"-h"}, 0, "Usage: vemo-search [options] [FOLDER]"},
+        {{"--version"}, 0, "vemo-search " VEMO_VERSION "\n"},
+        {{"--bogus"}, 2, "vemo-search: Unknown option 'bogus'."},
+        {{"--criteria=yes"}, 2, "vemo-search: Unexpected value after '--criteria'."},
         {{"/a", "/b"}, 2, "vemo-search: only one folder"},
         {{""}, 2, "vemo-search: the folder is empty"},
     };
@@ -46,5 +48,9 @@ TEST(StartOptions, HelpVersionAndBadUsageEndWithoutStarting)
         EXPECT_FALSE(command.options);
         EXPECT_EQ(command.exitStatus, c.exitStatus);
         EXPECT_TRUE(command.output.startsWith(QString::fromUtf8(c.outputStart))) << command.output.toStdString();
+        // Help and bad usage both show the options.
+        if (c.exitStatus == 2 || c.arguments[0] == u"--help") {
+            EXPECT_TRUE(command.output.contains(QStringLiteral("--criteria"))) << command.output.toStdString();
+        }
     }
 }

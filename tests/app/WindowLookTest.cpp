@@ -87,6 +87,7 @@ TEST(WindowLook, ControlsAtStart)
     EXPECT_EQ(ui.control<QCheckBox>("ChkSearchSub")->text(), QStringLiteral("サブフォルも探す"));
     EXPECT_TRUE(ui.textBox("DDESendFV")->isHidden());
     EXPECT_EQ(ui.textBox("DDESendFV")->text(), QStringLiteral("DDESendFV"));
+    EXPECT_EQ(ui.textBox("DDESendFV")->accessibleName(), QStringLiteral("ファイルビューアとの通信"));
     EXPECT_EQ(ui.control<QLabel>("StatusPanel1")->width(), 166);
     EXPECT_TRUE(ui.panelText(1).isEmpty() && ui.panelText(2).isEmpty());
     const QStringList headers{"ファイル名", "フォルダ", "サイズ", "属性", "作成日時", "更新日時", "アクセス日時"};

@@ -3,11 +3,16 @@
 // archiver plugins in reach.
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -15,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -48,7 +54,25 @@ void commitText(QLineEdit *box, const QString &text)
     QCoreApplication::sendEvent(box, &commit);
 }
 
-// While the walk is suspended in its yield: use the list, type, resize, then close.
+// Runs act inside the walk, whatever the machine's speed: from the status
+// text the walk shows as it enters its third folder, once the list shows a
+// row. The walk stands in that call until act returns.
+void insideTheWalk(frmSearchParty &window, std::function<void()> act)
+{
+    auto entered = std::make_shared<int>(0);
+    QObject::connect(&window, &frmSearchParty::statusTextChanged, &window,
+                     [&window, entered, act = std::move(act)](int panel, const QString &) {
+                         if (panel != 2 || ++*entered != 3)
+                             return;
+                         const QTreeView *list = child<QTreeView>(window, "FindList");
+                         const QDeadlineTimer patience(30000);
+                         while (list->model()->rowCount() == 0 && !patience.hasExpired())
+                             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                         act();
+                     });
+}
+
+// Inside the walk: use the list, type, resize, then close.
 void useWindowThenClose(frmSearchParty &window)
 {
     QTreeView *list = child<QTreeView>(window, "FindList");
@@ -68,17 +92,7 @@ int closeDuringSearch(frmSearchParty &window, const QString &root)
 {
     child<QLineEdit>(window, "SearchPath")->setText(root);
     child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
-    bool armed = true;
-    QObject::connect(&window, &frmSearchParty::statusTextChanged, &window,
-                     [&window, &armed](int panel, const QString &text) {
-                         if (!armed || panel != 1 || text != QStringLiteral("検索中"))
-                             return;
-                         armed = false;
-                         QTimer::singleShot(0, &window, [&window] { useWindowThenClose(window); });
-                         // The walk lets events run every few milliseconds and may be done
-                         // before that: they run here, as its next yield would run them.
-                         QCoreApplication::processEvents();
-                     });
+    insideTheWalk(window, [&window] { useWindowThenClose(window); });
     QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
     std::printf("returned from the search\n");
     return 3;
@@ -140,9 +154,9 @@ int answerMessagesDuringSearch(frmSearchParty &window, const QString &root)
     return 0;
 }
 
-frmSearchParty *startAsTheProgram()
+frmSearchParty *startAsTheProgram(const StartOptions &options = {})
 {
-    MainModule::Main(StartOptions{});
+    MainModule::Main(options);
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *found = qobject_cast<frmSearchParty *>(top))
             return found;
@@ -150,22 +164,152 @@ frmSearchParty *startAsTheProgram()
     return nullptr;
 }
 
-// Starts up as vemo-search does, runs one search and stays open for a
-// screenshot until it is killed.
-int searchAndStay(const QString &root, const QString &pattern)
+// Says "ready" a moment after the action has shown what it shows.
+void actThenSayReady(QWidget &window, std::function<void()> action)
+{
+    QTimer::singleShot(300, &window, [action = std::move(action)] {
+        action();
+        QTimer::singleShot(300, [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        });
+    });
+}
+
+// Runs the program's loop to its end and lets the windows go, as main does.
+int runToTheEnd()
+{
+    const int result = QApplication::exec();
+    MainModule::ReleaseWindows();
+    return result;
+}
+
+// Types the pattern and the folder, ticks the subfolders and runs the search.
+void searchBelow(frmSearchParty &window, const QString &root, const QString &pattern)
+{
+    child<QLineEdit>(window, "SearchName")->setText(pattern);
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+}
+
+// Started as vemo-search is, shown at a screenshot's size, having searched.
+frmSearchParty *searchedAsTheProgram(const QString &root, const QString &pattern)
 {
     frmSearchParty *window = startAsTheProgram();
     window->resize(760, 330);
     if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    searchBelow(*window, root, pattern);
+    return window;
+}
+
+// Starts up as vemo-search does, runs one search and stays open for a
+// screenshot until it is killed.
+int searchAndStay(const QString &root, const QString &pattern)
+{
+    if (!searchedAsTheProgram(root, pattern))
         return 4;
-    child<QLineEdit>(*window, "SearchName")->setText(pattern);
-    child<QLineEdit>(*window, "SearchPath")->setText(root);
-    child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
     QTest::qWait(500);
     std::printf("ready\n");
     std::fflush(stdout);
-    return QApplication::exec();
+    return runToTheEnd();
+}
+
+// For a screenshot: after a search, the list's context menu on the second
+// row, as a right click shows it; stays until killed.
+int menuAndStay(const QString &root, const QString &pattern)
+{
+    frmSearchParty *window = searchedAsTheProgram(root, pattern);
+    if (!window)
+        return 4;
+    QTreeView *list = child<QTreeView>(*window, "FindList");
+    const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    actThenSayReady(*window, [list, at] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+    });
+    return runToTheEnd();
+}
+
+// With the criteria panel on its 詳細 page, width and kana folded and EUC-JP
+// read too, after a search by those; stays open for a screenshot.
+int detailPageAndStay(const QString &root)
+{
+    StartOptions options;
+    options.criteria = true;
+    frmSearchParty *window = startAsTheProgram(options);
+    window->resize(760, window->height() + 40);
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
+    auto *tabs = window->findChild<QTabBar *>();
+    tabs->setCurrentIndex(tabs->count() - 1);
+    for (const char *box : {"ChkFoldWidth", "ChkFoldKana", "ChkEncoding(2)", "ChkEncoding(3)"})
+        child<QCheckBox>(*window, box)->setChecked(true);
+    commitText(child<QLineEdit>(*window, "txtKenStr"), QStringLiteral("ぎじろく"));
+    searchBelow(*window, root, QStringLiteral("*"));
+    QTest::qWait(500);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return runToTheEnd();
+}
+
+// For a screenshot of a later start: the first run searches in a window of
+// its own size and columns and closes, keeping them; the second starts as
+// the program, restores them and shows the name box's history.
+int rememberAndClose(const QString &root)
+{
+    frmSearchParty *window = startAsTheProgram();
+    window->setGeometry(40, 40, 700, 300);
+    for (const char *pattern : {"*.wav", "議事録*", "*.txt"})
+        searchBelow(*window, root, QString::fromUtf8(pattern));
+    child<QTreeView>(*window, "FindList")->header()->resizeSection(1, 260);
+    window->close();
+    return runToTheEnd();
+}
+
+int restoreAndStay()
+{
+    frmSearchParty *window = startAsTheProgram();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
+    actThenSayReady(*window, [window] {
+        QLineEdit *box = child<QLineEdit>(*window, "SearchName");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    });
+    return runToTheEnd();
+}
+
+// Searches root with every archive kind and clicks the first entry inside
+// an archive; true once the viewer shows its extracted copy.
+bool previewFirstArchiveEntry(frmSearchParty &window, const QString &root)
+{
+    window.resize(760, 400);
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    for (const char *kind : {"ChkZIP", "ChkARJ", "ChkTAR"})
+        child<QCheckBox>(window, kind)->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+    QTreeView *list = child<QTreeView>(window, "FindList");
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (index.siblingAtColumn(1).data().toString().endsWith(u'/'))
+            continue;
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        return true;
+    }
+    return false;
+}
+
+frmImgTxt *theViewer()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<frmImgTxt *>(top))
+            return found;
+    }
+    return nullptr;
 }
 
 // The companion link and the ways the program ends, started as vemo-search
@@ -189,20 +333,40 @@ int runEnding(const QString &mode, const QString &root)
     if (mode == QStringLiteral("signal-during-search")) {
         child<QLineEdit>(*window, "SearchPath")->setText(root);
         child<QCheckBox>(*window, "ChkSearchSub")->setChecked(true);
-        bool armed = true;
-        QObject::connect(window, &frmSearchParty::statusTextChanged, window, [&armed](int panel, const QString &text) {
-            if (!armed || panel != 1 || text != QStringLiteral("検索中"))
-                return;
-            armed = false;
+        insideTheWalk(*window, [] {
             std::printf("searching\n");
             std::fflush(stdout);
             ::kill(::getpid(), SIGTERM);
-            // As the walk's next yield would, however soon the walk ends.
-            QCoreApplication::processEvents();
+            // The walk stands here until the signal's closing sequence ends the program.
+            const QDeadlineTimer patience(30000);
+            while (!patience.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::printf("the signal did not end the program\n");
         });
         QTest::mouseClick(child<QPushButton>(*window, "GoSearch"), Qt::LeftButton);
         std::printf("returned from the search\n");
         return 3;
+    }
+    if (mode == QStringLiteral("preview-and-stay")) {
+        // Says where the preview's copy is once the viewer shows it.
+        if (!previewFirstArchiveEntry(*window, root))
+            return 4;
+        if (!QTest::qWaitFor([] { return theViewer()->Tag().startsWith(MainModule::WorkFolder()); }, 60000))
+            return 5;
+        std::printf("ready %s\n", theViewer()->Tag().toUtf8().constData());
+        std::fflush(stdout);
+    }
+    if (mode == QStringLiteral("signal-during-extraction")) {
+        // SIGTERM once the plugin's child runs: its staging folder shows in TMPDIR.
+        if (!previewFirstArchiveEntry(*window, root))
+            return 4;
+        const QDir staging(qEnvironmentVariable("TMPDIR"));
+        if (!QTest::qWaitFor([&staging] { return !staging.entryList({QStringLiteral("vemo-arj-*")}, QDir::Dirs).isEmpty(); },
+                             60000))
+            return 5;
+        std::printf("extracting\n");
+        std::fflush(stdout);
+        ::kill(::getpid(), SIGTERM);
     }
     if (mode == QStringLiteral("stay")) {
         std::printf("ready\n");
@@ -226,7 +390,16 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QStringLiteral("search-and-stay") && args.size() == 4)
         return searchAndStay(args[2], args[3]);
-    for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay"}) {
+    if (args.value(1) == QStringLiteral("menu-and-stay") && args.size() == 4)
+        return menuAndStay(args[2], args[3]);
+    if (args.value(1) == QStringLiteral("remember-and-close") && args.size() == 3)
+        return rememberAndClose(args[2]);
+    if (args.value(1) == QStringLiteral("restore-and-stay"))
+        return restoreAndStay();
+    if (args.value(1) == QStringLiteral("detail-page-and-stay") && args.size() == 3)
+        return detailPageAndStay(args[2]);
+    for (const char *ending : {"close-now", "send-quit", "signal-during-search", "stay", "preview-and-stay",
+                               "signal-during-extraction"}) {
         if (args.value(1) == QString::fromLatin1(ending))
             return runEnding(args[1], args.value(2));
     }
@@ -243,6 +416,6 @@ int main(int argc, char *argv[])
         return closeDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("stop-then-close") && args.size() >= 3)
         return stopThenClose(window, args[2], args.value(3));
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | stop-then-close FOLDER [TEXT] | close-now | send-quit | signal-during-search FOLDER | stay\n");
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | detail-page-and-stay FOLDER | stop-then-close FOLDER [TEXT] | close-now | send-quit | signal-during-search FOLDER | stay | preview-and-stay FOLDER | signal-during-extraction FOLDER\n");
     return 2;
 }

@@ -30,7 +30,8 @@ TEST(ArchiveKinds, ExtensionPicksKindPluginAndExtraction)
         {{"ZIP"}, ArchiveKind::Zip, "UNZIP32.DLL", "UnZip", Procedure::Zip},
         {{"CAB"}, ArchiveKind::Cab, "CAB32.DLL", "Cab", Procedure::Cab},
         {{"ARJ"}, ArchiveKind::Arj, "UNARJ32.DLL", "Unarj", Procedure::Arj},
-        {{"TAR", "TGZ", "TAZ", "BZ2", "GZ", "Z"}, ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
+        {{"TAR", "TGZ", "TAZ", "TBZ", "TBZ2", "TXZ", "BZ2", "GZ", "XZ", "Z"},
+         ArchiveKind::Tar, "TAR32.DLL", "Tar", Procedure::Tar},
         {{"RAR"}, ArchiveKind::Rar, "UNRAR32.DLL", "Unrar", Procedure::Rar},
     };
     for (const Case &c : cases) {
@@ -49,7 +50,7 @@ TEST(ArchiveKinds, ExtensionPicksKindPluginAndExtraction)
         }
     }
     // Extensions come upper-cased; anything else is no archive.
-    for (const char *other : {"", "zip", "TAR.GZ", ".ZIP", "7Z", "EXE", "LZ"}) {
+    for (const char *other : {"", "zip", "TAR.GZ", ".ZIP", "7Z", "EXE", "LZ", "TAR.XZ", "TBZ3", "TXZ2"}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(ArchiveKind::rowForExtension(QString::fromLatin1(other)), nullptr);
     }

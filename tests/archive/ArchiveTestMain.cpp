@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-// QProcess (fixture tools, the program copies) wants an application object.
+// The program copies find themselves through the application object.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

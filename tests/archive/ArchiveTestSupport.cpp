@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "ChildProgram.h"
 #include "archive/Archiver.h"
 #include "platform/PluginFolders.h"
 
@@ -23,14 +23,10 @@ bool placeProgram(const QString &source, const QString &target)
     return QFile::copy(source, target);
 }
 
-QProcessEnvironment childEnvironment(const QString &libraryPath)
+QList<QByteArray> childEnvironment(const QString &libraryPath)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(copyMarker), QStringLiteral("1"));
-    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
-    if (!libraryPath.isNull())
-        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
-    return environment;
+    return {QByteArray(copyMarker) + "=1",
+            libraryPath.isNull() ? QByteArray("LD_LIBRARY_PATH") : testsupport::variable("LD_LIBRARY_PATH", libraryPath)};
 }
 
 } // namespace
@@ -94,18 +90,12 @@ ChildResult runInProgramCopy(const QString &filter,
             return result;
         }
     }
-    QProcess child;
-    child.setProcessEnvironment(childEnvironment(libraryPath));
-    child.setWorkingDirectory(workingFolder.isEmpty() ? top.path() : workingFolder);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(program, {QStringLiteral("--gtest_filter=") + filter});
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    result.output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() == QProcess::NormalExit)
-        result.exitCode = child.exitCode();
+    const testsupport::Finished child = testsupport::runToEnd(
+        {program, testsupport::encodedArguments({QStringLiteral("--gtest_filter=") + filter}),
+         childEnvironment(libraryPath), workingFolder.isEmpty() ? top.path() : workingFolder,
+         testsupport::ErrorOutput::Merged});
+    result.output = QString::fromLocal8Bit(child.output);
+    result.exitCode = child.exitCode;
     return result;
 }
 

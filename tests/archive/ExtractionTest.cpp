@@ -12,11 +12,21 @@
 
 #include "ArchiveFixtures.h"
 #include "ArchiveTestSupport.h"
+#include "Extraction.h"
 #include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
 #include "util/FileOperation.h"
 
 using namespace testsupport;
+
+// The window says why an extraction failed by the result our plugins give.
+static_assert(int(archivers::CommandResult::Ok) == ARC_COMMAND_OK);
+static_assert(int(archivers::CommandResult::BadCommandLine) == ARC_BAD_COMMAND_LINE);
+static_assert(int(archivers::CommandResult::CannotOpenArchive) == ARC_CANNOT_OPEN_ARCHIVE);
+static_assert(int(archivers::CommandResult::NoMatchingEntry) == ARC_NO_MATCHING_ENTRY);
+static_assert(int(archivers::CommandResult::WriteFailed) == ARC_WRITE_FAILED);
+static_assert(int(archivers::CommandResult::ByteLimitExceeded) == ARC_BYTE_LIMIT_EXCEEDED);
+static_assert(int(archivers::CommandResult::OutOfMemory) == ARC_OUT_OF_MEMORY);
 
 namespace {
 

@@ -19,7 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export XDG_RUNTIME_DIR=$scratch/runtime XDG_CACHE_HOME=$scratch/cache
+# A first start, whatever the user's own settings say; none written there.
+export XDG_RUNTIME_DIR=$scratch/runtime XDG_CACHE_HOME=$scratch/cache XDG_CONFIG_HOME=$scratch/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 timeout 85 dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$scratch/bus" 2>/dev/null &
 bus_pid=$!

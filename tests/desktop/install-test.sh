@@ -34,10 +34,28 @@ for f in bin/vemo-search bin/vemo-find lib/vemo-search/archivers/unzip32.so \
     share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/16x16/apps/$id.png \
     share/icons/hicolor/256x256/apps/$id.png share/man/man1/vemo-search.1 share/man/man1/vemo-find.1 \
     share/bash-completion/completions/vemo-find share/doc/vemo-search/README.md \
-    share/doc/vemo-search/LICENSE share/doc/vemo-search/copyright; do
+    share/doc/vemo-search/LICENSE share/doc/vemo-search/copyright share/kio/servicemenus/$id.desktop \
+    share/nemo/actions/vemo-search-folder.nemo_action share/nemo/actions/vemo-search-here.nemo_action; do
     [ -f "$root/$f" ] || fail "not installed: $f"
 done
 check_programs "$root"
+
+# The desktop entry takes no file type from the file manager (a folder it
+# claimed would open here instead of there); "search here" comes from the
+# file managers' own context menus, each passing the folder the way it does.
+entry=$root/share/applications/$id.desktop
+grep -q '^MimeType=' "$entry" && fail "the desktop entry claims a file type"
+grep -qx 'Exec=vemo-search %f' "$entry" || fail "desktop entry Exec"
+menu=$root/share/kio/servicemenus/$id.desktop
+for line in 'Type=Service' 'MimeType=inode/directory;' 'Actions=vemoSearchHere;' '[Desktop Action vemoSearchHere]' \
+    'Exec=vemo-search %f' "Icon=$id"; do
+    grep -qxF "$line" "$menu" || fail "Dolphin service menu lacks: $line"
+done
+for action in folder:'Exec=vemo-search %F' folder:'Extensions=dir;' here:'Exec=vemo-search %P' here:'Selection=none'; do
+    file=$root/share/nemo/actions/vemo-search-${action%%:*}.nemo_action
+    grep -qxF "${action#*:}" "$file" || fail "Nemo action ${action%%:*} lacks: ${action#*:}"
+    grep -qxF '[Nemo Action]' "$file" || fail "Nemo action ${action%%:*} is no action"
+done
 
 # What bash offers for the words typed so far, the last one being completed.
 completion() {
@@ -47,12 +65,26 @@ completion() {
 }
 [[ $(completion vemo-find --arch) == --archives ]] || fail "completion of --arch: $(completion vemo-find --arch)"
 [[ $(completion vemo-find --archives zip,r) == zip,rar ]] || fail "completion of an archive list"
+[[ $(completion vemo-find --thr) == --threads ]] || fail "completion of --thr: $(completion vemo-find --thr)"
+# The number after --threads is no pattern: the folder comes next.
+[[ $(completion vemo-find --threads 2 '*' "$scratch/tr") == "$scratch/tree" ]] ||
+    fail "completion after --threads: $(completion vemo-find --threads 2 '*' "$scratch/tr")"
+[[ $(completion vemo-find --encodings eucjp,ut) == "eucjp,utf8 eucjp,utf16" ]] || fail "completion of an encoding list"
+[[ $(completion vemo-find --fold-k) == --fold-kana ]] || fail "completion of --fold-k"
 
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null || fail "AppStream data"
 for page in "$root"/share/man/man1/*.1; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+# Each install names its own plugin folder: this prefix here, /usr in the package.
+plugin_folder() { # PAGE
+    MANWIDTH=200 man -l "$1" 2>/dev/null | grep -o '/[^ ]*lib/vemo-search/archivers' | sort -u
+}
+for page in "$root"/share/man/man1/*.1; do
+    [[ $(plugin_folder "$page") == /opt/vemo/lib/vemo-search/archivers ]] ||
+        fail "man $page names the plugins at: $(plugin_folder "$page")"
 done
 
 # The Debian package: made from the same build, checked, unpacked and run.
@@ -73,5 +105,9 @@ grep -q '^Depends: .*libqt6widgets6' <<<"$control" || fail "depends: $control"
 lintian --allow-root --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 dpkg -x "$deb" "$scratch/unpacked"
 check_programs "$scratch/unpacked/usr"
+for page in "$scratch"/unpacked/usr/share/man/man1/*.1.gz; do
+    [[ $(plugin_folder "$page") == /usr/lib/vemo-search/archivers ]] ||
+        fail "packaged man $page names the plugins at: $(plugin_folder "$page")"
+done
 
 [ "$failures" -eq 0 ]

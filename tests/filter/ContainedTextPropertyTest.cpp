@@ -130,7 +130,7 @@ TEST(ContainedTextProperty, agreesWithDecodingTheWholeFile)
         const size_t block = blocks[maker.below(std::size(blocks))];
         const bool expected = referenceContains(bytes, needle);
         found += expected;
-        ContainedText contained(needle, block);
+        ContainedText contained(needle, {}, block);
         ASSERT_EQ(contained.bytesContain(bytes), expected) << qPrintable(describe(bytes, needle, block));
     }
     // The cases must not all fall one way.
@@ -153,7 +153,7 @@ TEST(ContainedTextProperty, agreesOnRealFiles)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();
-        ContainedText contained(needle, size_t(1 + maker.below(7)));
+        ContainedText contained(needle, {}, size_t(1 + maker.below(7)));
         ASSERT_EQ(contained.fileContains(path), referenceContains(bytes, needle))
             << qPrintable(describe(bytes, needle, 0));
     }

@@ -184,7 +184,7 @@ TEST(ContainedText, fileChangingSizeWhileRead)
             file.write(QByteArray(4096, 'y'));
         }
     });
-    ContainedText contained("NEEDLE", 4096);
+    ContainedText contained("NEEDLE", {}, 4096);
     for (int i = 0; i < 300; ++i)
         EXPECT_FALSE(contained.fileContains(path));
     stop = true;

@@ -150,3 +150,44 @@ TEST(NamePattern, aPatternServesManyNames)
     EXPECT_TRUE(pattern.matches("日本語.TXT"));
     EXPECT_TRUE(pattern.matches("b.Txt"));
 }
+
+// With the foldings, both sides fold after upper-casing; the pattern's own
+// characters keep their meaning only in ASCII.
+TEST(NamePattern, foldedWidthsAndKana)
+{
+    struct FoldedCase {
+        const char *pattern;
+        const char *name;
+        TextFolding folding;
+        bool matches;
+    };
+    const TextFolding width{true, false, false};
+    const TextFolding kana{false, true, false};
+    const TextFolding both{true, true, false};
+    const FoldedCase cases[] = {
+        {"ﾃﾞｰﾀ*.txt", "データ一覧.txt", width, true},
+        {"データ*", "ﾃﾞｰﾀ一覧.TXT", width, true},
+        {"ﾃﾞｰﾀ*", "データ", {}, false},
+        {"*.ＴＸＴ", "memo.txt", width, true},
+        {"ＶＥＭＯ?", "vemo1", width, true},
+        {"第#回", "第１回", width, true},
+        {"第#回", "第１回", {}, false},
+        {"報告　書", "報告 書", width, true},
+        // One name character: ｶﾞ is one, so "?" takes it whole.
+        {"?ｲﾄﾞ", "ｶﾞｲﾄﾞ", width, true},
+        {"ｶ?", "ｶﾞ", width, false},
+        {"かな*", "カナ入力.txt", kana, true},
+        {"ヴ*", "ゔぁ", kana, true},
+        {"ぁ*", "ア", kana, false},
+        {"がいど", "ｶﾞｲﾄﾞ", both, true},
+        {"[ｱ-ﾝ]*", "カタカナ", width, true},
+        {"[ァ-ヶ]*", "ひらがな", kana, true},
+        // A full-width star is a character to match, not a wildcard.
+        {"a＊b", "a*b", width, true},
+        {"a＊b", "axyzb", width, false},
+    };
+    for (const FoldedCase &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+        EXPECT_EQ(NamePattern(QString::fromUtf8(c.pattern), c.folding).matches(QString::fromUtf8(c.name)), c.matches);
+    }
+}

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "search/Utf8Validator.h"
+#include "util/Utf8Validator.h"
 
 namespace {
 

@@ -2,13 +2,16 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVideoWidget>
 
 #include "MediaFixtures.h"
 #include "viewer/Multimedia32.h"
 #include "ViewerTestSupport.h"
 #include "platform/gui/MciString.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -31,6 +34,13 @@ protected:
         return file.readAll();
     }
     QString counter() const { return ui.labelText("Label26"); }
+    // The counter's timer ticking n times: each tick would show a clip that
+    // still plays (10 frames a second) at a new frame.
+    ::testing::AssertionResult counterTicks(int n)
+    {
+        QSignalSpy ticked(ui.viewer().findChild<QTimer *>(QStringLiteral("Timer1")), &QTimer::timeout);
+        return testsupport::waitUntil([&ticked, n] { return ticked.count() >= n; });
+    }
     int videoWidgets() const { return int(ui.control<QWidget>("picAvi")->findChildren<QVideoWidget *>().size()); }
 
     viewertest::ViewerHarness ui;
@@ -48,7 +58,7 @@ TEST_F(AviPanelTest, PlayAdvancesTheCounterStopHoldsItSeeksMoveThePosition)
     EXPECT_EQ(ui.control<QLabel>("Label26")->accessibleName(), counter());
     press("Command14");
     const int held = Multimedia32::GetAnimationPosition();
-    QTest::qWait(250); // a few timer ticks
+    ASSERT_TRUE(counterTicks(3));
     EXPECT_EQ(Multimedia32::GetAnimationPosition(), held);
     const QString shown = counter();
     EXPECT_LE(shown.toInt(), held);
@@ -59,7 +69,7 @@ TEST_F(AviPanelTest, PlayAdvancesTheCounterStopHoldsItSeeksMoveThePosition)
     EXPECT_EQ(Multimedia32::GetAnimationPosition(), 30);
     press("Command15");
     EXPECT_EQ(Multimedia32::GetAnimationPosition(), 0);
-    QTest::qWait(250);
+    ASSERT_TRUE(counterTicks(3));
     EXPECT_EQ(counter(), shown);
     EXPECT_EQ(Multimedia32::GetAnimationMode(), 0);
 }
@@ -96,7 +106,7 @@ TEST_F(AviPanelTest, BrokenVideoShowsNoFramesAndItsButtonsDoNothing)
         EXPECT_EQ(videoWidgets(), 0);
         for (const char *button : {"Command13", "Command14", "Command15", "Command16"})
             press(button);
-        QTest::qWait(150);
+        ASSERT_TRUE(counterTicks(2));
         EXPECT_EQ(counter(), QStringLiteral("Label6"));
     }
 }

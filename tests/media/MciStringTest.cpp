@@ -10,6 +10,7 @@
 #include "MediaFixtures.h"
 #include "platform/gui/MciString.h"
 #include "platform/gui/WindowHandles.h"
+#include "WaitUntil.h"
 
 using namespace platform;
 
@@ -170,6 +171,8 @@ TEST_F(MciStringTest, PlayAdvancesAndStopHolds)
         EXPECT_GE(held, 4);
         EXPECT_LT(held, 30);
         EXPECT_EQ(send(QStringLiteral("status Animation mode")).reply, QStringLiteral("stopped"));
+        // A stopped device reports nothing to wait for; three frame times
+        // (10 frames a second) would show one that still plays move on.
         QTest::qWait(300);
         EXPECT_EQ(position(), held);
         EXPECT_EQ(send(QStringLiteral("close Animation")).code, 0u);
@@ -203,7 +206,9 @@ TEST_F(MciStringTest, ParentGoneWhilePlaying)
     ASSERT_EQ(send(QStringLiteral("play Animation")).code, 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return position() >= 2; }, 5000));
     delete area;
-    QTest::qWait(200);
+    // It plays on without its area.
+    const qint64 before = position();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return position() >= before + 2; }));
     EXPECT_EQ(send(QStringLiteral("put Animation window at 0 0 10 10")).code, 0u);
     EXPECT_EQ(send(QStringLiteral("stop Animation")).code, 0u);
     EXPECT_EQ(send(QStringLiteral("status Animation mode")).reply, QStringLiteral("stopped"));

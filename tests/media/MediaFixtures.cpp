@@ -22,17 +22,11 @@ bool windowSounds(const QVector<qint16> &samples, qsizetype start)
 
 bool runTool(const QString &program, const QStringList &arguments, QByteArray *output)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
+    const testsupport::Finished run = testsupport::runToEnd(
+        {program, testsupport::encodedArguments(arguments), {}, {}, testsupport::ErrorOutput::Merged}, 30000);
     if (output)
-        *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        *output = run.output;
+    return run.exitCode == 0;
 }
 
 bool makeTone(const QString &path, int hz, double seconds, const QStringList &soxFormat)
@@ -44,14 +38,14 @@ bool makeTone(const QString &path, int hz, double seconds, const QStringList &so
     return runTool(QStringLiteral("sox"), arguments);
 }
 
-bool makeAvi(const QString &path, const QString &codec, int frames, int toneHz)
+bool makeAvi(const QString &path, const QString &codec, int frames, int toneHz, const QString &audioCodec)
 {
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=10")};
     if (toneHz)
         arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
                   << QStringLiteral("sine=frequency=%1:sample_rate=22050").arg(toneHz) << QStringLiteral("-c:a")
-                  << QStringLiteral("pcm_s16le") << QStringLiteral("-shortest");
+                  << audioCodec << QStringLiteral("-shortest");
     arguments << QStringLiteral("-frames:v") << QString::number(frames) << QStringLiteral("-c:v") << codec;
     if (codec == QLatin1String("msvideo1"))
         arguments << QStringLiteral("-pix_fmt") << QStringLiteral("rgb555le");
@@ -63,26 +57,26 @@ bool soundServerAnswers() { return runTool(QStringLiteral("pactl"), {QStringLite
 
 SinkRecorder::SinkRecorder() = default;
 
-SinkRecorder::~SinkRecorder()
-{
-    m_process.kill();
-    m_process.waitForFinished();
-}
+SinkRecorder::~SinkRecorder() = default;
 
 bool SinkRecorder::start()
 {
-    m_process.start(QStringLiteral("parec"),
-                    {QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
-                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(rate),
-                     QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
-    if (!m_process.waitForStarted(5000))
+    m_process = std::make_unique<testsupport::ChildProgram>(testsupport::Launch{
+        QStringLiteral("parec"),
+        {"-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le", "--rate=" + QByteArray::number(rate), "--channels=1",
+         "--latency-msec=10"},
+        {},
+        {},
+        testsupport::ErrorOutput::Forwarded});
+    if (!m_process->started())
         return false;
     return QTest::qWaitFor([this] { return !samples().isEmpty(); }, 5000);
 }
 
 void SinkRecorder::readPending()
 {
-    m_partial += m_process.readAllStandardOutput();
+    if (m_process)
+        m_partial += m_process->takeOutput();
     const qsizetype whole = m_partial.size() / 2;
     for (qsizetype i = 0; i < whole; ++i)
         m_samples.append(qint16(quint8(m_partial[2 * i]) | quint8(m_partial[2 * i + 1]) << 8));

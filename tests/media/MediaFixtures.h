@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include "ChildProgram.h"
 
 // Sounds and videos made by sox and ffmpeg at test time, and a recorder of
 // what reaches the sound server's default output.
@@ -15,8 +18,9 @@ namespace MediaFixtures {
 bool makeTone(const QString &path, int hz, double seconds,
               const QStringList &soxFormat = {QStringLiteral("-b"), QStringLiteral("16")});
 // frames at 10 frames a second of ffmpeg's test picture in codec.
-// With toneHz, a PCM sound track of that tone runs along.
-bool makeAvi(const QString &path, const QString &codec = QStringLiteral("mjpeg"), int frames = 30, int toneHz = 0);
+// With toneHz, a sound track of that tone in audioCodec runs along.
+bool makeAvi(const QString &path, const QString &codec = QStringLiteral("mjpeg"), int frames = 30, int toneHz = 0,
+             const QString &audioCodec = QStringLiteral("pcm_s16le"));
 // Runs a tool to its end with a time limit; true when it exited with 0.
 bool runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
 
@@ -48,7 +52,7 @@ public:
 private:
     void readPending();
 
-    QProcess m_process;
+    std::unique_ptr<testsupport::ChildProgram> m_process;
     QVector<qint16> m_samples;
     QByteArray m_partial;
 };

@@ -3,7 +3,6 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "MediaFixtures.h"
@@ -31,16 +30,16 @@ TEST(NoSoundOutput, PlayStartsNothing)
     QTemporaryDir dir;
     const QString tone = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(MediaFixtures::makeTone(tone, 1000, 0.3));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(childMark), tone);
-    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("none")));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NoSoundOutput.PlayStartsNothing")});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const testsupport::Finished child = testsupport::runToEnd(
+        {QCoreApplication::applicationFilePath(),
+         {"--gtest_filter=NoSoundOutput.PlayStartsNothing"},
+         {testsupport::variable(childMark, tone),
+          testsupport::variable("PULSE_SERVER", QStringLiteral("unix:") + dir.filePath(QStringLiteral("none")))},
+         {},
+         testsupport::ErrorOutput::Merged},
+        30000);
+    const QByteArray &output = child.output;
+    EXPECT_EQ(child.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 

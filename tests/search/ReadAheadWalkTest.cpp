@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -21,6 +20,7 @@
 #include "platform/PathCodec.h"
 #include "search/ResultFilter.h"
 #include "search/SearchCriteria.h"
+#include "ChildProgram.h"
 #include "TreeMaker.h"
 #include "search/cFindFile.h"
 
@@ -339,11 +339,9 @@ struct FindRun {
 
 FindRun runFind(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(VEMO_FIND_PATH), arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+    const testsupport::Finished run =
+        testsupport::runToEnd({QStringLiteral(VEMO_FIND_PATH), testsupport::encodedArguments(arguments)}, 60000);
+    return {run.exitCode, QString::fromUtf8(run.output)};
 }
 
 // Deeper than recursion allows and than the open-file limit: walked to its end.
@@ -354,7 +352,7 @@ TEST_F(ReadAheadWalkTest, ChainOfTwentyThousandFolders)
     const FindRun run = runFind({QStringLiteral("--count"), QStringLiteral("-r"), QStringLiteral("*"), root()});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, QStringLiteral("20001\n"));
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root()});
+    testsupport::removeTreeOfAnyDepth(root());
 }
 
 // The contained text of a file whose path passes 4096 bytes.
@@ -369,7 +367,7 @@ TEST_F(ReadAheadWalkTest, ContainedTextPastPathMax)
                                      QStringLiteral("*"), root()});
         EXPECT_EQ(run.out, QStringLiteral("1\n"));
     }
-    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root()});
+    testsupport::removeTreeOfAnyDepth(root());
 }
 
 // A handler that only counts asks for no sizes or times, unless the

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-// QProcess in the vemo-find tests wants an application object.
+// An application object, as vemo-find has one.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

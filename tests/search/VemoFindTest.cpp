@@ -5,12 +5,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
 
+#include "ChildProgram.h"
+#include "EncodedText.h"
 #include "TreeMaker.h"
 
 namespace {
@@ -23,25 +24,16 @@ struct FindRun {
 
 FindRun runVemoFind(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(VEMO_FIND_PATH), arguments);
-    FindRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const testsupport::Finished run =
+        testsupport::runToEnd({QStringLiteral(VEMO_FIND_PATH), testsupport::encodedArguments(arguments)}, 60000);
+    return {run.exitCode, QString::fromUtf8(run.output), QString::fromUtf8(run.errors)};
 }
 
 class VemoFindTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
-    // QTemporaryDir cannot remove names that are not UTF-8; GNU rm can.
-    void TearDown() override { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir.path()}); }
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    void TearDown() override { testsupport::removeTreeOfAnyDepth(m_dir.path()); }
     QString root() const { return m_dir.path() + QStringLiteral("/T/"); }
     QByteArray raw(const QString &relative) const { return QFile::encodeName(root() + relative); }
     void write(const QString &relative, const QByteArray &content = {})
@@ -72,6 +64,8 @@ TEST_F(VemoFindTest, ExitStatusAndMessages)
         {{"--archives", "lzh,foo", "*", root()}, 2, "--archives"},
         {{"--date-from", "2021/13/01", "*", root()}, 2, "--date-from"},
         {{"--attr-mode", "x", "*", root()}, 2, "--attr-mode"},
+        {{"--encodings", "utf8,ebcdic", "*", root()}, 2, "--encodings"},
+        {{"--encodings", "", "*", root()}, 2, "--encodings"},
         {{"--help"}, 0, ""},
         {{"--version"}, 0, ""},
     };
@@ -118,10 +112,10 @@ TEST_F(VemoFindTest, EveryControlCharacterIsEscaped)
         testsupport::removeRawTree(raw(QString()));
         ASSERT_TRUE(testsupport::makeRawFolder(raw(QString())));
         ASSERT_TRUE(testsupport::writeRawFile(raw(QString()) + c.name, "x"));
-        QProcess process;
-        process.start(QStringLiteral(VEMO_FIND_PATH), {QStringLiteral("*"), root()});
-        ASSERT_TRUE(process.waitForFinished(60000));
-        const QByteArray line = process.readAllStandardOutput();
+        const testsupport::Finished run = testsupport::runToEnd(
+            {QStringLiteral(VEMO_FIND_PATH), testsupport::encodedArguments({QStringLiteral("*"), root()})}, 60000);
+        ASSERT_EQ(run.exitCode, 0);
+        const QByteArray &line = run.output;
         EXPECT_EQ(line.left(line.indexOf('\t')), QByteArray(c.field));
         for (qsizetype i = 0; i < line.size(); ++i) {
             const auto byte = static_cast<unsigned char>(line[i]);
@@ -211,19 +205,49 @@ TEST_F(VemoFindTest, FileChangingSizeWhileItIsRead)
     writer.join();
 }
 
+// The Japanese options end to end: every encoding's file found only when
+// asked for, the foldings in names and in contents.
+TEST_F(VemoFindTest, JapaneseEncodingsAndFoldings)
+{
+    const QString text = QStringLiteral("カタカナの議事録\nNeedle\n");
+    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Cp932, TextEncoding::EucJp,
+                                        TextEncoding::Iso2022Jp, TextEncoding::Utf16Le, TextEncoding::Utf16Be})
+        write(encodingName(encoding) + QStringLiteral(".txt"), *testsupport::encodedAs(text, encoding));
+    write(QStringLiteral("ﾃﾞｰﾀ.txt"), "x");
+    const auto names = [&](QStringList args) {
+        QStringList found;
+        for (const QString &line : runVemoFind(args << QStringLiteral("*") << root()).out.split(u'\n', Qt::SkipEmptyParts))
+            found << line.section(u'\t', 0, 0);
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(names({"-c", "議事録"}), QStringList({"Shift_JIS.txt", "UTF-8.txt"}));
+    EXPECT_EQ(names({"-c", "議事録", "--encodings", "all"}).size(), 6);
+    EXPECT_EQ(names({"-c", "議事録", "--encodings", "eucjp,utf16"}),
+              QStringList({"EUC-JP.txt", "UTF-16BE.txt", "UTF-16LE.txt"}));
+    EXPECT_EQ(names({"-c", "かたかな", "--encodings", "all"}), QStringList());
+    EXPECT_EQ(names({"-c", "かたかな", "--fold-kana", "--encodings", "all"}).size(), 6);
+    // ASCII reads the same as code page 932 or UTF-8; UTF-16 does not.
+    EXPECT_EQ(names({"-c", "ＮＥＥＤＬＥ", "--fold-width", "--ignore-case"}),
+              QStringList({"EUC-JP.txt", "ISO-2022-JP.txt", "Shift_JIS.txt", "UTF-8.txt"}));
+    EXPECT_EQ(names({"-c", "ＮＥＥＤＬＥ", "--fold-width"}), QStringList());
+
+    const FindRun folded = runVemoFind({"--fold-width", "データ*", root()});
+    EXPECT_EQ(folded.code, 0);
+    EXPECT_TRUE(folded.out.startsWith(QStringLiteral("ﾃﾞｰﾀ.txt\t"))) << qPrintable(folded.out);
+    EXPECT_EQ(runVemoFind({"データ*", root()}).code, 1);
+}
+
 TEST_F(VemoFindTest, LocationWhoseNameIsNotUtf8)
 {
     const QByteArray sjisFolder = "\x83\x74\x83\x48\x83\x8b\x83\x5f"; // フォルダ in Shift_JIS
     ASSERT_TRUE(testsupport::makeRawFolder(raw(QString()) + sjisFolder));
     ASSERT_TRUE(testsupport::writeRawFile(raw(QString()) + sjisFolder + "/inside.txt", "x"));
-    // QProcess passes arguments as UTF-8; the shell hands over the raw bytes.
-    QProcess process;
-    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("\"$0\" '*' \"$(printf '%b' \"$1\")\""),
-                                          QStringLiteral(VEMO_FIND_PATH),
-                                          root() + QStringLiteral("\\x83\\x74\\x83\\x48\\x83\\x8b\\x83\\x5f")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(QStringLiteral("inside.txt\t")));
+    // The folder's own bytes as the argument, as a shell hands them over.
+    const testsupport::Finished run =
+        testsupport::runToEnd({QStringLiteral(VEMO_FIND_PATH), {"*", raw(QString()) + sjisFolder}}, 60000);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
+    EXPECT_TRUE(QString::fromUtf8(run.output).startsWith(QStringLiteral("inside.txt\t")));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -32,9 +31,8 @@ constexpr qint64 GiB = qint64(1) << 30;
 class OddTreeTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(root())); }
-    // GNU rm walks by descriptor and takes any name; QTemporaryDir stops at
-    // PATH_MAX and at names that are not UTF-8.
-    void TearDown() override { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir.path()}); }
+    // QTemporaryDir stops at PATH_MAX and at names that are not UTF-8.
+    void TearDown() override { testsupport::removeTreeOfAnyDepth(m_dir.path()); }
     QString root() const { return m_dir.path() + QStringLiteral("/T/"); }
     QByteArray rawRoot() const { return QFile::encodeName(root()); }
 

@@ -10,13 +10,11 @@
 
 #include <fcntl.h>
 #include <iconv.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
-extern char **environ;
+#include "ChildProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -394,7 +392,23 @@ std::string arjBasicHeader(uint8_t fileType, const std::string &name, uint32_t w
     return b;
 }
 
+// What `arj a` (3.10) makes of 10000 zero bytes, with bytes 5 and 12 changed:
+// `arj e` then loops at full CPU. Found by changing random bytes of the data
+// until arj did not end within a second.
+const unsigned char kSpinningArjData[16] = {0x00, 0x29, 0x28, 0x04, 0x4b, 0xfe, 0x9e, 0xf9,
+                                            0xb9, 0x00, 0x10, 0x00, 0xb2, 0x00, 0x00, 0x0c};
+
 } // namespace
+
+uint32_t readLe16(const std::string &b, size_t at)
+{
+    return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
+}
+
+size_t afterArjHeader(const std::string &bytes, size_t pos)
+{
+    return pos + 4 + readLe16(bytes, pos + 2) + 4 + 2;
+}
 
 std::vector<ArchiveMember> sampleMembers()
 {
@@ -403,25 +417,11 @@ std::vector<ArchiveMember> sampleMembers()
 
 bool runProgram(const std::vector<std::string> &argv, const std::string &cwd)
 {
-    std::vector<char *> args;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    Launch launch{QString::fromStdString(argv.at(0))};
+    for (size_t i = 1; i < argv.size(); ++i)
+        launch.arguments.append(QByteArray::fromStdString(argv[i]));
+    launch.workingDirectory = QString::fromStdString(cwd);
+    return runToEnd(launch).exitCode == 0;
 }
 
 std::string toCp932(const std::string &utf8)
@@ -500,6 +500,8 @@ std::string makeTarWithTool(const std::string &folder, const std::string &name,
         argv.push_back("-z");
     else if (compression == "bzip2")
         argv.push_back("-j");
+    else if (compression == "xz")
+        argv.push_back("-J");
     return runToolOnMembers(folder, name, members, argv, true);
 }
 
@@ -510,7 +512,7 @@ std::string makeSingleCompressed(const std::string &folder, const std::string &n
     std::string plain = joinPath(folder, ".plain-" + fs::path(name).stem().string());
     if (!writeFile(plain, content) || !runProgram({tool, "-f", plain}))
         return {};
-    std::string suffix = tool == "gzip" ? ".gz" : tool == "bzip2" ? ".bz2" : ".Z";
+    std::string suffix = tool == "gzip" ? ".gz" : tool == "bzip2" ? ".bz2" : tool == "xz" ? ".xz" : ".Z";
     std::error_code ec;
     fs::rename(plain + suffix, target, ec);
     return finish(!ec, target);
@@ -719,6 +721,21 @@ bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::
         at = next + packed;
     }
     return writeFile(path, bytes);
+}
+
+std::string makeSpinningArj(const std::string &folder)
+{
+    const std::string made = makeArj(folder, "spin.arj", {{"zeros.bin", std::string(10000, '\0')}});
+    std::string bytes = readFile(made);
+    if (made.empty() || bytes.size() < 8)
+        return {};
+    const size_t local = afterArjHeader(bytes, 0);
+    const size_t data = afterArjHeader(bytes, local);
+    const uint32_t compressed = readLe16(bytes, local + 4 + 12) | readLe16(bytes, local + 4 + 14) << 16;
+    if (compressed != sizeof kSpinningArjData || data + compressed > bytes.size())
+        return {};
+    bytes.replace(data, compressed, reinterpret_cast<const char *>(kSpinningArjData), compressed);
+    return writeFile(made, bytes) ? made : std::string();
 }
 
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes)

@@ -41,11 +41,11 @@ std::string makeArj(const std::string &folder, const std::string &name,
 std::string makeZipWithTool(const std::string &folder, const std::string &name,
                             const std::vector<ArchiveMember> &members,
                             const std::vector<std::string> &options = {});
-// tar(1); compression "" (plain), "gzip", "bzip2" or "compress" (TAZ).
+// tar(1); compression "" (plain), "gzip", "bzip2", "xz" or "compress" (TAZ).
 std::string makeTarWithTool(const std::string &folder, const std::string &name,
                             const std::vector<ArchiveMember> &members = sampleMembers(),
                             const std::string &compression = "");
-// One file compressed alone: tool "gzip", "bzip2" or "compress"; the archive
+// One file compressed alone: tool "gzip", "bzip2", "xz" or "compress"; the archive
 // is folder/name (name with its suffix, e.g. "readme.txt.gz").
 std::string makeSingleCompressed(const std::string &folder, const std::string &name,
                                  const std::string &content, const std::string &tool);
@@ -80,7 +80,14 @@ std::string makeArjStore(const std::string &folder, const std::string &name,
 // header CRCs made anew: arj(1) compresses, but stores no hostile names.
 bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::string, std::string>> &renames);
 
+// The little-endian 16-bit number at `at`.
+uint32_t readLe16(const std::string &bytes, size_t at);
+// Where the ARJ block at pos (id, size, basic header, CRC, no extended header) ends.
+size_t afterArjHeader(const std::string &bytes, size_t pos);
+
 // Bad input.
+// spin.arj: one entry, zeros.bin, whose data sends `arj e` into an endless loop.
+std::string makeSpinningArj(const std::string &folder);
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes);
 std::string makeManyEntriesZip(const std::string &folder, const std::string &name, int count);
 // "zip", "tar", "rar", "arj"; "lzh" is a lone end mark, which libarchive does not take for an archive.

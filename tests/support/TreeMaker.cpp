@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+
+#include "ChildProgram.h"
+
 namespace testsupport {
 namespace {
 
@@ -101,6 +105,11 @@ void removeRawTree(const QByteArray &rawPath)
         return 0;
     };
     ::nftw(rawPath.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void removeTreeOfAnyDepth(const QString &path)
+{
+    runToEnd({QStringLiteral("rm"), {"-rf", "--", QFile::encodeName(path)}});
 }
 
 int runAsNobody(const std::function<int()> &body)

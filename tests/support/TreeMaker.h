@@ -31,6 +31,9 @@ QByteArray makeRawPathBelow(const QByteArray &base, const QByteArray &rawPart, b
 
 // Removes a tree whatever its names; Qt cannot remove names that are not UTF-8.
 void removeRawTree(const QByteArray &rawPath);
+// Removes a tree whatever its names and its depth: GNU rm walks by
+// descriptor, past PATH_MAX, where nftw and QTemporaryDir stop.
+void removeTreeOfAnyDepth(const QString &path);
 
 // A temporary folder that is removed with everything in it, names that are
 // not UTF-8 included.

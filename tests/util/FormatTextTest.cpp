@@ -78,6 +78,10 @@ TEST(FormatText, FormatDateTextWritesTheCivilDate)
         {4107542400, "2100/03/01 00:00:00"},
         {951782400, "2000/02/29 00:00:00"},
         {253402300799, "9999/12/31 23:59:59"},
+        // 95 eras of 400 years after and before 2000/02/29, past what a
+        // calendar of 16-bit years holds.
+        {951782400 + 95 * 146097 * qint64(86400), "40000/02/29 00:00:00"},
+        {951782400 - 95 * 146097 * qint64(86400), "-36000/02/29 00:00:00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.out);

@@ -36,13 +36,13 @@ TEST(ReadWholeFileHead, CutsALongerFileWhereACharacterEnds)
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(testsupport::writeRawFile(path.toUtf8(), c.content));
-        EXPECT_EQ(VemoModule::ReadWholeFileHead(path, c.limit), c.text);
+        EXPECT_EQ(VemoModule::ReadWholeFileHead(path, c.limit).text, c.text);
     }
 
     const QString hidden = dir.filePath(QStringLiteral(".hidden.txt"));
     ASSERT_TRUE(testsupport::writeRawFile(hidden.toUtf8(), "text"));
-    EXPECT_EQ(VemoModule::ReadWholeFileHead(hidden, 100), QString());
-    EXPECT_EQ(VemoModule::ReadWholeFileHead(dir.filePath(QStringLiteral("missing.txt")), 100), QString());
+    EXPECT_EQ(VemoModule::ReadWholeFileHead(hidden, 100).text, QString());
+    EXPECT_EQ(VemoModule::ReadWholeFileHead(dir.filePath(QStringLiteral("missing.txt")), 100).text, QString());
 }
 
 // A file far larger than memory reads only as far as the limit.
@@ -55,7 +55,7 @@ TEST(ReadWholeFileHead, ReadsOnlyTheLimitOfAHugeFile)
     file.write("first line\n");
     ASSERT_TRUE(file.resize(qint64(64) << 30)); // sparse: 64 GiB of zero bytes
     file.close();
-    const QString text = VemoModule::ReadWholeFileHead(path, 1 << 20);
+    const QString text = VemoModule::ReadWholeFileHead(path, 1 << 20).text;
     EXPECT_EQ(text.size(), 1 << 20);
     EXPECT_TRUE(text.startsWith(u"first line\n"_qs));
 }

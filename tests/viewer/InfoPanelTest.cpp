@@ -25,9 +25,9 @@ std::pair<int, int> drawnPixels(const QLabel *box)
 
 TEST(InfoPanel, NameTypeAndIconOfTheFile)
 {
-    // A Japanese user's locale, whatever the test run's own.
+    // The types read in Japanese in any locale: here an English one.
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
     ViewerHarness ui;
     struct Case {
@@ -39,6 +39,7 @@ TEST(InfoPanel, NameTypeAndIconOfTheFile)
     const Case cases[] = {
         {"docs/readme.txt", "readme.txt", "平文テキストドキュメント", true},
         {"docs/README.TXT", "README.TXT", "平文テキストドキュメント", true},
+        {"report.pdf", "report.pdf", "PDF ドキュメント", true},
         {"a.b/readme", "readme", "", true},             // no dot: the key "." alone
         {"data.zzqx", "data.zzqx", "", true},           // an extension nobody knows
         {"trailing.", "trailing.", "", true},           // the empty extension

@@ -3,10 +3,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include "ChildProgram.h"
 #include "ViewerTestSupport.h"
 
 using viewertest::ViewerHarness;
@@ -19,10 +19,8 @@ constexpr int Height = 10;
 // ImageMagick's convert, bounded in time.
 bool convert(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("convert"), arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return testsupport::runToEnd({QStringLiteral("convert"), testsupport::encodedArguments(arguments)}, 20000).exitCode
+           == 0;
 }
 
 QByteArray readFile(const QString &path)

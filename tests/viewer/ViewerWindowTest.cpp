@@ -13,7 +13,10 @@
 #include <QTest>
 
 #include "controls/ScreenTwips.h"
+#include "viewer/TextFeeder.h"
+#include "EncodedText.h"
 #include "ViewerTestSupport.h"
+#include "WaitUntil.h"
 
 using viewertest::ViewerHarness;
 
@@ -31,7 +34,7 @@ QByteArray encoded(const QImage &image, const char *format)
 void resizeClient(frmImgTxt &viewer, int width, int height)
 {
     viewer.resize(width, height);
-    QTRY_COMPARE(viewer.size(), QSize(width, height));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return viewer.size() == QSize(width, height); }));
 }
 
 TEST(ViewerWindow, PanelByExtension)
@@ -70,6 +73,7 @@ TEST(ViewerWindow, VideoPanelShowsItsFileAndFrameCount)
     const QString path = ui.write(QStringLiteral("clip.avi"), "not a video");
     ui.viewer().ImageTextPrint(path);
     EXPECT_EQ(ui.labelText("Label28"), path);
+    EXPECT_EQ(ui.control<QLabel>("Label28")->accessibleName(), path);
     EXPECT_EQ(ui.labelText("Label27"), QStringLiteral("/0"));
     EXPECT_EQ(ui.labelText("Label26"), QStringLiteral("Label6"));
     for (const char *name : {"Command13", "Command14", "Command15", "Command16"})
@@ -93,7 +97,7 @@ TEST(ViewerWindow, ResizeSetsTheScrollRangesAndPullsValuesBack)
     EXPECT_EQ(picture->size(), QSize(1200, 800));
     EXPECT_EQ(hScroll->maximum(), 1800);
     EXPECT_EQ(vScroll->maximum(), 1200);
-    EXPECT_EQ(picture->pos(), QPoint(-8, 0)); // the design place until a scroll
+    EXPECT_EQ(picture->pos(), QPoint(0, 0));
 
     hScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(hScroll->value(), 10);
@@ -115,6 +119,16 @@ TEST(ViewerWindow, ResizeSetsTheScrollRangesAndPullsValuesBack)
     resizeClient(ui.viewer(), 10, 2);
     EXPECT_EQ(hScroll->width(), 0);
     EXPECT_EQ(vScroll->height(), 0);
+}
+
+TEST(ViewerWindow, ASmallPictureShowsWholeFromThePanelsCorner)
+{
+    ViewerHarness ui;
+    const QImage icon = viewertest::patternImage(16, 16);
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("small.bmp"), encoded(icon, "BMP")));
+    ASSERT_EQ(ui.visiblePanel(), QStringLiteral("picCntBmp"));
+    const QImage shown = ui.control<QWidget>("picCntBmp")->grab().toImage().copy(0, 0, 16, 16);
+    EXPECT_EQ(viewertest::largestDifference(icon, shown), 0);
 }
 
 TEST(ViewerWindow, BrokenPictureKeepsTheOldOneAndAGoodOneShowsAfter)
@@ -184,6 +198,11 @@ TEST(ViewerWindow, ControlsAtStart)
         EXPECT_EQ(label->text(), QString::fromUtf8(l.text));
         EXPECT_EQ(label->font().pointSizeF(), l.points);
     }
+    // Design texts are no values to read out: the labels are named for what they show.
+    const std::pair<const char *, const char *> spoken[] = {
+        {"Label28", "AVIファイルのパス"}, {"Label26", "現在のフレーム"}, {"Label27", "フレーム数"}};
+    for (const auto &[name, text] : spoken)
+        EXPECT_EQ(ui.control<QLabel>(name)->accessibleName(), QString::fromUtf8(text)) << name;
     EXPECT_TRUE(ui.control<QLabel>("Label1")->alignment() & Qt::AlignRight);
     EXPECT_EQ(ui.control<QLabel>("Label22")->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
     EXPECT_TRUE(ui.control<QLabel>("Label20")->font().italic());
@@ -226,6 +245,31 @@ TEST(ViewerText, JapaneseTextInEitherEncoding)
     EXPECT_EQ(plainText(ui), QString());
 }
 
+// Each text in its own encoding, named in the caption while it shows.
+TEST(ViewerText, EveryJapaneseEncodingReadsAndIsNamed)
+{
+    ViewerHarness ui;
+    const QString text = QStringLiteral("議事録（第３回）\nﾃﾞｰﾀ確認\n");
+    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Cp932, TextEncoding::EucJp,
+                                        TextEncoding::Iso2022Jp, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        SCOPED_TRACE(encodingName(encoding).toStdString());
+        // ICU writes no JIS X 0201 katakana in ISO-2022-JP: leave them out there.
+        const QString written = encoding == TextEncoding::Iso2022Jp ? text.left(9) : text;
+        const QString path = ui.write(encodingName(encoding) + QStringLiteral(".txt"),
+                                      *testsupport::encodedAs(written, encoding));
+        ui.viewer().ImageTextPrint(path);
+        EXPECT_EQ(plainText(ui), written);
+        EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ - ") + encodingName(encoding));
+    }
+    // A log cut in its last character reads as UTF-8 still.
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("cut.txt"), "起動しました\n\xE7\xB5"));
+    EXPECT_EQ(plainText(ui), QStringLiteral("起動しました\n"));
+    EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ - UTF-8"));
+    // Any other kind of file goes back to the plain caption.
+    ui.viewer().ImageTextPrint(ui.write(QStringLiteral("other.bin"), "x"));
+    EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ"));
+}
+
 TEST(ViewerText, LongTextArrivesWholeAndTheNextPreviewReplacesIt)
 {
     ViewerHarness ui;
@@ -236,13 +280,16 @@ TEST(ViewerText, LongTextArrivesWholeAndTheNextPreviewReplacesIt)
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long.log.txt"), log));
     // The start shows at once, the rest follows from the event loop.
     EXPECT_TRUE(expected.startsWith(plainText(ui)));
-    QTRY_COMPARE(plainText(ui).size(), expected.size());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plainText(ui).size() == expected.size(); }));
     EXPECT_EQ(plainText(ui), expected);
 
     // A text still arriving gives way to the next one.
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("long2.txt"), log));
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("short.txt"), "short"));
-    QTest::qWait(50);
+    // A feed left running would add a part of long2.txt on each pass of the
+    // event loop: as many passes as it has parts would show one.
+    for (qsizetype pass = 0; pass <= log.size() / TextFeeder::PartChars + 1; ++pass)
+        QCoreApplication::processEvents();
     EXPECT_EQ(plainText(ui), QStringLiteral("short"));
 }
 
@@ -256,7 +303,7 @@ TEST(ViewerText, LinesTooLongToLayOutShowBroken)
     // One line of 10 000 characters, a pair of surrogates across the first break.
     QString line = QString(4095, u'a') + QStringLiteral("😀") + QString(5903, u'b');
     ui.viewer().ImageTextPrint(ui.write(QStringLiteral("one-line.txt"), (line + u"\nend"_qs).toUtf8()));
-    QTRY_VERIFY(!ui.control<QPlainTextEdit>("Text1")->document()->isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !ui.control<QPlainTextEdit>("Text1")->document()->isEmpty(); }));
     const QStringList lines = ui.control<QPlainTextEdit>("Text1")->toPlainText().split(u'\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QString(4095, u'a'));

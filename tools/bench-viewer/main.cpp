@@ -2,16 +2,20 @@
 // its row to the viewer painted, for a large photo, a large text file and
 // metafiles.
 //
-//   bench-viewer [--runs N] [--metafiles DIR] [--huge]
+//   bench-viewer [--runs N] [--metafiles DIR] [--huge] [--holds]
 //
 // Prints one line per file: name, median and range in milliseconds. With
 // --huge, also a text of 5 GiB in lines and one of 5 GiB without a line
 // end (sparse files): the time to the first paint, until the whole shown
 // part has arrived, the longest hold of the event loop meanwhile, and the
-// peak memory. Run with QT_QPA_PLATFORM=offscreen.
+// peak memory. With --holds, the longest the window went without running its
+// event loop while hostile samples were previewed: metafiles that cost the
+// player seconds, the 5 GiB text, and an ARJ entry whose arj(1) spins.
+// Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +27,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "ArchiveFixtures.h"
+#include "HostileMetafiles.h"
 #include "controls/FontSubstitutions.h"
 #include "app/MainModule.h"
 #include "app/StartOptions.h"
@@ -132,6 +139,59 @@ void measureHugeText(frmImgTxt *viewer, const QString &path)
                 peakResidentKiB() / 1024);
 }
 
+// The longest gap between two runs of the event loop, in milliseconds.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+// Clicks the row from the event loop and follows the window for watchMs.
+void measureHold(QTreeView *list, frmImgTxt *viewer, int row, int watchMs)
+{
+    const QString name = list->model()->index(row, 0).data().toString();
+    auto *box = viewer->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    QElapsedTimer clock;
+    Heartbeat heartbeat;
+    QTimer::singleShot(0, list, [list, row, &clock] {
+        clock.start();
+        list->scrollTo(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    });
+    QEventLoop loop;
+    QTimer::singleShot(watchMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("%-16s longest hold %5lld ms over %d ms; shown: %s, %d characters\n", qPrintable(name),
+                heartbeat.longest(), watchMs, qPrintable(viewer->Tag().section(u'/', -1)),
+                box ? box->document()->characterCount() : -1);
+}
+
+void writeHostileSamples(const QString &folder)
+{
+    for (const auto &[name, bytes] : {std::pair{"dashed.wmf", metafile::test::dashedLinesWmf()},
+                                      std::pair{"wide-pen.wmf", metafile::test::widePenWmf()}}) {
+        QFile file(folder + u'/' + QString::fromLatin1(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    testsupport::makeSpinningArj(folder.toStdString());
+    // Shown after the huge text: the box lets go of its 64 MiB.
+    QFile small(folder + QStringLiteral("/small.txt"));
+    if (small.open(QIODevice::WriteOnly))
+        small.write("a short text\n");
+}
+
 template <class Control> Control *child(QWidget *window, const char *name)
 {
     return window->findChild<Control *>(QString::fromLatin1(name));
@@ -152,6 +212,7 @@ int main(int argc, char *argv[])
     int runs = 9;
     QString metafiles;
     const bool huge = QApplication::arguments().contains(QStringLiteral("--huge"));
+    const bool holds = QApplication::arguments().contains(QStringLiteral("--holds"));
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs"))
@@ -161,7 +222,12 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir folder;
-    if (!writePhoto(folder.filePath(QStringLiteral("photo.jpg"))) ||
+    if (holds) {
+        writeHostileSamples(folder.path());
+        if (!writeHugeTexts(folder.filePath(QStringLiteral("huge-lines.txt")), folder.filePath(QStringLiteral("one-line.txt"))))
+            return 2;
+        QFile::remove(folder.filePath(QStringLiteral("one-line.txt")));
+    } else if (!writePhoto(folder.filePath(QStringLiteral("photo.jpg"))) ||
         !writeText(folder.filePath(QStringLiteral("log.txt")))) {
         std::fprintf(stderr, "cannot write the samples\n");
         return 2;
@@ -187,9 +253,21 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitForWindowExposed(viewer))
         return 3;
     child<QLineEdit>(window, "SearchPath")->setText(folder.path() + u'/');
+    child<QCheckBox>(window, "ChkARJ")->setChecked(holds);
     QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
 
     QTreeView *list = child<QTreeView>(window, "FindList");
+    if (holds) {
+        for (const char *name : {"dashed.wmf", "wide-pen.wmf", "huge-lines.txt", "small.txt", "zeros.bin"}) {
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                if (list->model()->index(row, 0).data().toString() == QLatin1String(name))
+                    measureHold(list, viewer, row, QByteArray(name) == "huge-lines.txt" ? 12000 : 8000);
+            }
+        }
+        std::fflush(stdout);
+        MainModule::ReleaseWindows();
+        return 0;
+    }
     const int rows = list->model()->rowCount();
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = list->model()->index(row, 0);

@@ -7,14 +7,7 @@
 
 #include <unistd.h>
 
-#include "archive/ArchiverApi.h"
-
-#define VEMO_JOIN2(a, b) a##b
-#define VEMO_JOIN(a, b) VEMO_JOIN2(a, b)
-#define VEMO_DECLARE_FOR(P) VEMO_ARCHIVER_DECLARE(P)
-extern "C" {
-VEMO_DECLARE_FOR(VEMO_FUZZ_PREFIX)
-}
+#include "PluginFuzzing.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +46,12 @@ void checkNothingEscaped(const Sandbox &box)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzzing::capDecodedOutput();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,51 +1,9 @@
 // Feeds the input to one plugin as an archive file and lists every entry.
-#include <cstdlib>
-#include <string>
-
-#include <unistd.h>
-
-#include "archive/ArchiverApi.h"
-
-#define VEMO_JOIN2(a, b) a##b
-#define VEMO_JOIN(a, b) VEMO_JOIN2(a, b)
-#define CALL(name) VEMO_JOIN(VEMO_FUZZ_PREFIX, name)
-
-// One more level, so that the prefix macro is expanded before pasting.
-#define VEMO_DECLARE_FOR(P) VEMO_ARCHIVER_DECLARE(P)
-extern "C" {
-VEMO_DECLARE_FOR(VEMO_FUZZ_PREFIX)
-}
-
-namespace {
-
-// One file, rewritten for every input, named with the suffix the plugin sees in practice.
-struct InputFile {
-    std::string path;
-    int fd = -1;
-    InputFile()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemo-fuzz-XXXXXX" VEMO_FUZZ_SUFFIX;
-        fd = mkstemps(path.data(), int(sizeof(VEMO_FUZZ_SUFFIX) - 1));
-    }
-    ~InputFile()
-    {
-        if (fd >= 0) {
-            close(fd);
-            unlink(path.c_str());
-        }
-    }
-    bool write(const uint8_t *data, size_t size) const
-    {
-        return fd >= 0 && ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size);
-    }
-};
-
-} // namespace
+#include "PluginFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static InputFile input;
+    static fuzzing::InputFile input;
     if (!input.write(data, size))
         return 0;
     HARC h = CALL(OpenArchive)(0, input.path.c_str(), 0);

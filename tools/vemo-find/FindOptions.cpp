@@ -67,6 +67,17 @@ struct OptionReader {
         return DateBoundFromDate(date.year(), date.month(), date.day());
     }
 
+    TextEncodings encodings()
+    {
+        if (!parser.isSet(QStringLiteral("encodings")))
+            return {};
+        const QString list = parser.value(QStringLiteral("encodings"));
+        const std::optional<TextEncodings> encodings = TextEncodings::fromList(list);
+        if (!encodings)
+            fail(QStringLiteral("encodings"), list);
+        return encodings.value_or(TextEncodings());
+    }
+
     qint32 archiveKinds()
     {
         static const QList<std::pair<QString, qint32>> names = {
@@ -102,12 +113,19 @@ void addOptions(QCommandLineParser &parser)
         "archive kind, tab-separated (\\t, \\n, \\r, \\\\, and \\xHH or \\u00HH for every other\n"
         "control character inside a text). Exit status: 0 when something was listed, 1 when\n"
         "nothing was, 2 for bad usage or a missing location."));
-    const auto value = [](const char *name) { return QString::fromLatin1(name); };
+    const auto value = [](const char *name) { return QString::fromUtf8(name); };
     parser.addOptions({
         {{value("r"), value("sub")}, value("Search subfolders too.")},
         {value("no-plain"), value("Leave out folders and files on disk.")},
         {value("archives"), value("Search inside archives: any of lzh,zip,cab,arj,tar,rar, or all."), value("LIST")},
         {{value("c"), value("contains")}, value("List only files that contain TEXT."), value("TEXT")},
+        {value("fold-width"),
+         value("Full-width and half-width forms match (ＡＢＣ = ABC, ｶﾞ = ガ), in names and contents.")},
+        {value("fold-kana"), value("Hiragana and katakana match (か = カ), in names and contents.")},
+        {value("ignore-case"), value("Upper and lower case match in the contained text (names always do).")},
+        {value("encodings"),
+         value("Encodings contents are read in: any of utf8,cp932,eucjp,jis,utf16, or all (default utf8,cp932)."),
+         value("LIST")},
         {value("size-mode"), value("0 none, 1 between, 2 at most --size-max, 3 at least --size-min."), value("N")},
         {value("size-min"), value("Lower size bound: a number with an optional unit B, KB, MB or GB."), value("X")},
         {value("size-max"), value("Upper size bound, in the same form."), value("X")},
@@ -144,6 +162,10 @@ FindOptions readOptions(const QCommandLineParser &parser, QString &error)
     c.DateTo = read.dateBound(QStringLiteral("date-to"), today);
     c.AttributeMode = read.mode(QStringLiteral("attr-mode"), AttributeCondition::NotAny);
     c.AttributeMask = read.integer(QStringLiteral("attr-mask"), {0, std::numeric_limits<qint32>::max()}, 0);
+    c.Matching.foldWidth = parser.isSet(QStringLiteral("fold-width"));
+    c.Matching.foldKana = parser.isSet(QStringLiteral("fold-kana"));
+    c.Matching.ignoreCase = parser.isSet(QStringLiteral("ignore-case"));
+    c.Matching.encodings = read.encodings();
     options.containedText = parser.value(QStringLiteral("contains"));
     options.location = parser.positionalArguments().at(1);
     options.searchSub = parser.isSet(QStringLiteral("sub"));

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,8 +43,11 @@ int cellPadding(const QTreeView *view, int column)
 
 void SetColumnsToTextWidths(QTreeView *view, const std::vector<double> &widest)
 {
-    for (size_t column = 0; column < widest.size(); ++column)
-        view->header()->resizeSection(int(column), int(std::ceil(widest[column])) + cellPadding(view, int(column)));
+    QHeaderView *header = view->header();
+    for (size_t column = 0; column < widest.size(); ++column) {
+        const int fitted = int(std::ceil(widest[column])) + cellPadding(view, int(column));
+        header->resizeSection(int(column), std::max(fitted, header->sectionSizeHint(int(column))));
+    }
     view->viewport()->update();
 }
 

@@ -1,6 +1,7 @@
 #include "app/findlist/FindListModel.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -300,7 +301,8 @@ Qt::ItemFlags FindListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // Dragged rows carry what the view makes of them (FindListView).
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
 QVariant FindListModel::data(const QModelIndex &index, int role) const
@@ -316,6 +318,12 @@ QVariant FindListModel::data(const QModelIndex &index, int role) const
         return {};
     case TagRole:
         return tagAt(index.row());
+    case SizeRole: {
+        const RowId id = m_order[size_t(index.row())];
+        if (m_rows.isFolderOnDisk(id) || !m_rows.described(id) || m_rows.byteCount(id) > quint64(INT64_MAX))
+            return {};
+        return qint64(m_rows.byteCount(id));
+    }
     default:
         return {};
     }

@@ -21,7 +21,9 @@ class FindListModel : public QAbstractTableModel {
 public:
     static constexpr int ColumnCount = ResultRows::ColumnCount;
     static constexpr int SizeColumn = ResultRows::SizeColumn;
-    enum Role { TagRole = Qt::UserRole + 1 };
+    // SizeRole: the byte count of a file or archive entry (qint64); nothing
+    // for a folder or where it is not known.
+    enum Role { TagRole = Qt::UserRole + 1, SizeRole };
 
     explicit FindListModel(QObject *parent = nullptr);
     ~FindListModel() override;

@@ -3,7 +3,10 @@
 #include "app/findlist/ColumnWidthFollower.h"
 #include "app/findlist/FindListModel.h"
 
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 
 FindListView::FindListView(QWidget *parent) : QTreeView(parent)
 {
@@ -59,8 +62,42 @@ void FindListView::followVisibleRows()
 
 void FindListView::keyPressEvent(QKeyEvent *event)
 {
+    // Taken here: the window would take Enter for its default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        emit openRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        emit contextMenuRequested(keyboardMenuPosition());
+        return;
+    }
     const QModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
     if (currentIndex().isValid() && currentIndex().row() != before.row())
         emit itemClick();
+}
+
+void FindListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit contextMenuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                          : keyboardMenuPosition());
+}
+
+// Below the current row's name, or at the list's top left without one.
+QPoint FindListView::keyboardMenuPosition() const
+{
+    const QRect current = visualRect(currentIndex());
+    const QPoint local = current.isValid() ? current.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(local);
+}
+
+void FindListView::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions);
+    if (!m_dragData || selectionModel()->selectedRows().isEmpty())
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(m_dragData());
+    // A copy is all a search result offers: a drop never moves its files.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

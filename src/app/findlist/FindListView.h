@@ -2,14 +2,19 @@
 
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 class ColumnWidthFollower;
+class QMimeData;
 class FindListModel;
 
 // The result list's view. Moving to another row with the keyboard counts as
 // clicking it, as the list's item click does on Windows, so that keyboard
-// users get the preview too.
+// users get the preview too. Enter opens the selection as a double-click
+// does; the right button, the Menu key and Shift+F10 ask for the context
+// menu; dragged rows carry what the drag data function makes of the
+// selection.
 class FindListView : public QTreeView {
     Q_OBJECT
 public:
@@ -26,17 +31,27 @@ public:
     // the view's font is the one it measured with; following ends either way.
     std::unique_ptr<ColumnWidthFollower> takeFollower();
 
+    // What a drag of the selected rows carries; the caller owns it.
+    void setDragData(std::function<QMimeData *()> dragData) { m_dragData = std::move(dragData); }
+
 signals:
     void itemClick();
+    void openRequested();
+    // Where the menu goes, in global coordinates.
+    void contextMenuRequested(const QPoint &globalPos);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     void followVisibleRows();
+    QPoint keyboardMenuPosition() const;
 
     FindListModel *m_model = nullptr;
     std::unique_ptr<ColumnWidthFollower> m_follower;
+    std::function<QMimeData *()> m_dragData;
 };
 
 // AutoSizeColumns for the result list: reads the rows where they are stored

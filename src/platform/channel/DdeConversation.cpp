@@ -14,6 +14,16 @@ constexpr int defaultTimeoutMs = 5000;
 // "ACK\n" is all a peer may say; a longer line is not waited for.
 constexpr qint64 longestReply = 16;
 
+// The deadline of the innermost live DdeTimeBudget; the channel is used
+// from the window's thread only.
+QDeadlineTimer g_budget(QDeadlineTimer::Forever);
+
+QDeadlineTimer stepDeadline()
+{
+    const QDeadlineTimer step(ddeTimeoutMs());
+    return g_budget < step ? g_budget : step;
+}
+
 bool isOwnPeer(const QLocalSocket &socket)
 {
     ucred peer{};
@@ -42,11 +52,23 @@ int ddeTimeoutMs()
     return timeout;
 }
 
+DdeTimeBudget::DdeTimeBudget(int timeoutMs) : m_outer(g_budget)
+{
+    const QDeadlineTimer own(timeoutMs);
+    if (own < g_budget)
+        g_budget = own;
+}
+
+DdeTimeBudget::~DdeTimeBudget()
+{
+    g_budget = m_outer;
+}
+
 std::unique_ptr<DdeConversation> DdeConversation::initiate(const QString &service, const QString &topic)
 {
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(ddeChannelPath(service));
-    if (!socket->waitForConnected(ddeTimeoutMs()) || !isOwnPeer(*socket))
+    if (!socket->waitForConnected(int(stepDeadline().remainingTime())) || !isOwnPeer(*socket))
         return nullptr;
     std::unique_ptr<DdeConversation> conversation(new DdeConversation(std::move(socket)));
     if (!conversation->send("INITIATE " + service.toUtf8() + ' ' + topic.toUtf8() + '\n')
@@ -83,7 +105,7 @@ bool DdeConversation::isOpen()
 
 bool DdeConversation::send(const QByteArray &bytes)
 {
-    QDeadlineTimer deadline(ddeTimeoutMs());
+    const QDeadlineTimer deadline = stepDeadline();
     if (m_socket->write(bytes) != bytes.size())
         return false;
     while (m_socket->bytesToWrite() > 0) {
@@ -95,7 +117,7 @@ bool DdeConversation::send(const QByteArray &bytes)
 
 bool DdeConversation::acknowledged()
 {
-    QDeadlineTimer deadline(ddeTimeoutMs());
+    const QDeadlineTimer deadline = stepDeadline();
     QByteArray reply;
     while (!reply.endsWith('\n')) {
         if (reply.size() >= longestReply)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 class QLocalSocket;
@@ -26,6 +27,20 @@ namespace platform {
 QString ddeChannelPath(const QString &service);
 // Each step's time-out: 5 s, or VEMO_DDE_TIMEOUT_MS when set (read once).
 int ddeTimeoutMs();
+
+// While it lives, every step on the channel also ends by its deadline, so
+// that a conversation of several steps takes no longer than timeoutMs in
+// all; a step begun after it has passed fails at once. Budgets nest.
+class DdeTimeBudget {
+public:
+    explicit DdeTimeBudget(int timeoutMs);
+    ~DdeTimeBudget();
+    DdeTimeBudget(const DdeTimeBudget &) = delete;
+    DdeTimeBudget &operator=(const DdeTimeBudget &) = delete;
+
+private:
+    QDeadlineTimer m_outer;
+};
 
 class DdeConversation {
 public:

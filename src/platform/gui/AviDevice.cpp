@@ -9,6 +9,8 @@
 #include <QVideoWidget>
 #include <QWidget>
 
+#include "platform/gui/SoundTrackPlayer.h"
+
 namespace platform {
 namespace {
 
@@ -29,10 +31,15 @@ AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *paren
     // A video's own sound track plays with it.
     m_player->setAudioOutput(new QAudioOutput(m_player));
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
+        if (status == QMediaPlayer::EndOfMedia) {
             m_heldFrame = m_info.frames;
-        else if (status == QMediaPlayer::InvalidMedia)
+            if (m_ownSound)
+                m_ownSound->pause(millisecondsOf(m_heldFrame));
+        } else if (status == QMediaPlayer::InvalidMedia) {
             fail();
+        } else if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
+            takeOwnSoundIfNeeded();
+        }
     });
     // The player stays "playing" after a decoding error; the device stops.
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { fail(); });
@@ -51,6 +58,7 @@ AviDevice::AviDevice(RegularFile file, const VideoFileInfo &info, QWidget *paren
 
 AviDevice::~AviDevice()
 {
+    m_ownSound.reset();
     m_player->stop();
     if (m_video) {
         m_player->setVideoOutput(nullptr);
@@ -87,7 +95,21 @@ void AviDevice::fail()
         return;
     m_failed = true;
     holdCurrentFrame();
+    if (m_ownSound)
+        m_ownSound->pause(millisecondsOf(m_heldFrame));
     m_player->stop();
+}
+
+void AviDevice::takeOwnSoundIfNeeded()
+{
+    if (m_soundDecided)
+        return;
+    m_soundDecided = true;
+    if (m_player->hasAudio())
+        return;
+    m_ownSound = SoundTrackPlayer::open(QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(m_file.descriptor()));
+    if (m_ownSound && isPlaying())
+        m_ownSound->playFrom(m_player->position());
 }
 
 void AviDevice::holdCurrentFrame() { m_heldFrame = frameAt(m_player->position()); }
@@ -102,6 +124,8 @@ void AviDevice::play()
     if (m_video)
         m_video->show();
     m_player->play();
+    if (m_ownSound)
+        m_ownSound->playFrom(millisecondsOf(m_heldFrame));
 }
 
 void AviDevice::stop()
@@ -109,14 +133,19 @@ void AviDevice::stop()
     if (!isPlaying())
         return;
     holdCurrentFrame();
+    if (m_ownSound)
+        m_ownSound->pause(millisecondsOf(m_heldFrame));
     // Paused, not stopped: the player would go back to the start.
     m_player->pause();
 }
 
 void AviDevice::seekToFrame(qint64 frame)
 {
-    if (isPlaying())
+    if (isPlaying()) {
         m_player->pause();
+        if (m_ownSound)
+            m_ownSound->pause(m_player->position());
+    }
     m_heldFrame = std::clamp<qint64>(frame, 0, m_info.frames);
     m_player->setPosition(millisecondsOf(m_heldFrame));
 }

@@ -10,6 +10,9 @@
 #include "platform/gui/VideoFileInfo.h"
 
 class QMediaPlayer;
+namespace platform {
+class SoundTrackPlayer;
+}
 class QTimer;
 class QVideoWidget;
 class QWidget;
@@ -19,7 +22,9 @@ namespace platform {
 // One open AVI file: a player whose video widget sits in a parent widget.
 // Positions count frames from 0 to the length; the position stays where a
 // stop or seek left it until playback moves it again. A file the player
-// cannot decode opens, shows nothing and never plays.
+// cannot decode opens, shows nothing and never plays. A sound track the
+// player has no decoder for (IMA ADPCM, common in AVIs) plays through our
+// own decoder beside it.
 class AviDevice : public QObject {
 public:
     // Takes the opened file; parent may be null for a window of its own.
@@ -42,6 +47,8 @@ private:
     // What cannot be decoded plays no more; the position stays.
     void fail();
     void checkForStall();
+    // Once the player knows what it can play: our own sound where it has none.
+    void takeOwnSoundIfNeeded();
 
     RegularFile m_file;
     VideoFileInfo m_info;
@@ -52,6 +59,8 @@ private:
     QTimer *m_stallCheck = nullptr;
     qint64 m_lastPosition = -1;
     int m_stalledChecks = 0;
+    bool m_soundDecided = false;
+    std::unique_ptr<SoundTrackPlayer> m_ownSound;
 };
 
 } // namespace platform

@@ -6,11 +6,12 @@
 #include <vector>
 
 // Turns the bytes of a WAV file into a plain 16-bit PCM WAV file, the one
-// form the sound output reads exactly. Reads PCM (8-bit unsigned, 16, 24 and
-// 32-bit), 32 and 64-bit float, A-law, mu-law, IMA ADPCM and MS ADPCM, also
-// inside WAVE_FORMAT_EXTENSIBLE. Anything damaged (a chunk that runs past the
-// end, a zero rate or channel count, a block layout that does not add up)
-// gives nothing. Uses no Qt, so that it can be fuzzed on its own.
+// form the sound output reads exactly. libsndfile decodes every codec it
+// knows inside a RIFF WAVE file (PCM of any width, float, A-law, mu-law, IMA
+// and MS ADPCM, GSM 6.10, G.721 ADPCM, MPEG layer III, also inside
+// WAVE_FORMAT_EXTENSIBLE); a damaged file plays what it holds. Other
+// containers, more than 8 channels, rates above 768 kHz and files it cannot
+// read give nothing. Uses no Qt, so that it can be fuzzed on its own.
 namespace platform {
 
 // silenceMs: silence added at the end.

@@ -127,7 +127,10 @@ std::optional<QTransform> transformAt(RecordReader &r, qint64 offset)
 
 class EmfPlayback : private Playback {
 public:
-    EmfPlayback(QImage &image, DeviceContext &dc, quint32 handles) : Playback(image, dc, handles) {}
+    EmfPlayback(QImage &image, DeviceContext &dc, quint32 handles, std::stop_token stop)
+        : Playback(image, dc, handles, std::move(stop))
+    {
+    }
 
     bool play(RecordReader &file, qint64 offset);
 
@@ -618,7 +621,7 @@ bool looksLikeEmf(QByteArrayView bytes)
     return r.u32(0) == EmrHeader && r.u32(40) == EmfSignature && r.ok();
 }
 
-std::optional<QImage> playEmf(QByteArrayView bytes)
+std::optional<QImage> playEmf(QByteArrayView bytes, std::stop_token stop)
 {
     RecordReader file(bytes);
     const auto layout = readLayout(file);
@@ -633,7 +636,7 @@ std::optional<QImage> playEmf(QByteArrayView bytes)
         * QTransform::fromScale(size.width() / frame.width(), size.height() / frame.height());
     DeviceContext dc(size, layout->pixelsPerMm, deviceToImage);
     {
-        EmfPlayback playback(*image, dc, layout->handles);
+        EmfPlayback playback(*image, dc, layout->handles, std::move(stop));
         if (!playback.play(file, layout->firstRecord))
             return std::nullopt;
     }

@@ -5,12 +5,12 @@
 
 namespace metafile {
 
-std::optional<QImage> render(const QByteArray &bytes)
+std::optional<QImage> render(const QByteArray &bytes, std::stop_token stop)
 {
     if (looksLikeEmf(bytes))
-        return playEmf(bytes);
+        return playEmf(bytes, std::move(stop));
     if (looksLikeWmf(bytes))
-        return playWmf(bytes);
+        return playWmf(bytes, std::move(stop));
     return std::nullopt;
 }
 

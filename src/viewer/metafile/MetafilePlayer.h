@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 
 #include <QByteArray>
 #include <QImage>
@@ -10,7 +11,8 @@
 namespace metafile {
 
 // The picture the file draws, at its natural size in screen pixels; nothing
-// when the bytes are not a metafile this player reads, or are damaged.
-std::optional<QImage> render(const QByteArray &bytes);
+// when the bytes are not a metafile this player reads, are damaged, or stop
+// is requested before it is done. Safe on any thread.
+std::optional<QImage> render(const QByteArray &bytes, std::stop_token stop = {});
 
 } // namespace metafile

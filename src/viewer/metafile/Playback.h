@@ -20,8 +20,8 @@ constexpr double ScreenDpi = 96;
 // change, the canvas they draw on, the file's object table and the budget.
 class Playback {
 protected:
-    Playback(QImage &image, DeviceContext &dc, quint32 objects)
-        : m_dc(dc), m_canvas(image, dc), m_objects(objects)
+    Playback(QImage &image, DeviceContext &dc, quint32 objects, std::stop_token stop)
+        : m_dc(dc), m_canvas(image, dc), m_objects(objects), m_budget(std::move(stop))
     {
     }
 

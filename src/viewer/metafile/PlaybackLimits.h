@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 
 #include <QElapsedTimer>
 #include <QSize>
@@ -29,20 +30,22 @@ constexpr qint64 MaxTextCharacters = 8192;
 // caps, nothing when the size is empty or not a number.
 std::optional<QSize> pictureSize(QSizeF natural);
 
-// Counts records and time; a playback that runs out of either has failed.
+// Counts records and time; a playback that runs out of either, or is asked
+// to stop (another file is shown now), has failed.
 class PlaybackBudget {
 public:
-    PlaybackBudget() { m_timer.start(); }
+    explicit PlaybackBudget(std::stop_token stop = {}) : m_stop(std::move(stop)) { m_timer.start(); }
     bool spend()
     {
         ++m_records;
         return m_records <= MaxRecords && inTime();
     }
     // For a record whose drawing may take long (many points, a bitmap).
-    bool inTime() const { return m_timer.elapsed() <= MaxPlaybackMilliseconds; }
+    bool inTime() const { return !m_stop.stop_requested() && m_timer.elapsed() <= MaxPlaybackMilliseconds; }
 
 private:
     QElapsedTimer m_timer;
+    std::stop_token m_stop;
     qint64 m_records = 0;
 };
 

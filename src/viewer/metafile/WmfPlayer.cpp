@@ -125,7 +125,10 @@ std::optional<Layout> readLayout(RecordReader &file)
 
 class WmfPlayback : private Playback {
 public:
-    WmfPlayback(QImage &image, DeviceContext &dc, quint16 objects) : Playback(image, dc, objects) {}
+    WmfPlayback(QImage &image, DeviceContext &dc, quint16 objects, std::stop_token stop)
+        : Playback(image, dc, objects, std::move(stop))
+    {
+    }
 
     // false when the file is damaged or costs more than a picture may.
     bool play(RecordReader &file, qint64 offset);
@@ -514,7 +517,7 @@ bool looksLikeWmf(QByteArrayView bytes)
     return r.ok() && (type == 1 || type == 2) && r.u16(2) == 9;
 }
 
-std::optional<QImage> playWmf(QByteArrayView bytes)
+std::optional<QImage> playWmf(QByteArrayView bytes, std::stop_token stop)
 {
     RecordReader file(bytes);
     const auto layout = readLayout(file);
@@ -534,7 +537,7 @@ std::optional<QImage> playWmf(QByteArrayView bytes)
     dc.setWindowExt(layout->windowExt);
     dc.setViewportExt(QPointF(size.width(), size.height()));
     {
-        WmfPlayback playback(*image, dc, layout->objects);
+        WmfPlayback playback(*image, dc, layout->objects, std::move(stop));
         if (!playback.play(file, layout->firstRecord))
             return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 
 #include <QByteArrayView>
 #include <QImage>
@@ -11,6 +12,6 @@ bool looksLikeWmf(QByteArrayView bytes);
 
 // Plays a Windows metafile, with or without the placeable header; nothing
 // when it is damaged or its size is unknown.
-std::optional<QImage> playWmf(QByteArrayView bytes);
+std::optional<QImage> playWmf(QByteArrayView bytes, std::stop_token stop = {});
 
 } // namespace metafile

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include "ArchiveFixtures.h"
@@ -23,38 +24,6 @@ using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-// What `arj a` (3.10) makes of 10000 zero bytes, with bytes 5 and 12 changed:
-// `arj e` then loops at full CPU. Found by changing random bytes of the data
-// until arj did not end within a second.
-const unsigned char kSpinningData[16] = {0x00, 0x29, 0x28, 0x04, 0x4b, 0xfe, 0x9e, 0xf9,
-                                         0xb9, 0x00, 0x10, 0x00, 0xb2, 0x00, 0x00, 0x0c};
-
-uint32_t read16(const std::string &b, size_t at)
-{
-    return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
-}
-
-// Where the block at pos (id, size, basic header, CRC, no extended header) ends.
-size_t afterHeader(const std::string &bytes, size_t pos)
-{
-    return pos + 4 + read16(bytes, pos + 2) + 4 + 2;
-}
-
-std::string makeSpinningArj(const std::string &folder)
-{
-    const std::string made = makeArj(folder, "spin.arj", {{"zeros.bin", std::string(10000, '\0')}});
-    std::string bytes = readFile(made);
-    if (made.empty() || bytes.size() < 8)
-        return {};
-    const size_t local = afterHeader(bytes, 0);
-    const size_t data = afterHeader(bytes, local);
-    const uint32_t compressed = read16(bytes, local + 4 + 12) | read16(bytes, local + 4 + 14) << 16;
-    if (compressed != sizeof kSpinningData || data + compressed > bytes.size())
-        return {};
-    bytes.replace(data, compressed, reinterpret_cast<const char *>(kSpinningData), compressed);
-    return writeFile(made, bytes) ? made : std::string();
-}
 
 // Processes whose command line names something under folder.
 int processesUsing(const std::string &folder)
@@ -95,11 +64,11 @@ protected:
             m_savedTmp = old;
         fs::create_directories(staging());
         setenv("TMPDIR", staging().c_str(), 1);
-        setenv("VEMO_ARCHIVER_ARJ_BASE_MS", "300", 1);
+        setenv("VEMO_ARCHIVER_CHILD_BASE_MS", "300", 1);
     }
     void TearDown() override
     {
-        unsetenv("VEMO_ARCHIVER_ARJ_BASE_MS");
+        unsetenv("VEMO_ARCHIVER_CHILD_BASE_MS");
         if (m_savedTmp)
             setenv("TMPDIR", m_savedTmp->c_str(), 1);
         else
@@ -126,25 +95,83 @@ TEST_F(ArjLimits, SpinningArjIsStoppedAndLeavesNothing)
     EXPECT_EQ(readFile(target + "/zeros.bin"), std::string(10000, '\0'));
 }
 
+// The program ends at once on SIGTERM as on SIGKILL, also in the middle of
+// an extraction; arj must not keep it, or the disk, busy after that.
 TEST_F(ArjLimits, ArjAndItsStagingDieWithTheCaller)
 {
     const std::string archive = makeSpinningArj(m_folder.path());
     ASSERT_FALSE(archive.empty());
     const Plugin &arj = pluginFor("arj");
     ASSERT_TRUE(arj.loaded());
-    setenv("VEMO_ARCHIVER_ARJ_BASE_MS", "600000", 1);
+    setenv("VEMO_ARCHIVER_CHILD_BASE_MS", "600000", 1);
     const std::string line = extractLine("arj", archive, m_folder / "out", "zeros.bin");
-    const pid_t caller = fork();
-    ASSERT_GE(caller, 0);
-    if (caller == 0)
-        _exit(arj.command(line));
-    const bool started = waitUntil([&] { return processesUsing(staging()) > 0; });
-    kill(caller, SIGKILL);
-    int status = 0;
-    waitpid(caller, &status, 0);
-    ASSERT_TRUE(started);
-    EXPECT_TRUE(waitUntil([&] { return processesUsing(staging()) == 0; }));
-    EXPECT_TRUE(waitUntil([&] { return isEmptyFolder(staging()); }));
+    for (int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t caller = fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0)
+            _exit(arj.command(line));
+        const bool started = waitUntil([&] { return processesUsing(staging()) > 0; });
+        kill(caller, signal);
+        int status = 0;
+        waitpid(caller, &status, 0);
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_TRUE(waitUntil([&] { return processesUsing(staging()) == 0; }));
+        EXPECT_TRUE(waitUntil([&] { return isEmptyFolder(staging()); }));
+    }
+}
+
+// A header claiming 0xFFFFFFFF bytes once had arj write 4 GB into staging;
+// what a 200-byte archive can hold is far less, and nothing is written.
+TEST_F(ArjLimits, AHeaderThatClaimsMoreThanTheArchiveHoldsIsRefused)
+{
+    const std::string archive = makeArj(m_folder.path(), "liar.arj", {{"a.txt", std::string(300, 'a')}});
+    std::string bytes = readFile(archive);
+    ASSERT_GT(bytes.size(), 8u);
+    const size_t local = afterArjHeader(bytes, 0);
+    const size_t basicSize = readLe16(bytes, local + 2);
+    for (int i = 0; i < 4; ++i)
+        bytes[local + 4 + 16 + i] = '\xFF'; // original size
+    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef *>(bytes.data() + local + 4), uInt(basicSize));
+    for (int i = 0; i < 4; ++i)
+        bytes[local + 4 + basicSize + i] = char((crc >> (8 * i)) & 0xFF);
+    ASSERT_TRUE(writeFile(archive, bytes));
+    auto entries = pluginFor("arj").list(archive);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].size, 0xFFFFFFFFu);
+    const std::string target = m_folder / "out";
+    EXPECT_EQ(pluginFor("arj").command(extractLine("arj", archive, target, "a.txt")), 5);
+    EXPECT_FALSE(fs::exists(target + "/a.txt"));
+    EXPECT_TRUE(isEmptyFolder(staging()));
+}
+
+// The first volume of a split file holds a part whose own CRC and sizes are
+// whole: arj x writes that part, and so do we.
+TEST_F(ArjLimits, APartThatGoesOnInTheNextVolumeExtractsAsArjDoes)
+{
+    const std::string source = m_folder / "src";
+    fs::create_directories(source);
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += std::to_string(i) + "\n";
+    ASSERT_TRUE(writeFile(source + "/big.txt", text));
+    ASSERT_TRUE(writeFile(source + "/s.txt", "small\n"));
+    ASSERT_TRUE(runProgram({"arj", "a", "-y", "-v60k", "vol.arj", "s.txt", "big.txt"}, source));
+    const std::string reference = m_folder / "ref";
+    fs::create_directories(reference);
+    fs::copy_file(source + "/vol.arj", reference + "/vol.arj");
+    ASSERT_TRUE(runProgram({"arj", "x", "-y", "vol.arj"}, reference));
+    const std::string expected = readFile(reference + "/big.txt");
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LT(expected.size(), text.size());
+    const std::string target = m_folder / "out";
+    for (const char *name : {"big.txt", "s.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(pluginFor("arj").command(extractLine("arj", source + "/vol.arj", target, name)), 0);
+        EXPECT_EQ(readFile(target + "/" + name), readFile(reference + "/" + name));
+    }
 }
 
 } // namespace

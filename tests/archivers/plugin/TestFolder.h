@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 // A fresh folder for one test, removed with everything in it afterwards.
@@ -27,3 +28,15 @@ public:
 private:
     std::string m_path;
 };
+
+// The regular files below root, as paths relative to it.
+inline std::set<std::string> regularFilesUnder(const std::string &root)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file() && !it->is_symlink())
+            files.insert(fs::relative(it->path(), root).string());
+    return files;
+}

@@ -24,10 +24,8 @@ TEST(NameText, StoredBytesBecomeUtf8)
     }
 }
 
-TEST(NameText, RawBytesComeBackFromReadersThatMangleThem)
+TEST(NameText, Cp932SecondBytesComeBackFromReadersThatMangleThem)
 {
-    // ISO-8859-1 as UTF-8 gives the bytes back.
-    EXPECT_EQ(archivers::latin1Bytes("a\xC2\x95\\\xC3\xBF"), "a\x95\\\xFF");
     struct Case { std::string mangled; std::string raw; };
     const Case cases[] = {
         {"\x95/.txt", "\x95\\.txt"},       // 表 with its second byte turned into "/"

@@ -7,6 +7,9 @@
 #include "viewer/metafile/MetafilePlayer.h"
 #include "MetafileProbe.h"
 #include "MetafileWriter.h"
+#include "HostileMetafiles.h"
+
+#include <thread>
 
 using namespace metafile::test;
 
@@ -49,6 +52,21 @@ QByteArray written(Writer start, Add add, bool eof = true)
 {
     add(start);
     return start.finish(eof);
+}
+
+// A playback of seconds asked to stop (another file is shown) ends with nothing.
+TEST(MetafileHostileTest, PlaybackAskedToStopGivesNoPicture)
+{
+    const QByteArray dashed = dashedLinesWmf();
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_FALSE(metafile::render(dashed, before.get_token()));
+    std::stop_source during;
+    std::optional<QImage> picture;
+    std::thread playing([&] { picture = metafile::render(dashed, during.get_token()); });
+    during.request_stop();
+    playing.join();
+    EXPECT_FALSE(picture);
 }
 
 TEST(MetafileHostileTest, DamagedWmfGivesNoPicture)

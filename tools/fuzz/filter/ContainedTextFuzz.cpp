@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString needle = decodeFileText(QByteArrayView(bytes + 2, qsizetype(needleLength)));
     const QByteArrayView content(bytes + 2 + needleLength, qsizetype(size - 2 - needleLength));
     const bool expected = decodeFileText(content).contains(needle);
-    if (ContainedText(needle, block).bytesContain(content) != expected)
+    if (ContainedText(needle, {}, block).bytesContain(content) != expected)
         std::abort();
-    if (ContainedText(needle, 4096).bytesContain(content) != expected)
+    if (ContainedText(needle, {}, 4096).bytesContain(content) != expected)
         std::abort();
     return 0;
 }

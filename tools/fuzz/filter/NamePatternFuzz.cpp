@@ -1,5 +1,7 @@
 // The name matcher against a regular expression made from the same pattern.
-// Input: pattern, a NUL byte, name (UTF-8 both).
+// Input: pattern, a NUL byte, name (UTF-8 both), and optionally a NUL byte
+// and a byte choosing the foldings (1 width, 2 kana), which the expression
+// gets by folding the name and each character the pattern matches itself by.
 #include <cstdint>
 #include <cstdlib>
 #include <regex>
@@ -9,11 +11,15 @@
 #include <QString>
 
 #include "search/NamePattern.h"
+#include "util/TextFold.h"
 
 namespace {
 
+TextFolding folding;
+
 std::wstring escaped(char32_t c)
 {
+    c = TextFold::foldCharacter(c, folding);
     std::wstring out;
     if (!((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c > 0x7F))
         out += L'\\';
@@ -33,7 +39,7 @@ std::wstring listClass(const std::u32string &list)
     bool any = false;
     while (i < list.size()) {
         if (i + 2 < list.size() && list[i + 1] == U'-') {
-            if (list[i] <= list[i + 2]) {
+            if (TextFold::foldCharacter(list[i], folding) <= TextFold::foldCharacter(list[i + 2], folding)) {
                 out += escaped(list[i]) + L'-' + escaped(list[i + 2]);
                 any = true;
             }
@@ -87,22 +93,42 @@ std::u32string upperCodePoints(const QString &text)
     return std::u32string(ucs4.begin(), ucs4.end());
 }
 
+// ｶﾞ in a pattern is one character, as in a name.
+std::u32string joinedSoundMarks(const std::u32string &pattern)
+{
+    std::u32string joined;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t c = i + 1 < pattern.size() ? TextFold::composeHalfWidth(pattern[i], pattern[i + 1]) : 0;
+        joined += c != 0 ? c : pattern[i];
+        i += c != 0 ? 1 : 0;
+    }
+    return joined;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::string input(reinterpret_cast<const char *>(data), size);
+    std::string input(reinterpret_cast<const char *>(data), size);
     const size_t split = input.find('\0');
     if (split == std::string::npos || split > 16 || size - split > 40)
         return 0;
+    folding = {};
+    if (const size_t second = input.find('\0', split + 1); second != std::string::npos) {
+        const unsigned char choice = second + 1 < size ? static_cast<unsigned char>(input[second + 1]) : 0;
+        folding = {bool(choice & 1), bool(choice & 2), false};
+        input.resize(second);
+    }
     const QString pattern = QString::fromUtf8(input.substr(0, split));
     const QString name = QString::fromUtf8(input.substr(split + 1));
-    const bool matched = NamePattern(pattern).matches(name);
-    const std::u32string upperName = upperCodePoints(name);
+    const bool matched = NamePattern(pattern, folding).matches(name);
+    const QString upper = name.toUpper();
+    const std::u32string upperName = folding.any() ? TextFold::foldText(upper, folding) : upperCodePoints(name);
     const std::wstring wideName(upperName.begin(), upperName.end());
+    const std::u32string upperPattern = upperCodePoints(pattern);
     std::wregex expression;
     try {
-        expression.assign(toRegex(upperCodePoints(pattern)), polynomialMatching);
+        expression.assign(toRegex(folding.width ? joinedSoundMarks(upperPattern) : upperPattern), polynomialMatching);
     } catch (const std::regex_error &) {
         return 0; // a class the regex library will not take; nothing to compare
     }

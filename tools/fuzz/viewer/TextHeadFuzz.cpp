@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Whole valid UTF-8 ends in a whole character: nothing to take off.
     if (head.isValidUtf8() && utf8 != head.size())
         std::abort();
-    (void)decodeFileTextHead(head);
+    (void)decodeFileTextHead(head, TextEncodings::all());
     return 0;
 }

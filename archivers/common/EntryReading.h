@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ArchiverApi.h"
+#include "PluginKind.h"
+
+namespace archivers {
+
+// The plugins' ReadEntries (ArchiverApi.h): every entry matching pattern,
+// its data in chunks to callback, bounded as an extraction is and by limits.
+// Runs on readers of its own: no handle, no call lock, not counted as busy.
+int readEntries(const PluginKind &kind, const char *archivePath, const char *pattern, const ArcReadLimits *limits,
+                ArcReadCallback callback, void *context);
+
+} // namespace archivers
