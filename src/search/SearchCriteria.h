@@ -32,6 +32,8 @@ struct SearchCriteria {
     qint32 AttributeMask = 0;
     // From the 詳細 page; the defaults match as the criteria panel's pages describe.
     TextMatching Matching;
+
+    bool operator==(const SearchCriteria &) const = default;
 };
 
 // The kind boxes (ChkNormal, ChkLZH, ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR).
