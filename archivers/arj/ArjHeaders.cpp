@@ -10,26 +10,12 @@
 
 #include "EntryRecord.h"
 #include "NameText.h"
+#include "platform/LittleEndian.h"
 
 namespace archivers::arj {
 namespace {
 
 constexpr size_t kStubSearch = 256 * 1024;
-
-uint16_t le16(const unsigned char *p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t le32(const unsigned char *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-const unsigned char *bytes(const std::string &s)
-{
-    return reinterpret_cast<const unsigned char *>(s.data());
-}
 
 // DOS date and time are local wall-clock time; give the UTC instant.
 int64_t dosTimeToUtc(uint32_t dos)
@@ -84,14 +70,14 @@ HeaderReader::Block HeaderReader::readBlock(uint64_t offset, std::string &basic,
     unsigned char head[4];
     if (!readAt(offset, head, 4) || head[0] != 0x60 || head[1] != 0xEA)
         return Block::Bad;
-    size_t size = le16(head + 2);
+    size_t size = le::u16(head, 2);
     if (size == 0)
         return Block::End;
     if (size < kFixedHeader || size > kMaxBasicHeader)
         return Block::Bad;
     basic.resize(size + 4);
     if (!readAt(offset + 4, basic.data(), basic.size()) ||
-        crc32(basic.data(), size) != le32(bytes(basic) + size))
+        crc32(basic.data(), size) != le::u32(basic, size))
         return Block::Bad;
     basic.resize(size);
     uint64_t at = offset + 4 + size + 4;
@@ -100,9 +86,9 @@ HeaderReader::Block HeaderReader::readBlock(uint64_t offset, std::string &basic,
         if (!readAt(at, extSize, 2))
             return Block::Bad;
         at += 2;
-        if (le16(extSize) == 0)
+        if (le::u16(extSize, 0) == 0)
             break;
-        at += uint64_t(le16(extSize)) + 4;
+        at += uint64_t(le::u16(extSize, 0)) + 4;
         if (at > m_fileSize)
             return Block::Bad;
     }
@@ -130,7 +116,7 @@ std::optional<LocalHeader> parseLocalHeader(const std::string &basic)
 {
     if (basic.size() < kFixedHeader)
         return std::nullopt;
-    const unsigned char *b = bytes(basic);
+    const auto b = le::bytesOf(basic);
     LocalHeader h;
     h.firstHeaderSize = b[0];
     if (h.firstHeaderSize < kFixedHeader || h.firstHeaderSize >= basic.size())
@@ -139,14 +125,14 @@ std::optional<LocalHeader> parseLocalHeader(const std::string &basic)
     h.flags = b[4];
     h.method = b[5];
     h.fileType = b[6];
-    h.modified = le32(b + 8);
-    h.compressedSize = le32(b + 12);
-    h.originalSize = le32(b + 16);
-    h.crc = le32(b + 20);
-    h.accessMode = le16(b + 26);
+    h.modified = le::u32(b, 8);
+    h.compressedSize = le::u32(b, 12);
+    h.originalSize = le::u32(b, 16);
+    h.crc = le::u32(b, 20);
+    h.accessMode = le::u16(b, 26);
     if (h.firstHeaderSize >= 42) {
-        h.accessed = le32(b + 34);
-        h.created = le32(b + 38);
+        h.accessed = le::u32(b, 34);
+        h.created = le::u32(b, 38);
     }
     size_t nameEnd = basic.find('\0', h.firstHeaderSize);
     if (nameEnd == std::string::npos)

@@ -10,6 +10,7 @@
 #include "ByteIo.h"
 #include "ChildProcess.h"
 #include "UniqueFd.h"
+#include "platform/LittleEndian.h"
 
 namespace archivers::arj {
 namespace {
@@ -17,10 +18,10 @@ namespace {
 std::string headerBlock(const std::string &basic)
 {
     std::string out = "\x60\xEA";
-    putLe16(out, uint32_t(basic.size()));
+    le::append16(out, uint16_t(basic.size()));
     out += basic;
-    putLe32(out, crc32(basic.data(), basic.size()));
-    putLe16(out, 0);
+    le::append32(out, crc32(basic.data(), basic.size()));
+    le::append16(out, 0);
     return out;
 }
 
@@ -43,8 +44,7 @@ std::string stagedHeader(const LocalHeader &h, size_t index)
     basic[24] = basic[25] = 0; // file name position
     // arj applies the stored mode; the staged copy gets a plain private one.
     const uint16_t mode = h.hostOs == Unix ? 0100600 : 0x20;
-    basic[26] = char(mode & 0xFF);
-    basic[27] = char(mode >> 8);
+    le::store16(basic, 26, mode);
     basic += std::to_string(index);
     basic += std::string("\0\0", 2);
     return headerBlock(basic);

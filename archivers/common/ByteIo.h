@@ -8,19 +8,6 @@
 // Small pieces the archive writers and readers of the plugins share.
 namespace archivers {
 
-// Little-endian numbers, as ZIP, RAR and ARJ headers keep them.
-inline void putLe16(std::string &out, uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-inline void putLe32(std::string &out, uint32_t v)
-{
-    putLe16(out, v & 0xFFFF);
-    putLe16(out, v >> 16);
-}
-
 // All of it, or false.
 bool writeAll(int fd, const char *data, size_t size);
 inline bool writeAll(int fd, const std::string &bytes)

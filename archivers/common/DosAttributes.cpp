@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LittleEndian.h"
+
 namespace archivers {
 namespace {
 
@@ -46,8 +48,6 @@ private:
 };
 
 uint8_t u8(const std::string &b, size_t at) { return uint8_t(b[at]); }
-uint16_t u16(const std::string &b, size_t at) { return uint16_t(u8(b, at) | u8(b, at + 1) << 8); }
-uint32_t u32(const std::string &b, size_t at) { return uint32_t(u16(b, at)) | uint32_t(u16(b, at + 2)) << 16; }
 
 // ---- ZIP: the central directory says which system made each entry; for
 // DOS, OS/2, NTFS and VFAT the low byte of the external attributes is DOS's.
@@ -69,7 +69,7 @@ std::optional<uint64_t> zipDataOffset(const FileBytes &file, uint64_t offset)
     const auto local = file.read(offset, 30);
     if (!local || local->compare(0, 4, "PK\x03\x04") != 0)
         return std::nullopt;
-    return offset + 30 + u16(*local, 26) + u16(*local, 28);
+    return offset + 30 + le::u16(*local, 26) + le::u16(*local, 28);
 }
 
 void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
@@ -82,9 +82,9 @@ void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
     const size_t endAt = end->rfind(std::string("PK\x05\x06", 4), end->size() - kEndSize);
     if (endAt == std::string::npos)
         return;
-    const uint16_t count = u16(*end, endAt + 10);
-    const uint32_t directorySize = u32(*end, endAt + 12);
-    const uint32_t directoryAt = u32(*end, endAt + 16);
+    const uint16_t count = le::u16(*end, endAt + 10);
+    const uint32_t directorySize = le::u32(*end, endAt + 12);
+    const uint32_t directoryAt = le::u32(*end, endAt + 16);
     // ZIP64 and archives with bytes in front are left to libarchive alone.
     if (count == 0xFFFF || directoryAt == 0xFFFFFFFF)
         return;
@@ -97,18 +97,18 @@ void readZip(const FileBytes &file, std::vector<DosEntry> &entries)
         if (at + 46 > directory->size() || directory->compare(at, 4, "PK\x01\x02") != 0)
             break;
         DosEntry entry;
-        const uint32_t size = u32(*directory, at + 24);
+        const uint32_t size = le::u32(*directory, at + 24);
         if (size != 0xFFFFFFFF)
             entry.size = size;
         if (zipHostKeepsDosBits(u8(*directory, at + 5)))
             entry.attributes = u8(*directory, at + 38);
-        const uint16_t method = u16(*directory, at + 10);
-        const auto dataAt = isOldZipMethod(method) ? zipDataOffset(file, u32(*directory, at + 42)) : std::nullopt;
+        const uint16_t method = le::u16(*directory, at + 10);
+        const auto dataAt = isOldZipMethod(method) ? zipDataOffset(file, le::u32(*directory, at + 42)) : std::nullopt;
         if (dataAt)
-            entry.oldMethod = OldMethodEntry{*dataAt, u32(*directory, at + 20), size, u32(*directory, at + 16),
-                                             method, u16(*directory, at + 8)};
-        byOffset.emplace_back(u32(*directory, at + 42), entry);
-        at += 46 + size_t(u16(*directory, at + 28)) + u16(*directory, at + 30) + u16(*directory, at + 32);
+            entry.oldMethod = OldMethodEntry{*dataAt, le::u32(*directory, at + 20), size, le::u32(*directory, at + 16),
+                                             method, le::u16(*directory, at + 8)};
+        byOffset.emplace_back(le::u32(*directory, at + 42), entry);
+        at += 46 + size_t(le::u16(*directory, at + 28)) + le::u16(*directory, at + 30) + le::u16(*directory, at + 32);
     }
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -123,8 +123,8 @@ void readCab(const FileBytes &file, std::vector<DosEntry> &entries)
     const auto header = file.read(0, 36);
     if (!header || header->compare(0, 4, "MSCF") != 0)
         return;
-    uint64_t at = u32(*header, 16);
-    const uint16_t count = u16(*header, 28);
+    uint64_t at = le::u32(*header, 16);
+    const uint16_t count = le::u16(*header, 28);
     for (uint16_t i = 0; i < count; ++i) {
         // 16 bytes of fields, then a name of at most 256 bytes and its NUL.
         const auto fields = file.read(at, 16);
@@ -134,7 +134,7 @@ void readCab(const FileBytes &file, std::vector<DosEntry> &entries)
         const size_t nul = name ? name->find('\0') : std::string::npos;
         if (nul == std::string::npos)
             return;
-        entries.push_back({u32(*fields, 0), uint8_t(u16(*fields, 14) & 0x7F)});
+        entries.push_back({le::u32(*fields, 0), uint8_t(le::u16(*fields, 14) & 0x7F)});
         at += 16 + nul + 1;
     }
 }
@@ -162,8 +162,8 @@ void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
         if (!block)
             return;
         const uint8_t type = u8(*block, 2);
-        const uint16_t flags = u16(*block, 3);
-        const uint16_t size = u16(*block, 5);
+        const uint16_t flags = le::u16(*block, 3);
+        const uint16_t size = le::u16(*block, 5);
         if (type == kEnd || size < 7)
             return;
         const auto header = file.read(at, size);
@@ -175,20 +175,20 @@ void readRar4(const FileBytes &file, std::vector<DosEntry> &entries)
         if (type == kFile) {
             if (size < 32)
                 return;
-            data = u32(*header, 7);
-            uint64_t unpacked = u32(*header, 11);
+            data = le::u32(*header, 7);
+            uint64_t unpacked = le::u32(*header, 11);
             if ((flags & kLarge) && size >= 40) {
-                data |= uint64_t(u32(*header, 32)) << 32;
-                unpacked |= uint64_t(u32(*header, 36)) << 32;
+                data |= uint64_t(le::u32(*header, 32)) << 32;
+                unpacked |= uint64_t(le::u32(*header, 36)) << 32;
             }
             DosEntry entry{unpacked, std::nullopt};
             if (rarHostKeepsDosBits(u8(*header, 15)))
-                entry.attributes = uint8_t(u32(*header, 28));
+                entry.attributes = uint8_t(le::u32(*header, 28));
             if (isOldRarMethod(u8(*header, 24), u8(*header, 25)))
-                entry.oldMethod = OldMethodEntry{at + size, data, unpacked, u32(*header, 16), 0, 0};
+                entry.oldMethod = OldMethodEntry{at + size, data, unpacked, le::u32(*header, 16), 0, 0};
             entries.push_back(entry);
         } else if ((flags & kHasAddSize) && size >= 11) {
-            data = u32(*header, 7);
+            data = le::u32(*header, 7);
         }
         const uint64_t next = at + size + data;
         if (next <= at || next > file.size())

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LibarchiveSource.h"
+#include "ArchiveFormat.h"
 #include "OldMethodEntry.h"
 
 namespace archivers {

@@ -2,11 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EntryInfo.h"
-#include "ReadProgress.h"
+#include "ReadMark.h"
 
 namespace archivers {
 

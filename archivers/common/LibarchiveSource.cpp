@@ -14,8 +14,10 @@
 #include "EntryRecord.h"
 #include "NameText.h"
 #include "OutsideDecoder.h"
+#include "ReadProgress.h"
 #include "UniqueFd.h"
 #include "ZipReduce.h"
+#include "platform/LittleEndian.h"
 
 namespace archivers {
 namespace {
@@ -350,7 +352,7 @@ private:
         if (singleCompressionSuffix(m_path) == ".gz" && st.st_size >= 18) {
             unsigned char tail[4];
             if (pread(m_fd.get(), tail, 4, st.st_size - 4) == 4)
-                return uint64_t(tail[0]) | uint64_t(tail[1]) << 8 | uint64_t(tail[2]) << 16 | uint64_t(tail[3]) << 24;
+                return le::u32(tail, 0);
         }
         uint64_t total = 0;
         bool whole = readData([&](const char *, size_t size) {

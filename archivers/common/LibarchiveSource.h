@@ -2,11 +2,10 @@
 
 #include <memory>
 
+#include "ArchiveFormat.h"
 #include "EntrySource.h"
 
 namespace archivers {
-
-enum class ArchiveFormat { Zip, Cab, Tar, Rar };
 
 // A reader over libarchive for one family of formats. Tar also reads single
 // .gz, .bz2 and .Z files that hold no tar: one entry, named as the file

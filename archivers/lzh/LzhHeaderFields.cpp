@@ -1,5 +1,7 @@
 #include "LzhHeaderFields.h"
 
+#include "platform/LittleEndian.h"
+
 namespace archivers::lzh {
 namespace {
 
@@ -19,19 +21,11 @@ enum ExtendedType : uint8_t {
     Os2Attributes = 0x7F,
 };
 
-uint64_t little(std::string_view bytes, size_t at, size_t count)
-{
-    uint64_t value = 0;
-    for (size_t k = count; k-- > 0;)
-        value = value << 8 | uint8_t(bytes[at + k]);
-    return value;
-}
-
 std::u16string utf16Units(std::string_view bytes)
 {
     std::u16string units;
     for (size_t k = 0; k + 1 < bytes.size(); k += 2)
-        units.push_back(char16_t(little(bytes, k, 2)));
+        units.push_back(char16_t(le::u16(bytes, k)));
     return units;
 }
 
@@ -54,8 +48,8 @@ void takeExtended(uint8_t type, std::string_view data, HeaderFields &fields)
         break;
     case FileSizes:
         if (data.size() >= 16) {
-            fields.packedSize = little(data, 0, 8);
-            fields.size = little(data, 8, 8);
+            fields.packedSize = le::u64(data, 0);
+            fields.size = le::u64(data, 8);
         }
         break;
     case UnicodeFileName:
@@ -66,7 +60,7 @@ void takeExtended(uint8_t type, std::string_view data, HeaderFields &fields)
         break;
     case CodePage:
         if (data.size() >= 4)
-            fields.codePage = uint32_t(little(data, 0, 4));
+            fields.codePage = le::u32(data, 0);
         break;
     default:
         break;
@@ -82,7 +76,7 @@ void walkExtended(std::string_view raw, size_t at, size_t firstSize, size_t size
         if (size < 1 + sizeField || at > raw.size() || size > raw.size() - at)
             return;
         takeExtended(uint8_t(raw[at]), raw.substr(at + 1, size - 1 - sizeField), fields);
-        const size_t next = size_t(little(raw, at + size - sizeField, sizeField));
+        const size_t next = size_t(le::uN(raw, at + size - sizeField, sizeField));
         at += size;
         size = next;
     }
@@ -111,16 +105,16 @@ HeaderFields parseHeaderFields(std::string_view raw)
         const size_t baseSize = size_t(uint8_t(raw[0])) + 2;
         if (baseSize < kNameAt + nameLength + 2 || baseSize > raw.size())
             return fields;
-        walkExtended(raw, baseSize, size_t(little(raw, baseSize - 2, 2)), 2, fields);
+        walkExtended(raw, baseSize, le::u16(raw, baseSize - 2), 2, fields);
         break;
     }
     case 2:
         if (raw.size() >= 26)
-            walkExtended(raw, 26, size_t(little(raw, 24, 2)), 2, fields);
+            walkExtended(raw, 26, le::u16(raw, 24), 2, fields);
         break;
     case 3:
         if (raw.size() >= 32)
-            walkExtended(raw, 32, size_t(little(raw, 28, 4)), 4, fields);
+            walkExtended(raw, 32, le::u32(raw, 28), 4, fields);
         break;
     default:
         break;

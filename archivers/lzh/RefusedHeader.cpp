@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "LzhHeaderFields.h"
+#include "platform/LittleEndian.h"
 
 namespace archivers::lzh {
 namespace {
@@ -15,14 +16,6 @@ constexpr size_t kCommonSize = 22;
 // Level 2 headers are at most this long; level 1 is held to the same.
 constexpr size_t kMaxHeaderSize = 64 * 1024;
 constexpr uint8_t kCommonExtended = 0x00;
-
-uint32_t little(const std::string &bytes, size_t at, size_t count)
-{
-    uint32_t value = 0;
-    for (size_t k = count; k-- > 0;)
-        value = value << 8 | uint8_t(bytes[at + k]);
-    return value;
-}
 
 std::optional<std::string> readAt(int fd, uint64_t fileSize, uint64_t offset, size_t size)
 {
@@ -78,11 +71,11 @@ std::optional<LhasaHeader> levelZeroOrOne(int fd, uint64_t fileSize, uint64_t of
     if (sum != uint8_t(common[1]))
         return std::nullopt;
     LhasaHeader header;
-    header.crc = uint16_t(little(*raw, kCommonSize + nameLength, 2));
-    header.writeTime = dosTime(little(*raw, 15, 4));
+    header.crc = le::u16(*raw, kCommonSize + nameLength);
+    header.writeTime = dosTime(le::u32(*raw, 15));
     if (level == 1) {
         header.os = uint8_t((*raw)[kCommonSize + nameLength + 2]);
-        for (size_t next = little(*raw, baseSize - 2, 2); next != 0; next = little(*raw, raw->size() - 2, 2)) {
+        for (size_t next = le::u16(*raw, baseSize - 2); next != 0; next = le::u16(*raw, raw->size() - 2)) {
             auto extended = next >= 3 && raw->size() + next <= kMaxHeaderSize
                                 ? readAt(fd, fileSize, offset + raw->size(), next)
                                 : std::nullopt;
@@ -91,7 +84,7 @@ std::optional<LhasaHeader> levelZeroOrOne(int fd, uint64_t fileSize, uint64_t of
             *raw += *extended;
         }
     }
-    const uint32_t packed = little(*raw, 7, 4);
+    const uint32_t packed = le::u32(*raw, 7);
     if (packed < raw->size() - baseSize)
         return std::nullopt;
     header.packedSize = packed - (raw->size() - baseSize);
@@ -103,24 +96,24 @@ std::optional<LhasaHeader> levelZeroOrOne(int fd, uint64_t fileSize, uint64_t of
 // common extended header (computed with that field zero).
 std::optional<LhasaHeader> levelTwo(int fd, uint64_t fileSize, uint64_t offset, const std::string &common)
 {
-    const size_t size = little(common, 0, 2);
+    const size_t size = le::u16(common, 0);
     auto raw = size >= 26 ? readAt(fd, fileSize, offset, size) : std::nullopt;
     if (!raw)
         return std::nullopt;
-    for (size_t at = 26, next = little(*raw, 24, 2); next >= 3 && at + next <= raw->size();
-         at += next, next = little(*raw, at - 2, 2)) {
+    for (size_t at = 26, next = le::u16(*raw, 24); next >= 3 && at + next <= raw->size();
+         at += next, next = le::u16(*raw, at - 2)) {
         if (uint8_t((*raw)[at]) == kCommonExtended && next >= 5) {
             std::string zeroed = *raw;
             zeroed[at + 1] = zeroed[at + 2] = '\0';
-            if (crc16(zeroed) != little(*raw, at + 1, 2))
+            if (crc16(zeroed) != le::u16(*raw, at + 1))
                 return std::nullopt;
         }
     }
     LhasaHeader header;
     header.os = uint8_t((*raw)[23]);
-    header.packedSize = little(*raw, 7, 4);
-    header.crc = uint16_t(little(*raw, 21, 2));
-    header.writeTime = little(*raw, 15, 4);
+    header.packedSize = le::u32(*raw, 7);
+    header.crc = le::u16(*raw, 21);
+    header.writeTime = le::u32(*raw, 15);
     header.raw = std::move(*raw);
     return header;
 }
@@ -156,11 +149,11 @@ std::optional<LhasaHeader> readRefusedHeader(int fd, uint64_t fileSize, uint64_t
     if (!header)
         return std::nullopt;
     const HeaderFields fields = parseHeaderFields(header->raw);
-    const auto method = methodGiven(common->substr(2, 5), *header, fields, little(*common, 11, 4));
+    const auto method = methodGiven(common->substr(2, 5), *header, fields, le::u32(*common, 11));
     if (!method)
         return std::nullopt;
     header->method = *method;
-    header->size = little(*common, 11, 4);
+    header->size = le::u32(*common, 11);
     header->level = level;
     return header;
 }

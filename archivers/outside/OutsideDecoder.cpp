@@ -13,6 +13,7 @@
 #include "ByteIo.h"
 #include "ChildProcess.h"
 #include "LsarListing.h"
+#include "platform/LittleEndian.h"
 
 namespace archivers::outside {
 namespace {
@@ -42,16 +43,16 @@ bool copyRange(int from, uint64_t offset, uint64_t size, int to)
 std::string zipFields(const OldMethodEntry &entry)
 {
     std::string fields;
-    putLe16(fields, 20);                        // version needed
-    putLe16(fields, entry.zipFlags & 0x0006u);  // implode's dictionary and trees; no data descriptor
-    putLe16(fields, entry.zipMethod);
-    putLe16(fields, 0);                         // time
-    putLe16(fields, 0x21);                      // date: 1980-01-01
-    putLe32(fields, entry.crc);
-    putLe32(fields, uint32_t(entry.packedSize));
-    putLe32(fields, uint32_t(entry.size));
-    putLe16(fields, 1);                         // name length
-    putLe16(fields, 0);                         // extra field length
+    le::append16(fields, 20);                        // version needed
+    le::append16(fields, entry.zipFlags & 0x0006u);  // implode's dictionary and trees; no data descriptor
+    le::append16(fields, entry.zipMethod);
+    le::append16(fields, 0);                         // time
+    le::append16(fields, 0x21);                      // date: 1980-01-01
+    le::append32(fields, entry.crc);
+    le::append32(fields, uint32_t(entry.packedSize));
+    le::append32(fields, uint32_t(entry.size));
+    le::append16(fields, 1);                         // name length
+    le::append16(fields, 0);                         // extra field length
     return fields;
 }
 
@@ -60,21 +61,21 @@ bool stageZip(int archive, const OldMethodEntry &entry, int out)
 {
     std::string local = "PK\x03\x04" + zipFields(entry) + "0";
     std::string central = "PK\x01\x02";
-    putLe16(central, 20); // made by
+    le::append16(central, 20); // made by
     central += zipFields(entry);
-    putLe16(central, 0);  // comment length
-    putLe16(central, 0);  // disk
-    putLe16(central, 0);  // internal attributes
-    putLe32(central, 0);  // external attributes
-    putLe32(central, 0);  // local header offset
+    le::append16(central, 0);  // comment length
+    le::append16(central, 0);  // disk
+    le::append16(central, 0);  // internal attributes
+    le::append32(central, 0);  // external attributes
+    le::append32(central, 0);  // local header offset
     central += "0";
     std::string end = "PK\x05\x06";
-    putLe32(end, 0);
-    putLe16(end, 1);
-    putLe16(end, 1);
-    putLe32(end, uint32_t(central.size()));
-    putLe32(end, uint32_t(local.size() + entry.packedSize));
-    putLe16(end, 0);
+    le::append32(end, 0);
+    le::append16(end, 1);
+    le::append16(end, 1);
+    le::append32(end, uint32_t(central.size()));
+    le::append32(end, uint32_t(local.size() + entry.packedSize));
+    le::append16(end, 0);
     return writeAll(out, local.data(), local.size()) && copyRange(archive, entry.dataOffset, entry.packedSize, out) &&
            writeAll(out, central.data(), central.size()) && writeAll(out, end.data(), end.size());
 }

@@ -386,7 +386,7 @@ void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &
     for (size_t i = 0; i < ticks.size(); ++i)
         ticks[i] = ChkAttribute[i]->isChecked();
     criteria.AttributeMask = AttributeMaskFromTicks(ticks);
-    criteria.Matching = MatchingOptions();
+    criteria.Matching = matchingOptions();
 }
 
 // Contents must be read in some encoding: the last ticked box stays ticked.
@@ -396,7 +396,7 @@ void CriteriaPanel::keepAnEncodingTicked(QCheckBox *box, bool ticked)
         box->setChecked(true);
 }
 
-TextMatching CriteriaPanel::MatchingOptions() const
+TextMatching CriteriaPanel::matchingOptions() const
 {
     TextMatching matching;
     matching.foldWidth = ChkFoldWidth->isChecked();

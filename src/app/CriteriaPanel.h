@@ -45,7 +45,7 @@ public:
     // The archive boxes of the panel; Normal and LZH sit on the window.
     KindTicks ArchiveTicks() const;
     // What the 詳細 page holds, read and set as one (for remembering it).
-    TextMatching MatchingOptions() const;
+    TextMatching matchingOptions() const;
     void setMatchingOptions(const TextMatching &matching);
 
 private:

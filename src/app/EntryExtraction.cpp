@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/MainModule.h"
+#include "app/ProgramValues.h"
 #include "app/ResultSteps.h"
 #include "archive/ArchiverMessages.h"
 #include "search/ResultItem.h"

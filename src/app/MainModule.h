@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include "app/ProgramValues.h"
 
 struct StartOptions;
 
-// Start-up and the values the windows share.
+// Start-up; the values the windows share are in ProgramValues.h.
 namespace MainModule {
 
 // Reads the screen's metrics, shows the viewer, then the search window in
@@ -13,26 +12,5 @@ namespace MainModule {
 void Main(const StartOptions &options);
 // The windows Main opened, released before the application object goes.
 void ReleaseWindows();
-// Ends the process at once: no window's closing, no walk resumed.
-[[noreturn]] void EndProgram();
-
-qint32 TwipsPerPixelX();
-qint32 TwipsPerPixelY();
-
-// Where archive entries are unpacked: a private folder of this running copy
-// in the per-user cache folder, ending with "/"; empty until the search
-// window has loaded, and when no such folder could be made.
-const QString &WorkFolder();
-// Removes the folders of copies that no longer run, then makes and holds
-// this copy's own (a window loaded again gets a new one).
-void SetWorkFolder();
-// Removes the work folder with what it holds; WorkFolder is empty after.
-void ReleaseWorkFolder();
-// Where SetWorkFolder makes it: $XDG_CACHE_HOME/vemo-search/, or
-// ~/.cache/vemo-search/ when that is unset or not absolute.
-QString CacheFolderOfUser();
-
-// A check box value (0 unchecked, 1 checked, 2 greyed): set unless 0.
-bool CheckToFlag(qint16 value);
 
 } // namespace MainModule

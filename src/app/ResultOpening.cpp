@@ -49,6 +49,15 @@ QString folderOfPath(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash + 1);
 }
 
+// Extracts an archive entry into the work folder off the window's thread,
+// then opens the copy with the desktop's program; a failed extraction opens
+// nothing and says why in a message box.
+void extractAndOpen(const Opener &opener, const ResultItem &item)
+{
+    EntryExtraction::Add(opener.steps, opener.hwnd, item, opener.messageBox, openOrSayWhy(opener.messageBox, &openFile));
+    opener.steps.run();
+}
+
 } // namespace
 
 void OpenResult(const Opener &opener, const ResultItem &item)
@@ -58,19 +67,13 @@ void OpenResult(const Opener &opener, const ResultItem &item)
     if (item.text[2] == FileOperation::FolderSizeText()) {
         opener.steps.add([fullPath, messageBox] { openFolder(fullPath, messageBox); });
     } else if (!item.tag.isEmpty()) {
-        ExtractAndOpen(opener, item);
+        extractAndOpen(opener, item);
         return;
     } else if (FileOperation::GetExtension(fullPath) != QStringLiteral("LZH")) {
         opener.steps.add([fullPath, messageBox] { openFile(fullPath, messageBox); });
     } else {
         EntryExtraction::AddWholeLzh(opener.steps, opener.hwnd, fullPath, messageBox, openOrSayWhy(messageBox, &openFolder));
     }
-    opener.steps.run();
-}
-
-void ExtractAndOpen(const Opener &opener, const ResultItem &item)
-{
-    EntryExtraction::Add(opener.steps, opener.hwnd, item, opener.messageBox, openOrSayWhy(opener.messageBox, &openFile));
     opener.steps.run();
 }
 

@@ -27,11 +27,6 @@ struct Opener {
 // was asked.
 void OpenResult(const Opener &opener, const ResultItem &item);
 
-// Extracts an archive entry into the work folder off the window's thread,
-// then opens the copy with the desktop's program; a failed extraction opens
-// nothing and says why in a message box.
-void ExtractAndOpen(const Opener &opener, const ResultItem &item);
-
 // The folder that holds the item on disk: for an archive entry, the folder
 // of its archive. It ends with "/".
 QString ContainingFolder(const ResultItem &item);

@@ -26,7 +26,7 @@
 #include "app/findlist/FindListView.h"
 #include "platform/DirListing.h"
 #include "platform/PathCodec.h"
-#include "app/MainModule.h"
+#include "app/ProgramValues.h"
 #include "search/ResultFilter.h"
 #include "app/RememberedSettings.h"
 #include "app/ResultActions.h"

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "archive/Archiver.h"
 #include "archive/ArchiverLibrary.h"
+#include "archive/ArchiverProcedure.h"
 #include "archive/ExtensionList.h"
 
 // The kinds of entry a search lists, one bit each in a kinds mask: plain

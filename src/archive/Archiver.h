@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "archive/ArchiverApi.h"
+#include "archive/ArchiverProcedure.h"
 
 // Unpacks archive entries into a folder through the archiver plugins.
 namespace Archiver {
@@ -41,8 +42,6 @@ ExtractionResult ExtractEntry(quintptr hwnd, const QString &archivePath, const Q
 // through no link. Nothing for a name that points elsewhere ("..", an
 // absolute name) or an entry that was not written.
 std::optional<QString> ExtractedEntryPath(const QString &folder, const QString &entryName);
-
-enum class Procedure { Lzh, Zip, Cab, Arj, Tar, Rar };
 
 // Extracts the entry (or the pattern's entries) through the procedure's
 // plugin; true when its command returned 0. folder need not exist. A held

@@ -3,10 +3,10 @@
 #include <QStringDecoder>
 
 #include "platform/Cp932.h"
+#include "util/CompleteCharacters.h"
 #include "util/EncodingDetector.h"
 #include "util/EucJp.h"
 #include "util/Iso2022Jp.h"
-#include "util/TextHead.h"
 
 namespace {
 

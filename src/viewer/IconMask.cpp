@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include <QtEndian>
+#include "platform/LittleEndian.h"
 
 namespace IconMask {
 namespace {
@@ -18,16 +18,6 @@ struct MaskPlace {
     int height = 0;
 };
 
-quint32 le32(QByteArrayView bytes, qint64 at)
-{
-    return qFromLittleEndian<quint32>(bytes.data() + at);
-}
-
-quint16 le16(QByteArrayView bytes, qint64 at)
-{
-    return qFromLittleEndian<quint16>(bytes.data() + at);
-}
-
 qint64 rowBytes(qint64 width, qint64 bitsPerPixel)
 {
     return (width * bitsPerPixel + 31) / 32 * 4;
@@ -36,23 +26,23 @@ qint64 rowBytes(qint64 width, qint64 bitsPerPixel)
 // Where the first entry's mask lies, read the way Qt reads the entry itself.
 std::optional<MaskPlace> firstMaskPlace(QByteArrayView file)
 {
-    if (file.size() < DirectorySize + EntrySize || le16(file, 0) != 0 || le16(file, 4) == 0)
+    if (file.size() < DirectorySize + EntrySize || le::u16(file, 0) != 0 || le::u16(file, 4) == 0)
         return std::nullopt;
-    const quint16 type = le16(file, 2);
+    const quint16 type = le::u16(file, 2);
     if (type != 1 && type != 2)
         return std::nullopt;
     const auto *entry = reinterpret_cast<const uchar *>(file.data() + DirectorySize);
-    const qint64 image = le32(file, DirectorySize + 12);
-    if (image > file.size() - InfoHeaderSize || le32(file, image) != InfoHeaderSize)
+    const qint64 image = le::u32(file, DirectorySize + 12);
+    if (image > file.size() - InfoHeaderSize || le::u32(file, image) != InfoHeaderSize)
         return std::nullopt; // a PNG entry, another header, or none
-    const qint64 headerWidth = qint32(le32(file, image + 4));
-    const qint64 headerHeight = qint32(le32(file, image + 8));
-    quint16 bits = le16(file, image + 14);
+    const qint64 headerWidth = qint32(le::u32(file, image + 4));
+    const qint64 headerHeight = qint32(le::u32(file, image + 8));
+    quint16 bits = le::u16(file, image + 14);
     if (bits == 0)
-        bits = le16(file, DirectorySize + 6);
+        bits = le::u16(file, DirectorySize + 6);
     if (bits >= 32 || bits == 0)
         return std::nullopt; // alpha of its own
-    const quint32 used = le32(file, image + 32);
+    const quint32 used = le::u32(file, image + 32);
     const qint64 colours = bits <= 8 ? (used ? qint64(used) : qint64(1) << bits) : 0;
     MaskPlace place;
     place.width = entry[0] ? entry[0] : int(std::clamp<qint64>(headerWidth, 0, 65536));

@@ -45,9 +45,8 @@ bool isMetafileExtension(const QString &extension)
     return extension == QStringLiteral("WMF") || extension == QStringLiteral("EMF");
 }
 
-} // namespace
-
-std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile, std::stop_token stop)
+// The picture that bytes hold, read as a metafile or as a raster picture.
+std::optional<QImage> decodePicture(const QByteArray &bytes, bool isMetafile, std::stop_token stop)
 {
     if (isMetafile)
         return metafile::render(bytes, std::move(stop));
@@ -66,12 +65,14 @@ std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile, st
     return readAs(buffer, QByteArrayLiteral("dib"));
 }
 
+} // namespace
+
 std::optional<QImage> LoadPicture(const QString &path, std::stop_token stop)
 {
     const std::optional<QByteArray> bytes = VemoModule::ReadFileBytes(path, MaxFileBytes);
     if (!bytes || stop.stop_requested())
         return std::nullopt;
-    return DecodePicture(*bytes, IsMetafile(path), std::move(stop));
+    return decodePicture(*bytes, IsMetafile(path), std::move(stop));
 }
 
 bool IsMetafile(const QString &path)

@@ -20,8 +20,6 @@ constexpr int MaxPictureMegabytes = 256;
 // large. A metafile's playback ends early, with nothing, once stop is
 // requested. Safe on any thread.
 std::optional<QImage> LoadPicture(const QString &path, std::stop_token stop = {});
-// The picture that bytes hold, read as a metafile or as a raster picture.
-std::optional<QImage> DecodePicture(const QByteArray &bytes, bool isMetafile, std::stop_token stop = {});
 // Whether the file at path is a metafile by its name: its playback may take
 // seconds where a raster picture decodes in milliseconds.
 bool IsMetafile(const QString &path);

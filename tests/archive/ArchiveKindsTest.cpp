@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/ArchiveKinds.h"
+#include "archive/Archiver.h"
 
 // Kinds masks reach the walker from the window and from vemo-find's options.
 TEST(ArchiveKinds, BitsAreTheWalkersKindsMask)

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include "platform/LittleEndian.h"
+
 namespace MediaFixtures {
 namespace {
 
@@ -79,7 +81,7 @@ void SinkRecorder::readPending()
         m_partial += m_process->takeOutput();
     const qsizetype whole = m_partial.size() / 2;
     for (qsizetype i = 0; i < whole; ++i)
-        m_samples.append(qint16(quint8(m_partial[2 * i]) | quint8(m_partial[2 * i + 1]) << 8));
+        m_samples.append(qint16(le::u16(m_partial, size_t(2 * i))));
     m_partial.remove(0, whole * 2);
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "MediaFixtures.h"
+#include "platform/LittleEndian.h"
 #include "platform/gui/WaveReader.h"
 
 using platform::waveToPcm16;
@@ -34,8 +35,6 @@ std::vector<qint16> samplesOf(const Bytes &pcm16)
     std::memcpy(samples.data(), pcm16.data() + 44, samples.size() * 2);
     return samples;
 }
-
-quint32 at32(const Bytes &b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | quint32(b[at + 3]) << 24; }
 
 // Every WAV codec sox writes decodes to what sox itself decodes it to.
 TEST(WaveReaderTest, DecodesLikeSox)
@@ -73,7 +72,7 @@ TEST(WaveReaderTest, DecodesLikeSox)
         const auto theirs = waveToPcm16(readBytes(reference));
         ASSERT_TRUE(ours);
         ASSERT_TRUE(theirs);
-        EXPECT_EQ(at32(*ours, 24), 22050u); // rate
+        EXPECT_EQ(le::u32(*ours, 24), 22050u); // rate
         const auto a = samplesOf(*ours);
         const auto b = samplesOf(*theirs);
         // ADPCM pads its last block; sox stops at the true length.
@@ -149,7 +148,7 @@ TEST(WaveReaderTest, DecodesTheToneInCodecsSoxDoesNotWrite)
         const auto pcm = waveToPcm16(readBytes(path));
         ASSERT_TRUE(pcm);
         const auto samples = samplesOf(*pcm);
-        EXPECT_NEAR(frequencyOf(samples, at32(*pcm, 24)), 440, 440 * 0.03);
+        EXPECT_NEAR(frequencyOf(samples, le::u32(*pcm, 24)), 440, 440 * 0.03);
         // A sine at half scale: 16384 / sqrt(2), less the encoders' lead-in and tail.
         EXPECT_NEAR(rmsOf(samples), 11585, 11585 * 0.25);
     }
@@ -172,7 +171,7 @@ void expectWholeOrNothing(const Bytes &file)
     const auto pcm = waveToPcm16(file);
     if (pcm) {
         ASSERT_GE(pcm->size(), 46u);
-        EXPECT_EQ(at32(*pcm, 40), pcm->size() - 44);
+        EXPECT_EQ(le::u32(*pcm, 40), pcm->size() - 44);
     }
 }
 

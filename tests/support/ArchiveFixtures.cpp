@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "ChildProgram.h"
+#include "platform/LittleEndian.h"
 
 namespace fs = std::filesystem;
 
@@ -38,17 +39,6 @@ uint16_t crc16Of(const std::string &bytes)
     return c;
 }
 
-void put16(std::string &out, uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string &out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 // DOS time in the low half, date in the high half, in local time.
 uint32_t dosDateTime(int64_t utc)
@@ -149,33 +139,32 @@ std::string lzhLevel2Header(const std::string &rawName, const std::string &data,
 {
     std::string extensions;
     const auto extension = [&](char type, const std::string &content) {
-        put16(extensions, uint16_t(3 + content.size())); // size of this one, written before it
+        le::append16(extensions, uint16_t(3 + content.size())); // size of this one, written before it
         extensions += type;
         extensions += content;
     };
     std::string attributeBytes;
-    put16(attributeBytes, attributes);
+    le::append16(attributeBytes, attributes);
     extension(0x00, std::string(2, '\0')); // the header's CRC, filled in below
     extension(0x01, rawName);
     extension(0x40, attributeBytes);
-    put16(extensions, 0); // no further extended header
+    le::append16(extensions, 0); // no further extended header
     std::string h;
     h += folder ? "-lhd-" : "-lh0-";
-    put32(h, uint32_t(data.size()));
-    put32(h, uint32_t(data.size()));
-    put32(h, uint32_t(mtime));
+    le::append32(h, uint32_t(data.size()));
+    le::append32(h, uint32_t(data.size()));
+    le::append32(h, uint32_t(mtime));
     h += char(0x20);
     h += char(2);
-    put16(h, crc16Of(data));
+    le::append16(h, crc16Of(data));
     h += 'w'; // Windows
     // Each extended header's size stands before it: the first in the base header.
     std::string out;
-    put16(out, uint16_t(2 + h.size() + extensions.size()));
+    le::append16(out, uint16_t(2 + h.size() + extensions.size()));
     out += h + extensions;
     const size_t crcAt = 2 + h.size() + 2 + 1;
     const uint16_t crc = crc16Of(out);
-    out[crcAt] = char(crc & 0xFF);
-    out[crcAt + 1] = char(crc >> 8);
+    le::store16(out, crcAt, crc);
     return out;
 }
 
@@ -187,22 +176,22 @@ std::string lzhHeader(const std::string &rawName, const std::string &data, uint3
     std::string extension;
     if (level == 1) {
         extension += char(0x40);
-        put16(extension, attributes);
-        put16(extension, 0); // no further extended header
+        le::append16(extension, attributes);
+        le::append16(extension, 0); // no further extended header
     }
     std::string h;
     h += folder ? "-lhd-" : "-lh0-";
-    put32(h, uint32_t(extension.size() + data.size()));
-    put32(h, uint32_t(data.size()));
-    put32(h, when);
+    le::append32(h, uint32_t(extension.size() + data.size()));
+    le::append32(h, uint32_t(data.size()));
+    le::append32(h, when);
     h += char(level == 0 ? attributes : 0x20);
     h += char(level);
     h += char(rawName.size());
     h += rawName;
-    put16(h, crc16Of(data));
+    le::append16(h, crc16Of(data));
     if (level == 1) {
         h += 'M';
-        put16(h, uint16_t(extension.size()));
+        le::append16(h, uint16_t(extension.size()));
     }
     unsigned sum = 0;
     for (unsigned char b : h)
@@ -282,11 +271,11 @@ std::string rar4Header(uint8_t type, uint16_t flags, const std::string &rest)
 {
     std::string body;
     body += char(type);
-    put16(body, flags);
-    put16(body, uint16_t(2 + body.size() + 2 + rest.size()));
+    le::append16(body, flags);
+    le::append16(body, uint16_t(2 + body.size() + 2 + rest.size()));
     body += rest;
     std::string out;
-    put16(out, crc32Of(body) & 0xFFFF);
+    le::append16(out, crc32Of(body) & 0xFFFF);
     return out + body;
 }
 
@@ -299,15 +288,15 @@ std::string rar4FileHeader(const ArchiveMember &m)
     std::replace(name.begin(), name.end(), '/', '\\');
     const std::string data = folder ? std::string() : m.data;
     std::string rest;
-    put32(rest, uint32_t(data.size())); // packed
-    put32(rest, uint32_t(data.size())); // unpacked
+    le::append32(rest, uint32_t(data.size())); // packed
+    le::append32(rest, uint32_t(data.size())); // unpacked
     rest += char(2);                    // host OS: Win32, attributes are DOS bits
-    put32(rest, crc32Of(data));
-    put32(rest, dosDateTime(m.mtime));
+    le::append32(rest, crc32Of(data));
+    le::append32(rest, dosDateTime(m.mtime));
     rest += char(20);   // version needed
     rest += char(0x30); // method: store
-    put16(rest, uint16_t(name.size()));
-    put32(rest, dosAttributesOf(m));
+    le::append16(rest, uint16_t(name.size()));
+    le::append32(rest, dosAttributesOf(m));
     rest += name;
     uint16_t flags = 0x8000 | (folder ? 0x00E0 : 0);
     return rar4Header(0x74, flags, rest) + data;
@@ -332,7 +321,7 @@ std::string rar5Header(uint64_t type, uint64_t flags, const std::string &fields)
     putVint(sized, body.size());
     sized += body;
     std::string out;
-    put32(out, crc32Of(sized));
+    le::append32(out, crc32Of(sized));
     return out + sized;
 }
 
@@ -348,8 +337,8 @@ std::string rar5FileHeader(const ArchiveMember &m)
     putVint(fields, (folder ? 0x0001 : 0) | 0x0002 | 0x0004);
     putVint(fields, data.size());
     putVint(fields, dosAttributesOf(m));
-    put32(fields, uint32_t(m.mtime));
-    put32(fields, crc32Of(data));
+    le::append32(fields, uint32_t(m.mtime));
+    le::append32(fields, crc32Of(data));
     putVint(fields, 0); // compression: version 0, store
     putVint(fields, 0); // host OS: Windows
     putVint(fields, name.size());
@@ -360,10 +349,10 @@ std::string rar5FileHeader(const ArchiveMember &m)
 std::string arjHeaderBlock(const std::string &basic)
 {
     std::string out = "\x60\xEA";
-    put16(out, uint16_t(basic.size()));
+    le::append16(out, uint16_t(basic.size()));
     out += basic;
-    put32(out, crc32Of(basic));
-    put16(out, 0); // no extended header
+    le::append32(out, crc32Of(basic));
+    le::append16(out, 0); // no extended header
     return out;
 }
 
@@ -379,13 +368,13 @@ std::string arjBasicHeader(uint8_t fileType, const std::string &name, uint32_t w
     b += char(0);    // method: stored
     b += char(fileType);
     b += char(0);
-    put32(b, when);
-    put32(b, size);
-    put32(b, size);
-    put32(b, crc);
-    put16(b, 0); // position of the name in the header
-    put16(b, mode);
-    put16(b, 0); // host data
+    le::append32(b, when);
+    le::append32(b, size);
+    le::append32(b, size);
+    le::append32(b, crc);
+    le::append16(b, 0); // position of the name in the header
+    le::append16(b, mode);
+    le::append16(b, 0); // host data
     b += name;
     b += '\0';
     b += '\0'; // comment
@@ -400,14 +389,9 @@ const unsigned char kSpinningArjData[16] = {0x00, 0x29, 0x28, 0x04, 0x4b, 0xfe, 
 
 } // namespace
 
-uint32_t readLe16(const std::string &b, size_t at)
-{
-    return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
-}
-
 size_t afterArjHeader(const std::string &bytes, size_t pos)
 {
-    return pos + 4 + readLe16(bytes, pos + 2) + 4 + 2;
+    return pos + 4 + le::u16(bytes, pos + 2) + 4 + 2;
 }
 
 std::vector<ArchiveMember> sampleMembers()
@@ -548,36 +532,36 @@ std::string makeZip(const std::string &folder, const std::string &name, const st
         uint32_t when = dosDateTime(m.mtime);
         uint32_t offset = uint32_t(out.size());
         std::string common;
-        put16(common, 20);
-        put16(common, flags);
-        put16(common, 0); // stored
-        put32(common, when);
-        put32(common, crc);
-        put32(common, uint32_t(m.data.size()));
-        put32(common, uint32_t(m.data.size()));
-        put16(common, uint16_t(raw.size()));
-        put16(common, 0);
+        le::append16(common, 20);
+        le::append16(common, flags);
+        le::append16(common, 0); // stored
+        le::append32(common, when);
+        le::append32(common, crc);
+        le::append32(common, uint32_t(m.data.size()));
+        le::append32(common, uint32_t(m.data.size()));
+        le::append16(common, uint16_t(raw.size()));
+        le::append16(common, 0);
         out += "PK\x03\x04" + common + raw + m.data;
         central += "PK\x01\x02";
-        put16(central, 20); // made by MS-DOS, so the external attributes are DOS bits
+        le::append16(central, 20); // made by MS-DOS, so the external attributes are DOS bits
         central += common;
-        put16(central, 0); // comment
-        put16(central, 0); // disk
-        put16(central, 0); // internal attributes
-        put32(central, dosAttributesOf(m));
-        put32(central, offset);
+        le::append16(central, 0); // comment
+        le::append16(central, 0); // disk
+        le::append16(central, 0); // internal attributes
+        le::append32(central, dosAttributesOf(m));
+        le::append32(central, offset);
         central += raw;
     }
     uint32_t centralOffset = uint32_t(out.size());
     out += central;
     out += std::string("PK\x05\x06", 4);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, uint16_t(members.size()));
-    put16(out, uint16_t(members.size()));
-    put32(out, uint32_t(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
+    le::append16(out, 0);
+    le::append16(out, 0);
+    le::append16(out, uint16_t(members.size()));
+    le::append16(out, uint16_t(members.size()));
+    le::append32(out, uint32_t(central.size()));
+    le::append32(out, centralOffset);
+    le::append16(out, 0);
     std::string target = joinPath(folder, name);
     return finish(writeFile(target, out), target);
 }
@@ -636,12 +620,12 @@ std::string makeCabStore(const std::string &folder, const std::string &name, con
         std::string n = m.name;
         std::replace(n.begin(), n.end(), '/', '\\');
         const uint32_t when = dosDateTime(m.mtime);
-        put32(files, uint32_t(m.data.size()));
-        put32(files, uint32_t(data.size())); // offset in the folder's data
-        put16(files, 0);                     // folder 0
-        put16(files, uint16_t(when >> 16));
-        put16(files, uint16_t(when & 0xFFFF));
-        put16(files, uint16_t(dosAttributesOf(m)));
+        le::append32(files, uint32_t(m.data.size()));
+        le::append32(files, uint32_t(data.size())); // offset in the folder's data
+        le::append16(files, 0);                     // folder 0
+        le::append16(files, uint16_t(when >> 16));
+        le::append16(files, uint16_t(when & 0xFFFF));
+        le::append16(files, uint16_t(dosAttributesOf(m)));
         files += n;
         files += '\0';
         data += m.data;
@@ -652,25 +636,25 @@ std::string makeCabStore(const std::string &folder, const std::string &name, con
     constexpr uint32_t headerSize = 36, folderSize = 8;
     const uint32_t dataAt = headerSize + folderSize + uint32_t(files.size());
     std::string out = "MSCF";
-    put32(out, 0);
-    put32(out, dataAt + 8 + uint32_t(data.size())); // whole cabinet
-    put32(out, 0);
-    put32(out, headerSize + folderSize); // first file entry
-    put32(out, 0);
+    le::append32(out, 0);
+    le::append32(out, dataAt + 8 + uint32_t(data.size())); // whole cabinet
+    le::append32(out, 0);
+    le::append32(out, headerSize + folderSize); // first file entry
+    le::append32(out, 0);
     out += char(3); // version 1.3
     out += char(1);
-    put16(out, 1); // folders
-    put16(out, count);
-    put16(out, 0); // flags
-    put16(out, 0); // set id
-    put16(out, 0); // cabinet number
-    put32(out, dataAt);
-    put16(out, 1); // data blocks
-    put16(out, 0); // no compression
+    le::append16(out, 1); // folders
+    le::append16(out, count);
+    le::append16(out, 0); // flags
+    le::append16(out, 0); // set id
+    le::append16(out, 0); // cabinet number
+    le::append32(out, dataAt);
+    le::append16(out, 1); // data blocks
+    le::append16(out, 0); // no compression
     out += files;
-    put32(out, 0); // no checksum
-    put16(out, uint16_t(data.size()));
-    put16(out, uint16_t(data.size()));
+    le::append32(out, 0); // no checksum
+    le::append16(out, uint16_t(data.size()));
+    le::append16(out, uint16_t(data.size()));
     out += data;
     std::string target = joinPath(folder, name);
     return finish(writeFile(target, out), target);
@@ -691,7 +675,7 @@ std::string makeArjStore(const std::string &folder, const std::string &name, con
         out += data;
     }
     out += "\x60\xEA";
-    put16(out, 0);
+    le::append16(out, 0);
     std::string target = joinPath(folder, name);
     return finish(writeFile(target, out), target);
 }
@@ -701,7 +685,7 @@ bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::
     std::string bytes = readFile(path);
     size_t at = 0;
     while (at + 4 <= bytes.size() && bytes.compare(at, 2, "\x60\xEA") == 0) {
-        size_t size = uint8_t(bytes[at + 2]) | uint8_t(bytes[at + 3]) << 8;
+        size_t size = le::u16(bytes, at + 2);
         if (size == 0)
             break;
         size_t basic = at + 4;
@@ -711,13 +695,11 @@ bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::
             if (name == from && from.size() == to.size())
                 bytes.replace(nameAt, to.size(), to);
         std::string crc;
-        put32(crc, crc32Of(bytes.substr(basic, size)));
+        le::append32(crc, crc32Of(bytes.substr(basic, size)));
         bytes.replace(basic + size, 4, crc);
         size_t next = basic + size + 4 + 2; // no extended headers from arj(1)
         bool main = at == 0 || bytes[basic + 6] == 2;
-        uint32_t packed = main ? 0
-                               : uint32_t(uint8_t(bytes[basic + 12])) | uint32_t(uint8_t(bytes[basic + 13])) << 8 |
-                                     uint32_t(uint8_t(bytes[basic + 14])) << 16 | uint32_t(uint8_t(bytes[basic + 15])) << 24;
+        uint32_t packed = main ? 0 : le::u32(bytes, basic + 12);
         at = next + packed;
     }
     return writeFile(path, bytes);
@@ -731,7 +713,7 @@ std::string makeSpinningArj(const std::string &folder)
         return {};
     const size_t local = afterArjHeader(bytes, 0);
     const size_t data = afterArjHeader(bytes, local);
-    const uint32_t compressed = readLe16(bytes, local + 4 + 12) | readLe16(bytes, local + 4 + 14) << 16;
+    const uint32_t compressed = le::u32(bytes, local + 4 + 12);
     if (compressed != sizeof kSpinningArjData || data + compressed > bytes.size())
         return {};
     bytes.replace(data, compressed, reinterpret_cast<const char *>(kSpinningArjData), compressed);

@@ -80,8 +80,6 @@ std::string makeArjStore(const std::string &folder, const std::string &name,
 // header CRCs made anew: arj(1) compresses, but stores no hostile names.
 bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::string, std::string>> &renames);
 
-// The little-endian 16-bit number at `at`.
-uint32_t readLe16(const std::string &bytes, size_t at);
 // Where the ARJ block at pos (id, size, basic header, CRC, no extended header) ends.
 size_t afterArjHeader(const std::string &bytes, size_t pos);
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "ArchiveFixtures.h"
+#include "platform/LittleEndian.h"
 
 namespace testsupport {
 namespace {
@@ -10,18 +11,6 @@ namespace {
 uint32_t crcOf(const std::string &bytes)
 {
     return uint32_t(crc32(0, reinterpret_cast<const Bytef *>(bytes.data()), uInt(bytes.size())));
-}
-
-void le16(std::string &out, uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void le32(std::string &out, uint32_t v)
-{
-    le16(out, v & 0xFFFF);
-    le16(out, v >> 16);
 }
 
 // RAR's from its highest.
@@ -62,16 +51,16 @@ std::string packed(OldZipMethod method, const std::string &data)
 std::string zipFields(uint16_t method, const OldMember &m, const std::string &pack)
 {
     std::string f;
-    le16(f, 10);
-    le16(f, 0); // flags: implode with a 4 KiB window and two trees; names not UTF-8
-    le16(f, method);
-    le16(f, 0x6000); // 12:00
-    le16(f, uint16_t(((2001 - 1980) << 9) | (2 << 5) | 3));
-    le32(f, crcOf(m.data));
-    le32(f, uint32_t(pack.size()));
-    le32(f, uint32_t(m.data.size()));
-    le16(f, uint16_t(m.rawName.size()));
-    le16(f, 0);
+    le::append16(f, 10);
+    le::append16(f, 0); // flags: implode with a 4 KiB window and two trees; names not UTF-8
+    le::append16(f, method);
+    le::append16(f, 0x6000); // 12:00
+    le::append16(f, uint16_t(((2001 - 1980) << 9) | (2 << 5) | 3));
+    le::append32(f, crcOf(m.data));
+    le::append32(f, uint32_t(pack.size()));
+    le::append32(f, uint32_t(m.data.size()));
+    le::append16(f, uint16_t(m.rawName.size()));
+    le::append16(f, 0);
     return f;
 }
 
@@ -79,11 +68,11 @@ std::string rarBlock(uint8_t type, uint16_t flags, const std::string &rest)
 {
     std::string body;
     body += char(type);
-    le16(body, flags);
-    le16(body, uint16_t(2 + body.size() + 2 + rest.size()));
+    le::append16(body, flags);
+    le::append16(body, uint16_t(2 + body.size() + 2 + rest.size()));
     body += rest;
     std::string out;
-    le16(out, crcOf(body) & 0xFFFF);
+    le::append16(out, crcOf(body) & 0xFFFF);
     return out + body;
 }
 
@@ -171,23 +160,23 @@ std::string makeOldMethodZip(const std::string &folder, const std::string &name,
         const std::string pack = packed(method, m.data);
         const std::string fields = zipFields(uint16_t(method), m, pack);
         std::string entry = "PK\x01\x02";
-        le16(entry, 10);
+        le::append16(entry, 10);
         entry += fields;
-        le16(entry, 0);
-        le16(entry, 0);
-        le16(entry, 0);
-        le32(entry, 0x20);
-        le32(entry, uint32_t(out.size()));
+        le::append16(entry, 0);
+        le::append16(entry, 0);
+        le::append16(entry, 0);
+        le::append32(entry, 0x20);
+        le::append32(entry, uint32_t(out.size()));
         central += entry + m.rawName;
         out += "PK\x03\x04" + fields + m.rawName + pack;
     }
     std::string end = "PK\x05\x06";
-    le32(end, 0);
-    le16(end, uint16_t(members.size()));
-    le16(end, uint16_t(members.size()));
-    le32(end, uint32_t(central.size()));
-    le32(end, uint32_t(out.size()));
-    le16(end, 0);
+    le::append32(end, 0);
+    le::append16(end, uint16_t(members.size()));
+    le::append16(end, uint16_t(members.size()));
+    le::append32(end, uint32_t(central.size()));
+    le::append32(end, uint32_t(out.size()));
+    le::append16(end, 0);
     return written(folder, name, out + central + end);
 }
 
@@ -198,15 +187,15 @@ std::string makeRar20(const std::string &folder, const std::string &name, const 
     for (const OldMember &m : members) {
         const std::string pack = rar20Literals(m.data);
         std::string rest;
-        le32(rest, uint32_t(pack.size()));
-        le32(rest, uint32_t(m.data.size()));
+        le::append32(rest, uint32_t(pack.size()));
+        le::append32(rest, uint32_t(m.data.size()));
         rest += char(0); // MS-DOS
-        le32(rest, crcOf(m.data));
-        le32(rest, (uint32_t((2001 - 1980) << 9 | 2 << 5 | 3) << 16) | 0x6000);
+        le::append32(rest, crcOf(m.data));
+        le::append32(rest, (uint32_t((2001 - 1980) << 9 | 2 << 5 | 3) << 16) | 0x6000);
         rest += char(20);   // unpack version 2.0
         rest += char(0x33); // normal
-        le16(rest, uint16_t(m.rawName.size()));
-        le32(rest, 0x20);
+        le::append16(rest, uint16_t(m.rawName.size()));
+        le::append32(rest, 0x20);
         rest += m.rawName;
         out += rarBlock(0x74, 0x8000, rest) + pack;
     }

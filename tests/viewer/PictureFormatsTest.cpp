@@ -8,6 +8,7 @@
 
 #include "ChildProgram.h"
 #include "ViewerTestSupport.h"
+#include "platform/LittleEndian.h"
 
 using viewertest::ViewerHarness;
 
@@ -36,15 +37,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-quint32 le32(const QByteArray &bytes, int at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-quint16 le16(const QByteArray &bytes, int at)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
-
 // A gentle gradient, so that lossy JPEG stays close to it.
 QImage smoothImage()
 {
@@ -58,12 +50,12 @@ QImage smoothImage()
 // Rows of a bottom-up BMP turned round, and its height made negative.
 QByteArray topDown(const QByteArray &bmp)
 {
-    const quint32 offset = le32(bmp, 10);
-    const qint32 height = qint32(le32(bmp, 22));
-    const quint16 bpp = le16(bmp, 28);
-    const int stride = ((int(le32(bmp, 18)) * bpp + 31) / 32) * 4;
+    const quint32 offset = le::u32(bmp, 10);
+    const qint32 height = qint32(le::u32(bmp, 22));
+    const quint16 bpp = le::u16(bmp, 28);
+    const int stride = ((int(le::u32(bmp, 18)) * bpp + 31) / 32) * 4;
     QByteArray result = bmp.left(offset);
-    qToLittleEndian<qint32>(-height, result.data() + 22);
+    le::store32(result, 22, quint32(-height));
     for (int row = height - 1; row >= 0; --row)
         result += bmp.mid(offset + row * stride, stride);
     return result;
@@ -76,11 +68,11 @@ QByteArray iconFile(const QImage &first, quint16 type)
     auto entryData = [](const QImage &image) {
         const int w = image.width(), h = image.height();
         QByteArray data(40, '\0');
-        qToLittleEndian<quint32>(40, data.data());
-        qToLittleEndian<qint32>(w, data.data() + 4);
-        qToLittleEndian<qint32>(2 * h, data.data() + 8);
-        qToLittleEndian<quint16>(1, data.data() + 12);
-        qToLittleEndian<quint16>(24, data.data() + 14);
+        le::store32(data, 0, 40);
+        le::store32(data, 4, quint32(w));
+        le::store32(data, 8, quint32(2 * h));
+        le::store16(data, 12, 1);
+        le::store16(data, 14, 24);
         const int stride = ((w * 24 + 31) / 32) * 4;
         const int maskStride = ((w + 31) / 32) * 4;
         for (int y = h - 1; y >= 0; --y) {
@@ -107,18 +99,18 @@ QByteArray iconFile(const QImage &first, quint16 type)
     const QByteArray one = entryData(first);
     const QByteArray two = entryData(second.convertToFormat(QImage::Format_ARGB32));
     QByteArray file(6 + 2 * 16, '\0');
-    qToLittleEndian<quint16>(type, file.data() + 2);
-    qToLittleEndian<quint16>(2, file.data() + 4);
+    le::store16(file, 2, type);
+    le::store16(file, 4, 2);
     const QList<std::pair<QImage, QByteArray>> entries{{first, one}, {second, two}};
     quint32 offset = quint32(file.size());
     for (int i = 0; i < entries.size(); ++i) {
-        char *entry = file.data() + 6 + 16 * i;
-        entry[0] = char(entries[i].first.width());
-        entry[1] = char(entries[i].first.height());
-        qToLittleEndian<quint16>(type == 2 ? 3 : 1, entry + 4); // planes, or the hot spot's x
-        qToLittleEndian<quint16>(type == 2 ? 2 : 24, entry + 6);
-        qToLittleEndian<quint32>(quint32(entries[i].second.size()), entry + 8);
-        qToLittleEndian<quint32>(offset, entry + 12);
+        const size_t entry = 6 + 16 * size_t(i);
+        file[entry] = char(entries[i].first.width());
+        file[entry + 1] = char(entries[i].first.height());
+        le::store16(file, entry + 4, type == 2 ? 3 : 1); // planes, or the hot spot's x
+        le::store16(file, entry + 6, type == 2 ? 2 : 24);
+        le::store32(file, entry + 8, quint32(entries[i].second.size()));
+        le::store32(file, entry + 12, offset);
         offset += quint32(entries[i].second.size());
     }
     return file + one + two;
@@ -201,10 +193,10 @@ TEST_F(PictureFormats, BitmapsOfEveryDepthAndHeader)
                             QStringList{QString::fromLatin1(c.output) + u':' + path}));
         const QByteArray bytes = readFile(path);
         // The file is of the kind the case names.
-        ASSERT_EQ(le32(bytes, 14), c.header);
-        ASSERT_EQ(c.header == 12 ? le16(bytes, 24) : le16(bytes, 28), c.bpp);
+        ASSERT_EQ(le::u32(bytes, 14), c.header);
+        ASSERT_EQ(c.header == 12 ? le::u16(bytes, 24) : le::u16(bytes, 28), c.bpp);
         if (c.header > 12) {
-            ASSERT_EQ(le32(bytes, 30), c.compression);
+            ASSERT_EQ(le::u32(bytes, 30), c.compression);
         }
         const QString sourceName = QString::fromLatin1(c.source);
         const QImage &expected = sourceName == QStringLiteral("pattern.ppm") ? pattern
@@ -221,7 +213,7 @@ TEST_F(PictureFormats, BitmapsOfEveryDepthAndHeader)
     translucent.save(source(QStringLiteral("translucent.png")));
     const QString alpha = target(QStringLiteral("32bit.bmp"));
     ASSERT_TRUE(convert({source(QStringLiteral("translucent.png")), QStringLiteral("BMP:") + alpha}));
-    ASSERT_EQ(le16(readFile(alpha), 28), 32);
+    ASSERT_EQ(le::u16(readFile(alpha), 28), 32);
     ui.viewer().ImageTextPrint(alpha);
     EXPECT_EQ(qAlpha(ui.picture().pixel(3, 0)), 0);
     EXPECT_EQ(viewertest::largestDifference(pattern.copy(0, 1, Width, Height - 1),
@@ -340,8 +332,8 @@ TEST_F(PictureFormats, PicturesTooLargeToDecodeFailWithoutAllocating)
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     pattern.save(&buffer, "BMP");
-    qToLittleEndian<qint32>(60000, bmp.data() + 18);
-    qToLittleEndian<qint32>(60000, bmp.data() + 22);
+    le::store32(bmp, 18, 60000);
+    le::store32(bmp, 22, 60000);
     const QString bmpBomb = target(QStringLiteral("bomb.bmp"));
     writeFile(bmpBomb, bmp);
 
@@ -358,8 +350,8 @@ TEST_F(PictureFormats, PicturesTooLargeToDecodeFailWithoutAllocating)
     const QString gif = target(QStringLiteral("small.gif"));
     ASSERT_TRUE(convert({source(QStringLiteral("colours16.ppm")), gif}));
     QByteArray gifBytes = readFile(gif);
-    qToLittleEndian<quint16>(65000, gifBytes.data() + 6);
-    qToLittleEndian<quint16>(65000, gifBytes.data() + 8);
+    le::store16(gifBytes, 6, 65000);
+    le::store16(gifBytes, 8, 65000);
     const QString gifBomb = target(QStringLiteral("bomb.gif"));
     writeFile(gifBomb, gifBytes);
 

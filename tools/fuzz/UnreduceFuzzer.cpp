@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "ZipReduce.h"
+#include "platform/LittleEndian.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
         return 0;
     const int factor = data[0] % 5; // 0 is refused
-    const uint64_t wanted = uint64_t(data[1]) | uint64_t(data[2]) << 8;
+    const uint64_t wanted = le::u16(std::span(data, size), 1);
     const uint8_t *packed = data + 3;
     size_t left = size - 3;
     const archivers::ByteInput input = [&](char *buffer, size_t room) -> long {

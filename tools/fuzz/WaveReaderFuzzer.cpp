@@ -3,24 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/LittleEndian.h"
 #include "platform/gui/WaveReader.h"
-
-namespace {
-
-std::uint32_t le32(const std::vector<std::uint8_t> &b, size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const auto pcm = platform::waveToPcm16(std::span(data, size), size % 300);
     if (!pcm)
         return 0;
-    if (pcm->size() < 46 || std::memcmp(pcm->data(), "RIFF", 4) != 0 || le32(*pcm, 40) != pcm->size() - 44
-        || le32(*pcm, 4) != pcm->size() - 8 || le32(*pcm, 24) == 0)
+    if (pcm->size() < 46 || std::memcmp(pcm->data(), "RIFF", 4) != 0 || le::u32(*pcm, 40) != pcm->size() - 44
+        || le::u32(*pcm, 4) != pcm->size() - 8 || le::u32(*pcm, 24) == 0)
         abort();
     return 0;
 }

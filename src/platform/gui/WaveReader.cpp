@@ -8,6 +8,8 @@
 
 #include <sndfile.h>
 
+#include "platform/LittleEndian.h"
+
 namespace platform {
 namespace {
 
@@ -91,18 +93,6 @@ std::optional<std::vector<std::int16_t>> readSamples(SNDFILE *sound, const SF_IN
     return samples;
 }
 
-void put16(std::vector<std::uint8_t> &out, std::uint32_t value)
-{
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &out, std::uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 void putId(std::vector<std::uint8_t> &out, const char *id) { out.insert(out.end(), id, id + 4); }
 
 std::vector<std::uint8_t> writePcm16(std::uint32_t channels, std::uint32_t rate, const std::vector<std::int16_t> &samples)
@@ -111,20 +101,20 @@ std::vector<std::uint8_t> writePcm16(std::uint32_t channels, std::uint32_t rate,
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataSize);
     putId(out, "RIFF");
-    put32(out, 36 + dataSize);
+    le::append32(out, 36 + dataSize);
     putId(out, "WAVE");
     putId(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, channels);
-    put32(out, rate);
-    put32(out, rate * channels * 2);
-    put16(out, channels * 2);
-    put16(out, 16);
+    le::append32(out, 16);
+    le::append16(out, 1); // PCM
+    le::append16(out, std::uint16_t(channels));
+    le::append32(out, rate);
+    le::append32(out, rate * channels * 2);
+    le::append16(out, std::uint16_t(channels * 2));
+    le::append16(out, 16);
     putId(out, "data");
-    put32(out, dataSize);
+    le::append32(out, dataSize);
     for (const std::int16_t sample : samples)
-        put16(out, std::uint16_t(sample));
+        le::append16(out, std::uint16_t(sample));
     return out;
 }
 

@@ -1,12 +1,14 @@
 #include "viewer/metafile/DibDecoder.h"
 
 #include <bit>
+#include <span>
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include "viewer/metafile/PlaybackLimits.h"
 #include "viewer/metafile/RecordReader.h"
+#include "platform/LittleEndian.h"
 
 namespace metafile {
 namespace {
@@ -115,22 +117,22 @@ QRgb paletteColor(const DibHeader &h, quint32 index)
     return index < quint32(h.colors.size()) ? h.colors[index] : qRgb(0, 0, 0);
 }
 
-QRgb pixelAt(const DibHeader &h, const uchar *row, qint64 x, bool keepAlpha)
+QRgb pixelAt(const DibHeader &h, std::span<const uchar> row, size_t x, bool keepAlpha)
 {
     switch (h.bitCount) {
     case 1: return paletteColor(h, (row[x >> 3] >> (7 - (x & 7))) & 1);
     case 4: return paletteColor(h, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
     case 8: return paletteColor(h, row[x]);
     case 16: {
-        const quint32 v = row[2 * x] | (row[2 * x + 1] << 8);
+        const quint32 v = le::u16(row, 2 * x);
         if (h.compression == BiBitfields)
             return qRgb(maskValue(v, h.masks[0]), maskValue(v, h.masks[1]), maskValue(v, h.masks[2]));
         return qRgb(maskValue(v, 0x7C00), maskValue(v, 0x03E0), maskValue(v, 0x001F));
     }
     case 24: return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     case 32: {
-        const uchar *p = row + 4 * x;
-        const quint32 v = p[0] | (p[1] << 8) | (p[2] << 16) | (quint32(p[3]) << 24);
+        const quint32 v = le::u32(row, 4 * x);
+        const uchar *p = row.data() + 4 * x;
         if (h.compression == BiBitfields) {
             const int alpha = keepAlpha && h.masks[3] ? maskValue(v, h.masks[3]) : 255;
             return qRgba(maskValue(v, h.masks[0]), maskValue(v, h.masks[1]), maskValue(v, h.masks[2]), alpha);
@@ -152,10 +154,10 @@ std::optional<QImage> decodeUncompressed(const DibHeader &h, QByteArrayView bits
         return std::nullopt;
     const auto *data = reinterpret_cast<const uchar *>(bits.data());
     for (qint64 y = 0; y < height; ++y) {
-        const uchar *row = data + stride * (h.height < 0 ? y : height - 1 - y);
+        const std::span<const uchar> row(data + stride * (h.height < 0 ? y : height - 1 - y), size_t(stride));
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
         for (qint64 x = 0; x < h.width; ++x)
-            out[x] = pixelAt(h, row, x, keepAlpha);
+            out[x] = pixelAt(h, row, size_t(x), keepAlpha);
     }
     return image;
 }

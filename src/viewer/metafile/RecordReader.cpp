@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
 namespace metafile {
 
 quint8 RecordReader::u8(qint64 offset)
@@ -15,16 +17,14 @@ quint16 RecordReader::u16(qint64 offset)
 {
     if (!need(offset, 2))
         return 0;
-    const auto *p = reinterpret_cast<const uchar *>(m_data.data() + offset);
-    return quint16(p[0] | (p[1] << 8));
+    return le::u16(m_data, size_t(offset));
 }
 
 quint32 RecordReader::u32(qint64 offset)
 {
     if (!need(offset, 4))
         return 0;
-    const auto *p = reinterpret_cast<const uchar *>(m_data.data() + offset);
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    return le::u32(m_data, size_t(offset));
 }
 
 float RecordReader::f32(qint64 offset)

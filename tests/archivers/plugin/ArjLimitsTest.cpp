@@ -19,6 +19,7 @@
 #include "CommandLines.h"
 #include "Plugin.h"
 #include "TestFolder.h"
+#include "platform/LittleEndian.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -130,7 +131,7 @@ TEST_F(ArjLimits, AHeaderThatClaimsMoreThanTheArchiveHoldsIsRefused)
     std::string bytes = readFile(archive);
     ASSERT_GT(bytes.size(), 8u);
     const size_t local = afterArjHeader(bytes, 0);
-    const size_t basicSize = readLe16(bytes, local + 2);
+    const size_t basicSize = le::u16(bytes, local + 2);
     for (int i = 0; i < 4; ++i)
         bytes[local + 4 + 16 + i] = '\xFF'; // original size
     const uint32_t crc = crc32(0, reinterpret_cast<const Bytef *>(bytes.data() + local + 4), uInt(basicSize));

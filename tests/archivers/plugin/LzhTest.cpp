@@ -217,8 +217,8 @@ TEST(LzhPlugin, EveryHeaderIsFoundWhereItIs)
 {
     TestFolder folder;
     std::string sizes;
-    lzhPut(sizes, 5, 8);
-    lzhPut(sizes, 5, 8);
+    le::append64(sizes, 5);
+    le::append64(sizes, 5);
     const std::string large = written(
         folder, "large.lzh",
         {{.data = "hello", .extended = {{0x01, "a.txt"}, {0x42, sizes}}, .size = 0, .packedSize = 0},

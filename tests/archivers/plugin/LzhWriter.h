@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/LittleEndian.h"
+
 // LZH entries made by hand, for headers that no tool here writes: Unicode
 // and code page names, 64-bit sizes, odd OS ids, methods nothing decodes.
 // The data are stored as given; the CRC is that of data unless set.
@@ -34,17 +36,11 @@ inline uint16_t lzhCrc16(const std::string &bytes)
     return crc;
 }
 
-inline void lzhPut(std::string &out, uint64_t value, int bytes)
-{
-    for (int k = 0; k < bytes; ++k)
-        out += char(value >> (8 * k) & 0xFF);
-}
-
 inline std::string utf16le(const std::u16string &text)
 {
     std::string out;
     for (char16_t c : text)
-        lzhPut(out, c, 2);
+        le::append16(out, uint16_t(c));
     return out;
 }
 
@@ -56,45 +52,44 @@ inline std::string lzhEntry(const LzhEntrySpec &e)
     for (const auto &[type, data] : e.extended) {
         extensions += char(type);
         extensions += data;
-        lzhPut(extensions, 0, 2); // filled in below
+        le::append16(extensions, 0); // filled in below
     }
     std::vector<size_t> sizes;
     for (const auto &x : e.extended)
         sizes.push_back(1 + x.second.size() + 2);
     for (size_t k = 0, at = 0; k < sizes.size(); at += sizes[k], ++k) {
         const uint16_t next = k + 1 < sizes.size() ? uint16_t(sizes[k + 1]) : 0;
-        extensions[at + sizes[k] - 2] = char(next & 0xFF);
-        extensions[at + sizes[k] - 1] = char(next >> 8);
+        le::store16(extensions, at + sizes[k] - 2, next);
     }
     const uint16_t first = sizes.empty() ? 0 : uint16_t(sizes[0]);
     const uint32_t size = e.size.value_or(uint32_t(e.data.size()));
     const uint16_t crc = e.crc.value_or(lzhCrc16(e.data));
     std::string h = e.method;
     if (e.level == 2) {
-        lzhPut(h, e.packedSize.value_or(uint32_t(e.data.size())), 4);
-        lzhPut(h, size, 4);
-        lzhPut(h, e.time, 4);
+        le::append32(h, e.packedSize.value_or(uint32_t(e.data.size())));
+        le::append32(h, size);
+        le::append32(h, e.time);
         h += char(0x20);
         h += char(2);
-        lzhPut(h, crc, 2);
+        le::append16(h, crc);
         h += e.os;
-        lzhPut(h, first, 2);
+        le::append16(h, first);
         std::string out;
-        lzhPut(out, 2 + h.size() + extensions.size(), 2);
+        le::append16(out, uint16_t(2 + h.size() + extensions.size()));
         return out + h + extensions + e.data;
     }
     const uint32_t packed = e.packedSize.value_or(uint32_t((e.level == 1 ? extensions.size() : 0) + e.data.size()));
-    lzhPut(h, packed, 4);
-    lzhPut(h, size, 4);
-    lzhPut(h, e.time, 4);
+    le::append32(h, packed);
+    le::append32(h, size);
+    le::append32(h, e.time);
     h += char(e.level == 0 ? e.attribute : 0x20);
     h += char(e.level);
     h += char(e.name.size());
     h += e.name;
-    lzhPut(h, crc, 2);
+    le::append16(h, crc);
     if (e.level == 1) {
         h += e.os;
-        lzhPut(h, first, 2);
+        le::append16(h, first);
     }
     unsigned sum = 0;
     for (unsigned char b : h)

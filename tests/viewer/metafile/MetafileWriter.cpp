@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include "platform/LittleEndian.h"
+
 namespace metafile::test {
 
 Fields &Fields::u8(int v)
@@ -14,12 +16,14 @@ Fields &Fields::u8(int v)
 
 Fields &Fields::u16(int v)
 {
-    return u8(v).u8(v >> 8);
+    le::append16(m_data, quint16(v));
+    return *this;
 }
 
 Fields &Fields::u32(quint32 v)
 {
-    return u16(int(v & 0xFFFF)).u16(int(v >> 16));
+    le::append32(m_data, v);
+    return *this;
 }
 
 Fields &Fields::f32(float v)
