@@ -222,8 +222,8 @@ void ColumnWidthFollower::follow(const ResultRows &rows, RowId count)
         // The thread reads the folder records through its own handles: the
         // table of them grows as rows are added.
         const ResultRows::FolderId folders = rows.folderId(count - 1) + 1;
-        for (size_t id = m_folderRecords.size() + m_newFolders.size(); id < folders; ++id)
-            m_newFolders.push_back(rows.folders()[id]);
+        for (; m_foldersHanded < folders; ++m_foldersHanded)
+            m_newFolders.push_back(rows.folders()[m_foldersHanded]);
         m_handed = count;
     }
     m_wake.notify_one();

@@ -76,6 +76,7 @@ private:
     const ResultRows *m_rows = nullptr;
     RowId m_handed = 0;
     std::vector<FolderNode::Ptr> m_newFolders; // of the rows handed, not yet taken
+    size_t m_foldersHanded = 0;                // m_folderRecords' size once it has taken them
     bool m_busy = false;
     bool m_stop = false;
     std::vector<FolderNode::Ptr> m_folderRecords; // by folder id, as the thread took them
