@@ -158,7 +158,6 @@ frmImgTxt::frmImgTxt(QWidget *parent) : QWidget(parent, Qt::Window)
     setFont(QFont(JapaneseFace, 9));
     move(ScreenTwips::toPixelsX(OuterLeft), ScreenTwips::toPixelsY(OuterTop));
     ResizeToOuterTwips(this, OuterWidth, OuterHeight);
-    m_background.setMaxThreadCount(1);
     ensureLoaded();
 }
 
@@ -455,7 +454,7 @@ void frmImgTxt::startNewPreview()
 void frmImgTxt::prepareInBackground(std::function<std::function<void()>(std::stop_token)> work)
 {
     const quint64 preview = m_preview;
-    m_background.start([this, preview, stop = m_previewStop.get_token(), work = std::move(work)] {
+    m_background.post([this, preview, stop = m_previewStop.get_token(), work = std::move(work)] {
         std::function<void()> show = work(stop);
         QMetaObject::invokeMethod(this, [this, preview, show = std::move(show)] {
             if (preview == m_preview && m_loaded)

@@ -6,10 +6,10 @@
 
 #include <QImage>
 #include <QString>
-#include <QThreadPool>
 #include <QWidget>
 
 #include "util/TextEncoding.h"
+#include "viewer/SerialWorker.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -98,7 +98,7 @@ private:
 
     // Reading a long text and playing a metafile run here, one at a time,
     // for the preview counted by m_preview; the next preview stops them.
-    QThreadPool m_background;
+    SerialWorker m_background;
     std::stop_source m_previewStop;
     quint64 m_preview = 0;
 
