@@ -408,6 +408,7 @@ void frmSearchParty::RunSearch()
     clsFindFile->setPath(SearchPathBox->text());
     m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
     clsFindFile->setContentTest(m_searchCriteria, txtKenStr->text());
+    m_viewer.setSearchedText(txtKenStr->text(), m_searchCriteria.Matching);
     m_searching = true;
     m_sinceEvents.start();
     clsFindFile->Search(quintptr(winId()), MainModule::CheckToFlag(checkValue(*ChkSearchSub)), ArchiveKinds);

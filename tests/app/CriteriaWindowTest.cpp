@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -14,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "ArchiveFixtures.h"
 #include "EncodedText.h"
+#include "WaitUntil.h"
 #include "archive/DllSearch.h"
 
 using apptest::SearchWindowHarness;
@@ -213,6 +215,10 @@ TEST_F(CriteriaWindow, DetailPageFoldsAndReadsEveryEncoding)
     ui.control<QCheckBox>("ChkIgnoreCase")->setChecked(true);
     ui.startSearch();
     EXPECT_EQ(ui.column(0), QStringList{QStringLiteral("memo.txt")});
+    // The end of the search previews it, the hit as the search compared it.
+    auto *text = ui.viewer().findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return text->textCursor().hasSelection(); }));
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("ＡＢ"));
 }
 
 // Contents are read in some encoding always: the last ticked box stays.
