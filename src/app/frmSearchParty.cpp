@@ -357,6 +357,7 @@ void frmSearchParty::restoreSettings()
     m_remembered->remember(QStringLiteral("history/pattern"), m_nameHistory);
     m_remembered->remember(QStringLiteral("history/folder"), m_pathHistory);
     m_remembered->remember(QStringLiteral("history/text"), m_textHistory);
+    TabBase->rememberDetailPage(*m_remembered);
     m_remembered->remember(
         QStringLiteral("results/folder"), [this] { return QVariant(m_resultActions->saveFolder()); },
         [this](const QVariant &value) {

@@ -71,6 +71,8 @@ completion() {
     fail "completion after --threads: $(completion vemo-find --threads 2 '*' "$scratch/tr")"
 [[ $(completion vemo-find --encodings eucjp,ut) == "eucjp,utf8 eucjp,utf16" ]] || fail "completion of an encoding list"
 [[ $(completion vemo-find --fold-k) == --fold-kana ]] || fail "completion of --fold-k"
+[[ $(completion vemo-find --excl) == --exclude ]] || fail "completion of --excl"
+[[ $(completion vemo-find --archive-c) == --archive-contents ]] || fail "completion of --archive-c"
 
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null || fail "AppStream data"

@@ -66,6 +66,7 @@ TEST_F(VemoFindTest, ExitStatusAndMessages)
         {{"--attr-mode", "x", "*", root()}, 2, "--attr-mode"},
         {{"--encodings", "utf8,ebcdic", "*", root()}, 2, "--encodings"},
         {{"--encodings", "", "*", root()}, 2, "--encodings"},
+        {{"--exclude", "", "*", root()}, 2, "--exclude"},
         {{"--help"}, 0, ""},
         {{"--version"}, 0, ""},
     };
