@@ -64,7 +64,8 @@ ResultActions::ResultActions(QWidget &window, FindListView &list, FindListModel 
     m_window.addAction(m_save);
 
     connect(&m_list, &FindListView::contextMenuRequested, this, &ResultActions::showMenu);
-    m_list.setDragData([this] { return ResultTransfer::MimeData(selectedItems()); });
+    m_list.setDragData(
+        [this] { return ResultTransfer::MimeData(selectedItems(Form::Shown), selectedItems(Form::Path)); });
 }
 
 ResultActions::~ResultActions() = default;
@@ -77,13 +78,13 @@ QAction *ResultActions::addAction(const QString &text, void (ResultActions::*slo
     return action;
 }
 
-QList<ResultItem> ResultActions::selectedItems() const
+QList<ResultItem> ResultActions::selectedItems(Form form) const
 {
     QModelIndexList rows = m_list.selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QList<ResultItem> items;
     for (const QModelIndex &row : rows)
-        items << m_model.itemAt(row.row());
+        items << (form == Form::Path ? m_model.pathItemAt(row.row()) : m_model.itemAt(row.row()));
     return items;
 }
 
@@ -93,7 +94,7 @@ void ResultActions::prepareMenu()
 {
     bool onDisk = false;
     bool inArchive = false;
-    for (const ResultItem &item : selectedItems())
+    for (const ResultItem &item : selectedItems(Form::Shown))
         (item.tag.isEmpty() ? onDisk : inArchive) = true;
     m_open->setVisible(onDisk);
     m_extractAndOpen->setVisible(inArchive);
@@ -111,7 +112,7 @@ void ResultActions::showMenu(const QPoint &globalPos)
 
 void ResultActions::openSelected()
 {
-    for (const ResultItem &item : selectedItems()) {
+    for (const ResultItem &item : selectedItems(Form::Path)) {
         if (item.tag.isEmpty())
             ResultOpening::OpenResult({m_openSteps, m_ownerHandle(), m_messageBox}, item);
     }
@@ -119,7 +120,7 @@ void ResultActions::openSelected()
 
 void ResultActions::extractAndOpenSelected()
 {
-    for (const ResultItem &item : selectedItems()) {
+    for (const ResultItem &item : selectedItems(Form::Path)) {
         if (!item.tag.isEmpty())
             ResultOpening::OpenResult({m_openSteps, m_ownerHandle(), m_messageBox}, item);
     }
@@ -128,7 +129,7 @@ void ResultActions::extractAndOpenSelected()
 void ResultActions::openSelectedFolders()
 {
     QSet<QString> opened;
-    for (const ResultItem &item : selectedItems()) {
+    for (const ResultItem &item : selectedItems(Form::Path)) {
         const QString folder = ResultOpening::ContainingFolder(item);
         if (!opened.contains(folder)) {
             opened.insert(folder);
@@ -139,14 +140,14 @@ void ResultActions::openSelectedFolders()
 
 void ResultActions::copySelectedPaths()
 {
-    const QList<ResultItem> items = selectedItems();
+    const QList<ResultItem> items = selectedItems(Form::Shown);
     if (!items.isEmpty())
         QApplication::clipboard()->setText(ResultTransfer::PathsText(items));
 }
 
 void ResultActions::copySelectedNames()
 {
-    const QList<ResultItem> items = selectedItems();
+    const QList<ResultItem> items = selectedItems(Form::Shown);
     if (!items.isEmpty())
         QApplication::clipboard()->setText(ResultTransfer::NamesText(items));
 }

@@ -49,7 +49,10 @@ public:
 
 private:
     QAction *addAction(const QString &text, void (ResultActions::*slot)());
-    QList<ResultItem> selectedItems() const;
+    // The selected rows in list order, as shown (for texts a user reads) or
+    // in the lossless path form (for whatever finds them on disk).
+    enum class Form { Shown, Path };
+    QList<ResultItem> selectedItems(Form form) const;
     void prepareMenu();
     bool writeResults(const QString &path);
 

@@ -26,17 +26,17 @@ QString NamesText(const QList<ResultItem> &items)
     return names.join(u'\n');
 }
 
-QMimeData *MimeData(const QList<ResultItem> &items)
+QMimeData *MimeData(const QList<ResultItem> &shownItems, const QList<ResultItem> &pathItems)
 {
     auto *data = new QMimeData;
     QByteArray uris;
-    for (const ResultItem &item : items) {
+    for (const ResultItem &item : pathItems) {
         if (item.tag.isEmpty())
             uris += platform::fileUri(platform::encodePath(ResultOpening::FullPath(item))) + "\r\n";
     }
     if (!uris.isEmpty())
         data->setData(QStringLiteral("text/uri-list"), uris);
-    data->setText(PathsText(items));
+    data->setText(PathsText(shownItems));
     return data;
 }
 

@@ -17,7 +17,8 @@ QString NamesText(const QList<ResultItem> &items);
 // text/uri-list of the items on disk (file:// URIs percent-encoded from the
 // bytes their names have on disk, so a name that is not UTF-8 arrives as it
 // is; an archive entry has no file to point to) and text/plain of every
-// item's full path. The caller owns the result.
-QMimeData *MimeData(const QList<ResultItem> &items);
+// item's full path as the list shows it. pathItems are the same items in
+// the lossless path form. The caller owns the result.
+QMimeData *MimeData(const QList<ResultItem> &shownItems, const QList<ResultItem> &pathItems);
 
 } // namespace ResultTransfer

@@ -24,7 +24,6 @@
 #include "viewer/FileViewerModule.h"
 #include "app/findlist/FindListModel.h"
 #include "app/findlist/FindListView.h"
-#include "search/ListedItem.h"
 #include "platform/DirListing.h"
 #include "platform/PathCodec.h"
 #include "app/MainModule.h"
@@ -56,6 +55,8 @@ constexpr int OuterHeight = 3510;
 constexpr qint64 YieldIntervalNs = 15'000'000;
 constexpr int YieldsPerClockRead = 4;
 constexpr int RepaintEvery = 50;
+// Characters of a folder's path the status panel keeps, half at each end.
+constexpr qsizetype StatusPathKept = 2048;
 constexpr int HistoryLength = 20;
 
 QLabel *placeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
@@ -293,8 +294,9 @@ void frmSearchParty::Form_Load()
 {
     ApplySystemFonts(*this);
     sizeLabelsToText();
-    clsFindFile = std::make_unique<cFindFile>(static_cast<cFindFile::Events &>(*this));
+    clsFindFile = std::make_unique<cFindFile>(static_cast<cFindFile::EntryEvents &>(*this));
     clsFindFile->setYield([this] { yieldToEvents(); });
+    clsFindFile->setWaitYield([this] { letEventsRunWhileWaiting(); });
     clsFindFile->setMessageBox(messageBox());
     DateFromPicker = std::make_unique<cDateTimePicker>();
     DateFromPicker->setStyle(0);
@@ -414,8 +416,10 @@ void frmSearchParty::RunSearch()
     m_sinceEvents.start();
     clsFindFile->Search(quintptr(winId()), MainModule::CheckToFlag(checkValue(*ChkSearchSub)), ArchiveKinds);
     m_searching = false;
+    showPanelTexts();
     m_filter.reset();
     m_pendingFilter.reset();
+    m_statusFolders.clear();
     m_findListModel->flushPending();
 }
 
@@ -564,24 +568,32 @@ void frmSearchParty::pressDefaultButton()
         button->click();
 }
 
-void frmSearchParty::SearchPath(QString &Path, QString &isArchive)
+void frmSearchParty::SearchPath(const cFindFile::SearchedPath &path)
 {
-    Q_UNUSED(isArchive);
-    setPanelText(2, Path + m_searchCriteria.NamePattern + QStringLiteral("を検索中！"));
+    // A path longer than a status line ever shows keeps its two ends, so
+    // that a deep tree does not copy its whole path for every folder.
+    const QString &folder = m_statusFolders.shownPath(*path.folder);
+    QString text;
+    if (folder.size() > StatusPathKept) {
+        text.reserve(StatusPathKept + 1);
+        text.append(QStringView(folder).left(StatusPathKept / 2));
+        text.append(u'…');
+        text.append(QStringView(folder).right(StatusPathKept / 2));
+    } else {
+        text = folder;
+    }
+    if (!path.rawFileName.isEmpty())
+        platform::appendShownFileName(text, path.rawFileName);
+    setPanelText(2, text + m_searchCriteria.NamePattern + QStringLiteral("を検索中！"));
 }
 
-void frmSearchParty::Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
-                          QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive)
+void frmSearchParty::Find(const FoundEntry &entry)
 {
     if (m_pendingFilter)
         m_filter = std::move(m_pendingFilter);
-    std::optional<ResultItem> item = ListedItem(*m_filter, strFileName, strDirName, lngFileSize, strFTCreate,
-                                                strFTUpdate, strFTAccess, lngFileAttr, inArchive);
-    if (!item)
+    if (!m_filter->passes(entry))
         return;
-    bool isCount = false;
-    const qint64 bytes = lngFileSize.toLongLong(&isCount);
-    m_findListModel->addItem(std::move(*item), isCount ? bytes : -1);
+    m_findListModel->addEntry(entry);
     ++FoundCount;
     setPanelText(1, QStringLiteral("検索中"));
     RepaintCounter = (RepaintCounter + 1) % RepaintEvery;
@@ -604,8 +616,11 @@ void frmSearchParty::FindListClick()
     if (m_findListModel->itemCount() == 0)
         return;
     m_previewSteps->clear();
-    for (const QModelIndex &index : selectedRowsInListOrder())
-        addPreviewStep(m_findListModel->itemAt(index.row()));
+    for (const QModelIndex &index : selectedRowsInListOrder()) {
+        // The paths in the lossless form, so that any name's bytes are found.
+        if (!m_findListModel->isFolderAt(index.row()))
+            addPreviewStep(m_findListModel->pathItemAt(index.row()));
+    }
     m_previewSteps->run();
     FindList->setFocus();
 }
@@ -630,7 +645,7 @@ void frmSearchParty::FindList_DblClick()
 {
     const ResultOpening::Opener opener{*m_openSteps, quintptr(winId()), messageBox()};
     for (const QModelIndex &index : selectedRowsInListOrder())
-        ResultOpening::OpenResult(opener, m_findListModel->itemAt(index.row()));
+        ResultOpening::OpenResult(opener, m_findListModel->pathItemAt(index.row()));
 }
 
 QModelIndexList frmSearchParty::selectedRowsInListOrder() const
@@ -644,6 +659,16 @@ QModelIndexList frmSearchParty::selectedRowsInListOrder() const
 void frmSearchParty::FindList_ColumnClick(int logicalIndex)
 {
     m_findListModel->SortListByColumn(logicalIndex + 1);
+    showSortIndicator();
+}
+
+// The header shows which column the list is sorted by, and which way.
+void frmSearchParty::showSortIndicator()
+{
+    QHeaderView *header = FindList->header();
+    header->setSortIndicatorShown(m_findListModel->isSorted());
+    header->setSortIndicator(m_findListModel->sortColumn(),
+                             m_findListModel->sortOrder() == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // The contained text is read for every entry, so an edit during a search
@@ -665,6 +690,18 @@ void frmSearchParty::yieldToEvents()
     m_yieldsSinceClockRead = 0;
     if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
         return;
+    showPanelTexts();
+    QCoreApplication::processEvents();
+    m_sinceEvents.restart();
+}
+
+// The walk waits for a worker (a slow or dead folder, a large file): the
+// window stays live, and a stop reaches the walk, on the clock alone.
+void frmSearchParty::letEventsRunWhileWaiting()
+{
+    if (m_sinceEvents.nsecsElapsed() < YieldIntervalNs)
+        return;
+    showPanelTexts();
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
 }
@@ -680,6 +717,7 @@ void frmSearchParty::waitForExtractions()
 
 void frmSearchParty::showMessage(const QString &text, const QString &caption)
 {
+    showPanelTexts();
     QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::Ok, this);
     box.exec();
@@ -690,11 +728,27 @@ cFindFile::MessageFunction frmSearchParty::messageBox()
     return [this](const QString &text, const QString &caption) { showMessage(text, caption); };
 }
 
+// During a walk a panel's text changes for every folder, and the label takes
+// it when the window next shows anything: the label's own work per text
+// (layout, screen-reader events) was a sixth of the window's time.
 void frmSearchParty::setPanelText(int panel, const QString &text)
 {
-    QLabel *label = m_panels[panel - 1];
-    if (label->text() == text)
+    QString &shown = m_panelTexts[panel - 1];
+    if (shown == text)
         return;
-    label->setText(text);
+    shown = text;
+    if (m_searching)
+        m_panelsBehind = true;
+    else
+        m_panels[panel - 1]->setText(text);
     emit statusTextChanged(panel, text);
+}
+
+void frmSearchParty::showPanelTexts()
+{
+    if (!m_panelsBehind)
+        return;
+    m_panelsBehind = false;
+    for (int i = 0; i < 2; ++i)
+        m_panels[i]->setText(m_panelTexts[i]);
 }

@@ -34,7 +34,7 @@ class frmImgTxt;
 
 // The search window: runs one search at a time on the spot, inside the start
 // button's handler, and lists what passes the criteria.
-class frmSearchParty : public QWidget, private cFindFile::Events {
+class frmSearchParty : public QWidget, private cFindFile::EntryEvents {
     Q_OBJECT
 public:
     explicit frmSearchParty(frmImgTxt &viewer, const StartOptions &options = {}, QWidget *parent = nullptr);
@@ -80,9 +80,8 @@ private:
     void ClosingSequence();
     void pressDefaultButton();
 
-    void SearchPath(QString &Path, QString &isArchive) override;
-    void Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
-              QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override;
+    void SearchPath(const cFindFile::SearchedPath &path) override;
+    void Find(const FoundEntry &entry) override;
     void RepaintFindList();
     void FindListClick();
     void addPreviewStep(const ResultItem &item);
@@ -93,11 +92,14 @@ private:
     void txtKenStr_Change();
 
     void yieldToEvents();
+    void letEventsRunWhileWaiting();
+    void showSortIndicator();
     void waitForExtractions();
     void showMessage(const QString &text, const QString &caption);
     // The walker's and the archive module's messages, shown over this window.
     cFindFile::MessageFunction messageBox();
     void setPanelText(int panel, const QString &text);
+    void showPanelTexts();
 
     frmImgTxt &m_viewer;
     const StartOptions m_startOptions;
@@ -122,6 +124,8 @@ private:
     FindListModel *m_findListModel = nullptr;
     QStatusBar *StatusBar = nullptr;
     QLabel *m_panels[2] = {};
+    QString m_panelTexts[2]; // what the panels show, or will once the window shows anything
+    bool m_panelsBehind = false;
     QLineEdit *DDESendFV = nullptr;
     CriteriaPanel *TabBase = nullptr;
     ResultActions *m_resultActions = nullptr;
@@ -153,6 +157,7 @@ private:
     // An edit of the contained text during the walk's yield, taken up before
     // the next entry, so that the filter never changes under a test of it.
     std::unique_ptr<ResultFilter> m_pendingFilter;
+    FolderTextCache m_statusFolders;
     bool m_searching = false;
     bool m_closing = false;
     QElapsedTimer m_sinceEvents;

@@ -118,8 +118,9 @@ void FolderTreeModel::listChildren(Node &node)
         if (entry.name == "." || entry.name == ".." || !isListedFolder(listing, entry))
             continue;
         auto child = std::make_unique<Node>();
-        child->name = platform::decodeFileName(rawPath, entry.name.toByteArray());
-        child->path = childPath(node.path, child->name);
+        // Shown as the user reads it; the path keeps the bytes.
+        child->name = platform::shownFileName(entry.name);
+        child->path = childPath(node.path, platform::decodeFileName(rawPath, entry.name.toByteArray()));
         child->parent = &node;
         found.push_back(std::move(child));
     }

@@ -1,6 +1,9 @@
 #include "platform/Cp932.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
 
 namespace platform {
 namespace {
@@ -31,10 +34,14 @@ bool endsInLoneLeadByte(QByteArrayView bytes)
 // resetState(), so every later text would read as faulty too.
 QString decodeRun(QByteArrayView run, bool &failed)
 {
-    thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
-    decoder.resetState();
-    QString text = decoder.decode(run);
-    if (text.contains(QChar::ReplacementCharacter))
+    // Qt's ICU decoders keep an error past resetState() (and one moved into
+    // another works no more): after an error a new one is made in place.
+    thread_local std::optional<QStringDecoder> decoder;
+    if (!decoder || decoder->hasError())
+        decoder.emplace("CP932", QStringConverter::Flag::Stateless);
+    decoder->resetState();
+    QString text = decoder->decode(run);
+    if (decoder->hasError())
         failed = true;
     if (text.contains(QChar(0x1A))) {
         text.replace(QChar(0x1A), QChar::ReplacementCharacter);
@@ -68,6 +75,32 @@ QString decodeCp932(QByteArrayView bytes, bool *clean)
     if (clean)
         *clean = !failed;
     return text;
+}
+
+QByteArray encodeCp932(QStringView text, bool *clean)
+{
+    bool failed = false;
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    const auto encodeRun = [&](QStringView run) {
+        if (run.isEmpty())
+            return;
+        QStringEncoder encoder("CP932", QStringConverter::Flag::Stateless);
+        bytes.append(encoder.encode(run));
+        failed = failed || encoder.hasError();
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0x7F || !isSwappedControl(char(text[i].unicode())))
+            continue;
+        encodeRun(text.sliced(start, i - start));
+        bytes.append(char(text[i].unicode()));
+        start = i + 1;
+    }
+    encodeRun(text.sliced(start));
+    if (clean)
+        *clean = !failed;
+    return bytes;
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QStringView>
 #include <QString>
 
 namespace platform {
@@ -15,5 +17,8 @@ constexpr bool isCp932LeadByte(unsigned char byte)
 // the Microsoft extensions). Bytes that are no character, a lone lead byte at
 // the end among them, become U+FFFD; clean tells whether there were any.
 QString decodeCp932(QByteArrayView bytes, bool *clean = nullptr);
+// The code page 932 bytes of a text, the inverse of decodeCp932 for every text
+// it gives without a U+FFFD; clean is false when some character has no bytes.
+QByteArray encodeCp932(QStringView text, bool *clean = nullptr);
 
 } // namespace platform

@@ -91,8 +91,14 @@ std::optional<RegularFile> openListedRegularFile(const QString &path)
     return RegularFile::openChecked(AT_FDCWD, encodePath(path).constData(), O_NOFOLLOW);
 }
 
-std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain)
+std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain, qint64 listedSize)
 {
+    if (listedPlain && listedSize >= 0) {
+        UniqueFd descriptor(::openat(folderFd, rawName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+        if (!descriptor.valid())
+            return std::nullopt;
+        return RegularFile(std::move(descriptor), listedSize);
+    }
     if (!listedPlain && !isRegularEntry(folderFd, rawName))
         return std::nullopt;
     return RegularFile::openChecked(folderFd, rawName, listedPlain ? O_NOFOLLOW : 0);

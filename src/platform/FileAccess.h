@@ -46,7 +46,8 @@ public:
 private:
     friend std::optional<RegularFile> openRegularFile(const QString &path);
     friend std::optional<RegularFile> openListedRegularFile(const QString &path);
-    friend std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain);
+    friend std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain,
+                                                        qint64 listedSize);
     static std::optional<RegularFile> openChecked(int folderFd, const char *rawPath, int extraFlags);
     RegularFile(UniqueFd descriptor, qint64 size) : m_descriptor(std::move(descriptor)), m_size(size) {}
 
@@ -63,7 +64,12 @@ std::optional<RegularFile> openListedRegularFile(const QString &path);
 // The entry rawName of the open folder folderFd, so that no path (which may
 // pass PATH_MAX) is formed. listedPlain as for openListedRegularFile; else a
 // link is followed and whatever is not a regular file is refused unopened.
-std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain);
+// A listed plain file with its listed size (0 or more) is not looked at again
+// once open: it is read as that many bytes at most, and what it may have
+// turned into meanwhile reads as nothing (opened without blocking, never as
+// a terminal, never through a link).
+std::optional<RegularFile> openRegularFileAt(int folderFd, const char *rawName, bool listedPlain,
+                                             qint64 listedSize = -1);
 
 // A name (or the last component of a path) that starts with "." is hidden.
 bool isHiddenName(QStringView nameOrPath);

@@ -1,10 +1,11 @@
 #include "platform/PathCodec.h"
 
-#include <atomic>
-#include <mutex>
+#include <QList>
+#include <QStringDecoder>
+#include <QStringView>
 
-
-#include <QHash>
+#include <algorithm>
+#include <optional>
 
 #include "platform/Cp932.h"
 #include "platform/PosixFiles.h"
@@ -12,34 +13,71 @@
 namespace platform {
 namespace {
 
-// Raw parent path -> (shown name -> raw name) for every name that is not UTF-8.
-struct NameRegistry {
-    std::mutex mutex;
-    QHash<QByteArray, QHash<QString, QByteArray>> names;
-    std::atomic<bool> inUse{false};
-};
+constexpr char16_t escapeBase = 0xDC00;
+// Ends a UTF-8 name whose text a code page 932 name beside it also shows.
+constexpr char16_t utf8Mark = escapeBase;
 
-NameRegistry &registry()
+// A low surrogate alone: one that follows a high surrogate is half of a
+// character beyond U+FFFF, which any UTF-8 name may hold.
+bool isLoneAt(QStringView name, qsizetype i)
 {
-    // Never destroyed: a read-ahead worker still reading as the program
-    // ends may yet use it.
-    static NameRegistry &instance = *new NameRegistry;
-    return instance;
+    return name[i].isLowSurrogate() && (i == 0 || !name[i - 1].isHighSurrogate());
 }
 
-// One spelling per folder, so that "a//b/" and "a/b" find the same names.
-QByteArray normalizedParent(const QByteArray &rawParent)
+bool isEscapeAt(QStringView name, qsizetype i)
 {
-    QByteArray parent;
-    parent.reserve(rawParent.size());
-    for (char c : rawParent) {
-        if (c == '/' && parent.endsWith('/'))
-            continue;
-        parent.append(c);
+    const char16_t c = name[i].unicode();
+    return c > escapeBase && c <= escapeBase + 0xFF && isLoneAt(name, i);
+}
+
+bool endsWithMark(QStringView name)
+{
+    return !name.isEmpty() && name.back().unicode() == utf8Mark && isLoneAt(name, name.size() - 1);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     }
-    if (parent.size() > 1 && parent.endsWith('/'))
-        parent.chop(1);
-    return parent;
+    return true;
+}
+
+bool isTrailByte(unsigned char byte)
+{
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+void appendEscapes(QString &text, QByteArrayView bytes)
+{
+    for (char c : bytes)
+        text.append(QChar(char16_t(escapeBase + static_cast<unsigned char>(c))));
+}
+
+// A code page 932 name whose every character comes back as its own bytes;
+// escapes for those that do not.
+QString cp932PathForm(QByteArrayView raw)
+{
+    bool clean = false;
+    QString whole = decodeCp932(raw, &clean);
+    if (clean && encodeCp932(whole) == raw)
+        return whole;
+    QString text;
+    const auto *data = reinterpret_cast<const unsigned char *>(raw.data());
+    for (qsizetype i = 0; i < raw.size();) {
+        const qsizetype length = isCp932LeadByte(data[i]) && i + 1 < raw.size() && isTrailByte(data[i + 1]) ? 2 : 1;
+        const QByteArrayView token = raw.sliced(i, length);
+        bool tokenClean = false;
+        const QString decoded = decodeCp932(token, &tokenClean);
+        bool back = false;
+        if (tokenClean && encodeCp932(decoded, &back) == token && back)
+            text.append(decoded);
+        else
+            appendEscapes(text, token);
+        i += length;
+    }
+    return text;
 }
 
 QByteArray joinRaw(const QByteArray &parent, const QByteArray &name)
@@ -49,84 +87,88 @@ QByteArray joinRaw(const QByteArray &parent, const QByteArray &name)
     return parent.endsWith('/') ? parent + name : parent + '/' + name;
 }
 
-// A shown name must not be taken by another raw name in the same folder, nor
-// be the UTF-8 name of an entry there, or encodePath could not tell them apart.
-bool shownNameIsFree(const QHash<QString, QByteArray> &folder, const QByteArray &parent,
-                     const QString &shown, const QByteArray &rawName)
+// The code page 932 spelling of a name's text, when it has one of its own.
+std::optional<QByteArray> cp932Spelling(QStringView name, const QByteArray &utf8)
 {
-    const auto taken = folder.constFind(shown);
-    if (taken != folder.constEnd())
-        return *taken == rawName;
-    const QByteArray plain = shown.toUtf8();
-    return plain == rawName || !rawEntryExists(joinRaw(parent, plain), FollowLinks::No);
+    bool clean = false;
+    QByteArray bytes = encodeCp932(name, &clean);
+    if (!clean || bytes == utf8 || bytes.isValidUtf8())
+        return std::nullopt;
+    return bytes;
 }
 
-QString withMark(const QString &shown, int marks)
+QByteArray encodeEscaped(QStringView name)
 {
-    const QString mark(marks, QChar::ReplacementCharacter);
-    const qsizetype dot = shown.lastIndexOf(u'.');
-    if (dot <= 0)
-        return shown + mark;
-    return shown.left(dot) + mark + shown.mid(dot);
-}
-
-QString registerName(const QByteArray &rawParent, const QByteArray &rawName, const QString &decoded)
-{
-    const QByteArray parent = normalizedParent(rawParent);
-    NameRegistry &names = registry();
-    std::lock_guard lock(names.mutex);
-    QHash<QString, QByteArray> &folder = names.names[parent];
-    QString shown = decoded;
-    for (int marks = 1; !shownNameIsFree(folder, parent, shown, rawName); ++marks)
-        shown = withMark(decoded, marks);
-    folder.insert(shown, rawName);
-    names.inUse.store(true, std::memory_order_release);
-    return shown;
-}
-
-QByteArray rawNameOf(const QByteArray &rawParent, const QString &name)
-{
-    NameRegistry &names = registry();
-    std::lock_guard lock(names.mutex);
-    const auto folder = names.names.constFind(rawParent);
-    if (folder != names.names.constEnd()) {
-        const auto raw = folder->constFind(name);
-        if (raw != folder->constEnd())
-            return *raw;
+    QByteArray raw;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !isEscapeAt(name, i))
+            continue;
+        raw.append(encodeCp932(name.sliced(start, i - start)));
+        if (i < name.size())
+            raw.append(char(name[i].unicode() - escapeBase));
+        start = i + 1;
     }
-    return name.toUtf8();
+    return raw;
 }
 
-// A UTF-8 name whose text an earlier name of another spelling already shows
-// (the UTF-8 file was made after that one was listed).
-bool isShownByAnother(const QByteArray &rawParent, const QString &name, const QByteArray &rawName)
+QByteArray encodeName(const QByteArray &rawParent, QStringView name)
 {
-    NameRegistry &names = registry();
-    std::lock_guard lock(names.mutex);
-    const auto folder = names.names.constFind(normalizedParent(rawParent));
-    if (folder == names.names.constEnd())
-        return false;
-    const auto raw = folder->constFind(name);
-    return raw != folder->constEnd() && *raw != rawName;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isEscapeAt(name, i))
+            return encodeEscaped(name);
+    }
+    if (endsWithMark(name))
+        return name.chopped(1).toUtf8();
+    const QByteArray utf8 = name.toUtf8();
+    if (isAscii(utf8))
+        return utf8;
+    const auto cp932 = cp932Spelling(name, utf8);
+    if (cp932 && rawEntryExists(joinRaw(rawParent, *cp932), FollowLinks::No))
+        return *cp932;
+    return utf8;
 }
 
 } // namespace
 
+QString shownFileName(QByteArrayView rawName)
+{
+    if (rawName.isValidUtf8())
+        return QString::fromUtf8(rawName);
+    return decodeCp932(rawName);
+}
+
+void appendShownFileName(QString &text, QByteArrayView rawName)
+{
+    if (!rawName.isValidUtf8()) {
+        text.append(decodeCp932(rawName));
+        return;
+    }
+    // UTF-8 needs at most one code unit per byte.
+    const qsizetype start = text.size();
+    text.resize(start + rawName.size());
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QChar *end = utf8.appendToBuffer(text.data() + start, rawName);
+    text.truncate(end - text.constData());
+}
+
 QString decodeFileName(const QByteArray &rawParent, const QByteArray &rawName)
 {
     if (!rawName.isValidUtf8())
-        return registerName(rawParent, rawName, decodeCp932(rawName));
+        return cp932PathForm(rawName);
     QString name = QString::fromUtf8(rawName);
-    if (registry().inUse.load(std::memory_order_acquire) && isShownByAnother(rawParent, name, rawName))
-        return registerName(rawParent, rawName, name);
+    if (isAscii(rawName))
+        return name;
+    const auto twin = cp932Spelling(name, rawName);
+    if (twin && rawEntryExists(joinRaw(rawParent, *twin), FollowLinks::No))
+        name.append(QChar(utf8Mark));
     return name;
 }
 
 QString decodePath(const QByteArray &rawPath)
 {
-    // With names remembered, a UTF-8 component may need a mark too.
-    if (!registry().inUse.load(std::memory_order_acquire) && rawPath.isValidUtf8())
-        return QString::fromUtf8(rawPath);
+    if (isAscii(rawPath))
+        return QString::fromLatin1(rawPath);
     const QList<QByteArray> parts = rawPath.split('/');
     QString path;
     QByteArray rawParent;
@@ -143,16 +185,15 @@ QString decodePath(const QByteArray &rawPath)
 
 QByteArray encodePath(const QString &path)
 {
-    if (!registry().inUse.load(std::memory_order_acquire))
-        return path.toUtf8();
+    if (std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return path.toLatin1();
     const QList<QStringView> parts = QStringView(path).split(u'/');
     QByteArray raw;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             raw.append('/');
-        if (parts[i].isEmpty())
-            continue;
-        raw.append(rawNameOf(normalizedParent(raw), parts[i].toString()));
+        if (!parts[i].isEmpty())
+            raw.append(encodeName(raw, parts[i]));
     }
     return raw;
 }

@@ -22,28 +22,32 @@ bool ContainedText::fileContains(const QString &path, Listing listing)
 }
 
 bool ContainedText::entryContains(int folderFd, const char *rawName, Listing listing,
-                                  const std::atomic<bool> *stop)
+                                  const std::atomic<bool> *stop, qint64 listedSize)
 {
     if (m_needle.empty)
         return true;
     if (rawName[0] == '.')
         return false; // hidden
-    auto file = platform::openRegularFileAt(folderFd, rawName, listing == Listing::RegularFile);
+    auto file = platform::openRegularFileAt(folderFd, rawName, listing == Listing::RegularFile,
+                                            listing == Listing::RegularFile ? listedSize : -1);
+    if (stop && stop->load(std::memory_order_relaxed))
+        return false;
     return file && scanFile(*file, stop);
 }
 
 bool ContainedText::scanFile(platform::RegularFile &file, const std::atomic<bool> *stop)
 {
     ContentScan scan(m_needle, m_buffer, m_blockSize);
-    // Only the length seen at opening counts, so a file that grows while it
-    // is read cannot keep the search going.
+    // Only the length seen at listing or opening counts, so a file that
+    // grows while it is read cannot keep the search going.
     qint64 left = file.size();
     while (left > 0) {
         if (stop && stop->load(std::memory_order_relaxed))
             return false;
         const qint64 got = file.read(reinterpret_cast<char *>(scan.space()),
                                       std::min<qint64>(qint64(scan.spaceSize()), left));
-        if (got < 0)
+        // A read a slow disk held past the stop goes no further.
+        if (got < 0 || (stop && stop->load(std::memory_order_relaxed)))
             return false; // reads like a file that cannot be read: no text
         if (got == 0)
             break; // shrunk since it was opened

@@ -41,9 +41,11 @@ public:
     bool fileContains(const QString &path, Listing listing = Listing::Unknown);
     // The same for the entry rawName of the open folder folderFd, with no
     // path to pass PATH_MAX. Reading stops between blocks once stop is set
-    // (the answer is then false and meaningless).
+    // (the answer is then false and meaningless). listedSize, when the
+    // listing gave one for a regular file, is the length read: the file is
+    // not looked at again once opened.
     bool entryContains(int folderFd, const char *rawName, Listing listing,
-                       const std::atomic<bool> *stop = nullptr);
+                       const std::atomic<bool> *stop = nullptr, qint64 listedSize = -1);
     // The same decision over bytes in memory, taken block by block.
     bool bytesContain(QByteArrayView bytes);
     // For contents that come in pieces: feed each to the scan, then finish it.

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include "util/FileOperation.h"
+
 namespace EntryTests {
 namespace {
 
@@ -65,13 +67,28 @@ std::optional<qint32> dayOfText(const QString &dateText)
     return DateBoundFromDate(year, month, day);
 }
 
-// An entry without a byte count (a folder) meets no size condition.
+std::optional<qint32> dayOfSeconds(qint64 wallSeconds)
+{
+    const FileOperation::CivilDate date = FileOperation::CivilDateOf(wallSeconds);
+    if (date.year < 1 || date.year > 9999)
+        return std::nullopt;
+    return DateBoundFromDate(int(date.year), date.month, date.day);
+}
+
 bool passesSize(const SearchCriteria &criteria, const QString &lngFileSize)
 {
     const SizeCondition mode = criteria.SizeMode;
     if (mode < SizeCondition::Between || mode > SizeCondition::AtLeast)
         return true;
-    const std::optional<qint64> size = sizeOfText(lngFileSize);
+    return passesSize(criteria, sizeOfText(lngFileSize));
+}
+
+// An entry without a byte count (a folder) meets no size condition.
+bool passesSize(const SearchCriteria &criteria, std::optional<qint64> size)
+{
+    const SizeCondition mode = criteria.SizeMode;
+    if (mode < SizeCondition::Between || mode > SizeCondition::AtLeast)
+        return true;
     if (!size)
         return false;
     switch (mode) {
@@ -84,16 +101,27 @@ bool passesSize(const SearchCriteria &criteria, const QString &lngFileSize)
     }
 }
 
+bool testsDate(const SearchCriteria &criteria)
+{
+    return criteria.DateKind >= DateField::Created && criteria.DateKind <= DateField::Accessed;
+}
+
 bool passesDate(const SearchCriteria &criteria, const QString &strFTCreate, const QString &strFTUpdate,
                 const QString &strFTAccess)
 {
-    const DateField kind = criteria.DateKind;
-    if (kind < DateField::Created || kind > DateField::Accessed)
+    if (!testsDate(criteria))
         return true;
+    const DateField kind = criteria.DateKind;
     const QString &text = kind == DateField::Created   ? strFTCreate
                           : kind == DateField::Written ? strFTUpdate
                                                        : strFTAccess;
-    const std::optional<qint32> day = dayOfText(text);
+    return passesDay(criteria, dayOfText(text));
+}
+
+bool passesDay(const SearchCriteria &criteria, std::optional<qint32> day)
+{
+    if (!testsDate(criteria))
+        return true;
     if (!day)
         return false;
     switch (criteria.DateMode) {

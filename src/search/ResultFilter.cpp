@@ -1,11 +1,45 @@
 #include "search/ResultFilter.h"
 
+#include <cstdint>
+
+#include <fcntl.h>
+
 #include "platform/FileAttributes.h"
 #include "search/ContainedText.h"
 #include "search/EntryTests.h"
 #include "search/NamePattern.h"
-#include "search/ReportedEntry.h"
 #include "util/FileOperation.h"
+
+namespace {
+
+// Folders, hidden and system entries (devices, FIFOs, sockets) hold no text;
+// neither do archive entries, whose folder is the archive (no file).
+bool holdsNoText(qint32 attributes)
+{
+    return attributes & (FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory);
+}
+
+// A plain file just listed needs no second look before it is opened; a link
+// is looked at where it leads.
+ContainedText::Listing listingOf(qint32 attributes)
+{
+    const bool plainFile = (attributes & FileAttribute::Archive) && !(attributes & FileAttribute::SymbolicLink);
+    return plainFile ? ContainedText::Listing::RegularFile : ContainedText::Listing::Unknown;
+}
+
+qint64 dateOf(const SearchCriteria &criteria, qint64 created, qint64 written, qint64 accessed)
+{
+    switch (criteria.DateKind) {
+    case DateField::Created:
+        return created;
+    case DateField::Written:
+        return written;
+    default:
+        return accessed;
+    }
+}
+
+} // namespace
 
 struct ResultFilter::Impl {
     Impl(const SearchCriteria &criteria, const QString &text)
@@ -14,22 +48,66 @@ struct ResultFilter::Impl {
     {
     }
 
-    bool passesCheapTests(const QString &strFileName, const QString &lngFileSize, const QString &strFTCreate,
-                          const QString &strFTUpdate, const QString &strFTAccess, qint32 lngFileAttr) const
+    // The size, date and attribute tests of numbers; described: whether the
+    // entry's size and times were read at all.
+    bool passesNumbers(bool described, std::optional<qint64> size, qint64 created, qint64 written,
+                       qint64 accessed, qint32 attributes) const
     {
-        return EntryTests::passesSize(criteria, lngFileSize)
-            && EntryTests::passesDate(criteria, strFTCreate, strFTUpdate, strFTAccess)
-            && EntryTests::passesAttributes(criteria, lngFileAttr) && pattern.matches(strFileName);
+        if (!EntryTests::passesSize(criteria, described ? size : std::nullopt))
+            return false;
+        if (EntryTests::testsDate(criteria)) {
+            const std::optional<qint32> day = described
+                ? EntryTests::dayOfSeconds(dateOf(criteria, created, written, accessed))
+                : std::nullopt;
+            if (!EntryTests::passesDay(criteria, day))
+                return false;
+        }
+        return EntryTests::passesAttributes(criteria, attributes);
     }
 
-    bool passesContainedText(const QString &strFileName, const QString &strDirName,
-                             const QString &lngFileSize, qint32 lngFileAttr);
+    bool passesName(QByteArrayView rawName, bool inArchive, QString &buffer) const
+    {
+        if (pattern.matchesEverything())
+            return true;
+        if (inArchive)
+            buffer = QString::fromUtf8(rawName);
+        else
+            decodeShownName(rawName, buffer);
+        return pattern.matches(buffer);
+    }
+
+    bool passesCheapTests(const FoundEntry &entry) const
+    {
+        if (entry.judgedBy && entry.cheapTests != Verdict::Unknown && sameCriteria(entry.judgedBy))
+            return entry.cheapTests == Verdict::Passes;
+        const std::optional<qint64> size = entry.isFolderOnDisk() || entry.size > quint64(INT64_MAX)
+            ? std::nullopt
+            : std::optional<qint64>(qint64(entry.size));
+        return passesNumbers(entry.described, size, entry.created, entry.written, entry.accessed, entry.attributes)
+            && passesName(entry.rawName, entry.inArchive(), name);
+    }
+
+    bool sameCriteria(const SearchCriteria *judgedBy) const
+    {
+        if (judgedBy != lastJudge) {
+            lastJudge = judgedBy;
+            lastJudgeSame = *judgedBy == criteria;
+        }
+        return lastJudgeSame;
+    }
+
+    bool passesContainedText(const FoundEntry &entry);
+    bool passesContainedText(const QString &strFileName, const QString &strDirName, const QString &lngFileSize,
+                             qint32 lngFileAttr);
 
     SearchCriteria criteria;
     NamePattern pattern;
     ContainedText contained;
     QString text;
-    QString path; // reused for every entry
+    mutable QString name; // reused for every entry
+    QString path;
+    mutable const SearchCriteria *lastJudge = nullptr;
+    mutable bool lastJudgeSame = false;
 };
 
 ResultFilter::ResultFilter(const SearchCriteria &criteria, const QString &containedText)
@@ -39,11 +117,19 @@ ResultFilter::ResultFilter(const SearchCriteria &criteria, const QString &contai
 
 ResultFilter::~ResultFilter() = default;
 
+bool ResultFilter::passes(const FoundEntry &entry) const
+{
+    return m_impl->passesCheapTests(entry) && m_impl->passesContainedText(entry);
+}
+
 bool ResultFilter::passes(const QString &strFileName, const QString &strDirName, const QString &lngFileSize,
                           const QString &strFTCreate, const QString &strFTUpdate, const QString &strFTAccess,
                           qint32 lngFileAttr) const
 {
-    return m_impl->passesCheapTests(strFileName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess, lngFileAttr)
+    const Impl &impl = *m_impl;
+    return EntryTests::passesSize(impl.criteria, lngFileSize)
+        && EntryTests::passesDate(impl.criteria, strFTCreate, strFTUpdate, strFTAccess)
+        && EntryTests::passesAttributes(impl.criteria, lngFileAttr) && impl.pattern.matches(strFileName)
         && m_impl->passesContainedText(strFileName, strDirName, lngFileSize, lngFileAttr);
 }
 
@@ -52,60 +138,60 @@ const QString &ResultFilter::containedText() const
     return m_impl->text;
 }
 
-namespace {
-
-bool holdsNoText(const QString &lngFileSize, const QString &strDirName, qint32 lngFileAttr)
+ResultFilter::Verdict ResultFilter::judgeCheapTests(const WalkedEntry &entry, QByteArrayView rawName,
+                                                    QString &name) const
 {
-    return lngFileSize == FileOperation::FolderSizeText() || !strDirName.endsWith(u'/')
-        || (lngFileAttr & (FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory));
+    const Impl &impl = *m_impl;
+    const std::optional<qint64> size = entry.isFolder() || entry.size > quint64(INT64_MAX)
+        ? std::nullopt
+        : std::optional<qint64>(qint64(entry.size));
+    const bool passes = impl.passesNumbers(entry.described, size, entry.created, entry.written, entry.accessed,
+                                           entry.attributes)
+        && impl.passesName(rawName, false, name);
+    return passes ? Verdict::Passes : Verdict::Fails;
 }
 
-// A plain file just listed needs no second look before it is opened; a link
-// is looked at where it leads.
-ContainedText::Listing listingOf(qint32 lngFileAttr)
+bool ResultFilter::reachesContent(const WalkedEntry &entry) const
 {
-    const bool plainFile = (lngFileAttr & FileAttribute::Archive) && !(lngFileAttr & FileAttribute::SymbolicLink);
-    return plainFile ? ContainedText::Listing::RegularFile : ContainedText::Listing::Unknown;
+    return !m_impl->contained.isEmpty() && entry.cheapTests == Verdict::Passes && !holdsNoText(entry.attributes);
 }
 
-} // namespace
-
-WalkedEntry::Content ResultFilter::decideContent(const WalkedEntry &entry, const QString &dirName, int folderFd,
-                                                 const std::atomic<bool> &stop) const
+ResultFilter::Verdict ResultFilter::decideContent(const WalkedEntry &entry, const char *rawName, int folderFd,
+                                                  const std::atomic<bool> &stop) const
 {
-    const qint32 attributes = entry.record.dwFileAttributes;
-    Impl &impl = *m_impl;
-    if (impl.contained.isEmpty() || holdsNoText(entry.size, dirName, attributes)
-        || !impl.passesCheapTests(entry.name, entry.size, entry.created, entry.updated, entry.accessed, attributes))
-        return WalkedEntry::Content::Unknown;
-    const bool holds = impl.contained.entryContains(folderFd, entry.rawName.constData(), listingOf(attributes), &stop);
+    const bool holds = m_impl->contained.entryContains(folderFd, rawName, listingOf(entry.attributes), &stop,
+                                                       qint64(entry.size));
     if (stop.load(std::memory_order_relaxed))
-        return WalkedEntry::Content::Unknown;
-    return holds ? WalkedEntry::Content::Holds : WalkedEntry::Content::Lacks;
+        return Verdict::Unknown;
+    return holds ? Verdict::Passes : Verdict::Fails;
 }
 
-// Folders, hidden and system entries (devices, FIFOs, sockets) hold no text;
-// neither do archive entries, whose folder text is the archive's own path (no
+bool ResultFilter::Impl::passesContainedText(const FoundEntry &entry)
+{
+    if (contained.isEmpty())
+        return true;
+    if (entry.inArchive() || holdsNoText(entry.attributes))
+        return false;
+    // A decision made ahead for this same text stands.
+    if (entry.content != Verdict::Unknown && entry.decidedFor && *entry.decidedFor == text)
+        return entry.content == Verdict::Passes;
+    const qint64 size = entry.described ? qint64(entry.size) : -1;
+    if (entry.folderFd >= 0)
+        return contained.entryContains(entry.folderFd, entry.rawName.data(), listingOf(entry.attributes), nullptr,
+                                       size);
+    const QByteArray rawPath = entry.folder->rawPath() + entry.rawName.toByteArray();
+    return contained.entryContains(AT_FDCWD, rawPath.constData(), listingOf(entry.attributes), nullptr, size);
+}
+
+// Archive entries have a folder text that is the archive's own path (no
 // trailing "/"), so that path plus name is no file.
 bool ResultFilter::Impl::passesContainedText(const QString &strFileName, const QString &strDirName,
                                              const QString &lngFileSize, qint32 lngFileAttr)
 {
     if (contained.isEmpty())
         return true;
-    if (holdsNoText(lngFileSize, strDirName, lngFileAttr))
+    if (lngFileSize == FileOperation::FolderSizeText() || !strDirName.endsWith(u'/') || holdsNoText(lngFileAttr))
         return false;
-    // The entry the walk is reporting, unless a handler renamed it: its file
-    // opens through the folder's descriptor, and a decision made ahead for
-    // this same text stands.
-    const ReportedEntry *reported = ReportedEntry::current();
-    if (reported && reported->entry->name == strFileName && *reported->dirName == strDirName) {
-        const WalkedEntry::Content content = reported->entry->content;
-        if (content != WalkedEntry::Content::Unknown && reported->decidedFor && *reported->decidedFor == text)
-            return content == WalkedEntry::Content::Holds;
-        if (reported->folderFd >= 0)
-            return contained.entryContains(reported->folderFd, reported->entry->rawName.constData(),
-                                           listingOf(lngFileAttr));
-    }
     path.truncate(0);
     path.append(strDirName);
     path.append(strFileName);

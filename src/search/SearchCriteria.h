@@ -38,6 +38,8 @@ struct SearchCriteria {
     // Folders the walk never enters: a name (a wildcard as the shell reads
     // it) for any folder of that name, or, holding "/", one for full paths.
     QStringList ExcludedFolders;
+
+    bool operator==(const SearchCriteria &) const = default;
 };
 
 // The kind boxes (ChkNormal, ChkLZH, ChkZIP, ChkCAB, ChkARJ, ChkTAR, ChkRAR).

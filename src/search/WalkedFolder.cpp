@@ -1,24 +1,27 @@
 #include "search/WalkedFolder.h"
 
+#include <QStringDecoder>
+
 #include <unistd.h>
 
-#include "util/FileOperation.h"
-#include "search/NamePattern.h"
 #include "platform/PathCodec.h"
+#include "search/NamePattern.h"
 
 namespace {
 
-// A local file time to the nearest second.
-qint64 nearestSecond(qint64 localFileTime)
+// A local file time (100-ns ticks since 1601) as wall-clock seconds since
+// 1970, to the nearest second.
+qint64 wallSeconds(qint64 localFileTime)
 {
     constexpr qint64 half = platform::fileTimeTicksPerSecond / 2;
-    return platform::floorDiv(localFileTime + half, platform::fileTimeTicksPerSecond);
+    return platform::floorDiv(localFileTime + half, platform::fileTimeTicksPerSecond)
+        - platform::fileTimeSecondsBefore1970;
 }
 
-// "yyyy/mm/dd hh:nn:ss" of a count of seconds since 1601.
-QString dateText(qint64 seconds)
+void fill(WalkedEntry &entry, const platform::DirEntryRecord &record)
 {
-    return FileOperation::FormatDateText(seconds - platform::fileTimeSecondsBefore1970);
+    entry.attributes = record.dwFileAttributes;
+    entry.size = record.fileSize;
 }
 
 } // namespace
@@ -37,38 +40,59 @@ FolderFd::~FolderFd()
         m_held->fetch_sub(1, std::memory_order_relaxed);
 }
 
-bool EntryMaker::make(int folderFd, const platform::DirListing::RawEntry &raw, const QByteArray &rawFolder,
-                      WalkedEntry &entry, const KindOnlyRule &kindOnly) const
+void WalkedFolder::sortIntoLists()
 {
-    platform::DirEntryRecord &record = entry.record;
-    entry.rawName = raw.name.toByteArray();
-    entry.name = platform::decodeFileName(rawFolder, entry.rawName);
-    if (raw.typeKnown()
-        && (kindOnly.everyEntry || (kindOnly.failingNames && !kindOnly.failingNames->matches(entry.name)))) {
-        platform::fillRecordOfType(raw.name.data(), raw.type, record);
-        if (record.dwFileAttributes & FileAttribute::Directory)
-            entry.size = FileOperation::FolderSizeText();
-        return true;
+    subfolders.clear();
+    files.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].gone)
+            (entries[i].isFolder() ? subfolders : files).push_back(quint32(i));
     }
-    if (!platform::readEntryAt(folderFd, raw.name.data(), raw.type, record))
-        return false;
-    describe(entry);
-    return true;
 }
 
-void EntryMaker::describe(WalkedEntry &entry) const
+void decodeShownName(QByteArrayView rawName, QString &name)
 {
-    platform::DirEntryRecord &record = entry.record;
-    record.ftCreationTime = m_localTime.toLocal(record.ftCreationTime);
-    record.ftLastWriteTime = m_localTime.toLocal(record.ftLastWriteTime);
-    record.ftLastAccessTime = m_localTime.toLocal(record.ftLastAccessTime);
-    const bool folder = record.dwFileAttributes & FileAttribute::Directory;
-    entry.size = folder ? FileOperation::FolderSizeText() : QString::number(record.fileSize);
-    // Times of the same second share one text: one allocation less, often two.
-    const qint64 written = nearestSecond(record.ftLastWriteTime);
-    const qint64 created = nearestSecond(record.ftCreationTime);
-    const qint64 accessed = nearestSecond(record.ftLastAccessTime);
-    entry.updated = dateText(written);
-    entry.created = created == written ? entry.updated : dateText(created);
-    entry.accessed = accessed == written ? entry.updated : accessed == created ? entry.created : dateText(accessed);
+    name.resize(rawName.size());
+    QChar *out = name.data();
+    qsizetype ascii = 0;
+    for (; ascii < rawName.size() && static_cast<unsigned char>(rawName[ascii]) < 0x80; ++ascii)
+        out[ascii] = QChar(char16_t(rawName[ascii]));
+    if (ascii == rawName.size())
+        return;
+    if (!rawName.isValidUtf8()) {
+        name = platform::shownFileName(rawName);
+        return;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QChar *end = utf8.appendToBuffer(out + ascii, rawName.sliced(ascii));
+    name.truncate(end - name.constData());
+}
+
+bool EntryMaker::make(int folderFd, const WalkedFolder &folder, WalkedEntry &entry, const KindOnlyRule &kindOnly,
+                      QString &name) const
+{
+    const char *rawName = folder.cNameOf(entry);
+    platform::DirEntryRecord record;
+    if (entry.type != platform::DirListing::unknownType) {
+        bool byKind = kindOnly.everyEntry;
+        if (!byKind && kindOnly.failingNames) {
+            decodeShownName(folder.nameOf(entry), name);
+            byKind = !kindOnly.failingNames->matches(name);
+            if (byKind)
+                entry.cheapTests = WalkedEntry::Verdict::Fails;
+        }
+        if (byKind) {
+            platform::fillRecordOfType(rawName, entry.type, record);
+            fill(entry, record);
+            return true;
+        }
+    }
+    if (!platform::readEntryAt(folderFd, rawName, entry.type, record))
+        return false;
+    fill(entry, record);
+    entry.written = wallSeconds(m_localTime.toLocal(record.ftLastWriteTime));
+    entry.created = wallSeconds(m_localTime.toLocal(record.ftCreationTime));
+    entry.accessed = wallSeconds(m_localTime.toLocal(record.ftLastAccessTime));
+    entry.described = true;
+    return true;
 }

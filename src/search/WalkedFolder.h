@@ -12,6 +12,7 @@
 #include "platform/DirListing.h"
 #include "platform/FileAttributes.h"
 #include "platform/LocalTime.h"
+#include "search/FoundEntry.h"
 
 class NamePattern;
 
@@ -32,71 +33,92 @@ private:
     std::shared_ptr<std::atomic<int>> m_held;
 };
 
-// One entry of a folder as the walk reports it, with its texts made where the
-// folder was read.
+// One entry of a folder as the walk reads it: numbers, and its name in the
+// folder's name block.
 struct WalkedEntry {
-    // The contained-text decision made where the folder was read.
-    enum class Content : qint8 { Unknown, Holds, Lacks };
+    using Verdict = FoundEntry::Verdict;
 
-    platform::DirEntryRecord record;
-    QString name;
-    QByteArray rawName;
-    QString size;
-    QString created;
-    QString updated;
-    QString accessed;
-    Content content = Content::Unknown;
+    quint64 size = 0;
+    qint64 created = 0; // local wall-clock seconds since 1970
+    qint64 written = 0;
+    qint64 accessed = 0;
+    qint32 attributes = 0;
+    quint32 nameOffset = 0; // into WalkedFolder::names, NUL-terminated there
+    quint16 nameLength = 0;
+    unsigned char type = platform::DirListing::unknownType; // the listing's d_type
+    bool described = false; // size and times read
+    bool gone = false;      // vanished before it could be read
+    Verdict cheapTests = Verdict::Unknown;
+    Verdict content = Verdict::Unknown;
+
+    bool isFolder() const { return attributes & FileAttribute::Directory; }
 };
 
+// One folder read: its entries in listing order, which of them are
+// subfolders and which files (in that order each), and the names.
 struct WalkedFolder {
-    std::vector<WalkedEntry> subfolders;
-    std::vector<WalkedEntry> files;
+    std::vector<WalkedEntry> entries;
+    std::vector<quint32> subfolders;
+    std::vector<quint32> files;
+    QByteArray names;
     int namesRead = 0; // other than "." and "..", those gone before their stat included
     std::shared_ptr<FolderFd> fd;
+
+    QByteArrayView nameOf(const WalkedEntry &entry) const
+    {
+        return QByteArrayView(names.constData() + entry.nameOffset, entry.nameLength);
+    }
+    const char *cNameOf(const WalkedEntry &entry) const { return names.constData() + entry.nameOffset; }
+    const WalkedEntry &subfolder(size_t i) const { return entries[subfolders[i]]; }
+    const WalkedEntry &file(size_t i) const { return entries[files[i]]; }
+    // Sorts the entries read into the two lists, dropping those gone.
+    void sortIntoLists();
 };
 
 // Which entries are described by their listed kind alone: no size, times or
-// attributes are asked of the file system, and their texts stay empty but
-// for a folder's size text. An entry of unknown kind is always read.
+// attributes are asked of the file system. An entry of unknown kind is
+// always read.
 struct KindOnlyRule {
     const NamePattern *failingNames = nullptr; // entries whose names fail it
     bool everyEntry = false;                   // or every entry
 };
 
-// The per-entry work that depends on the entry alone: local times, the texts
-// and the decoded name. Safe to use from several threads at once.
+// The per-entry work that depends on the entry alone: the file system's
+// record, in local times. Safe to use from several threads at once.
 class EntryMaker {
 public:
     explicit EntryMaker(const platform::LocalTimeConverter &localTime) : m_localTime(localTime) {}
 
-    // False when the entry is gone.
-    bool make(int folderFd, const platform::DirListing::RawEntry &raw, const QByteArray &rawFolder,
-              WalkedEntry &entry, const KindOnlyRule &kindOnly = {}) const;
+    // Fills entry, whose name and type are set; false when it is gone.
+    // name is a reused buffer for the decoded name a rule may need.
+    bool make(int folderFd, const WalkedFolder &folder, WalkedEntry &entry, const KindOnlyRule &kindOnly,
+              QString &name) const;
 
 private:
-    void describe(WalkedEntry &entry) const;
-
     platform::LocalTimeConverter m_localTime;
 };
 
-// Reads the rest of the listing into folder: calls afterEach() after every
-// name other than "." and "..", and stops, giving false, when it returns false.
+// Appends the rest of the listing's names (not "." and "..") to folder,
+// described by nothing yet but their type; calls afterEach() after each and
+// stops, giving false, when it returns false.
 template <typename AfterEach>
-bool readFolderInto(platform::DirListing &listing, const QByteArray &rawFolder, const EntryMaker &maker,
-                    WalkedFolder &folder, AfterEach afterEach, const KindOnlyRule &kindOnly = {})
+bool readNamesInto(platform::DirListing &listing, WalkedFolder &folder, AfterEach afterEach)
 {
     for (auto raw = listing.nextEntry(); !raw.name.isEmpty(); raw = listing.nextEntry()) {
         if (raw.name == "." || raw.name == "..")
             continue;
         WalkedEntry entry;
-        if (maker.make(listing.fd(), raw, rawFolder, entry, kindOnly)) {
-            auto &list = (entry.record.dwFileAttributes & FileAttribute::Directory) ? folder.subfolders
-                                                                                              : folder.files;
-            list.push_back(std::move(entry));
-        }
+        entry.nameOffset = quint32(folder.names.size());
+        entry.nameLength = quint16(raw.name.size());
+        entry.type = raw.type;
+        folder.names.append(raw.name.data(), raw.name.size() + 1); // with its NUL
+        folder.entries.push_back(entry);
         ++folder.namesRead;
         if (!afterEach())
             return false;
     }
     return true;
 }
+
+// The shown name, decoded into a reused buffer.
+void decodeShownName(QByteArrayView rawName, QString &name);

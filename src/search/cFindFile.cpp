@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "platform/DirListing.h"
-#include "search/NamePattern.h"
 #include "platform/PathCodec.h"
+#include "search/NamePattern.h"
 #include "search/ReadAhead.h"
-#include "search/ReportedEntry.h"
-#include "search/WalkedFolder.h"
-#include "util/FileOperation.h"
 #include "search/SearchCriteria.h"
+#include "search/WalkedFolder.h"
+#include "search/WorkerPool.h"
+#include "util/FileOperation.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ bool testsNameAlone(const SearchCriteria &criteria, const QString &containedText
 // Whether only the name can fail an entry, as the result filter tests it.
 bool decidesByNameAlone(const SearchCriteria &criteria, const QString &containedText)
 {
-    return testsNameAlone(criteria, containedText) && !NamePattern(criteria.NamePattern).matchesEverything();
+    return testsNameAlone(criteria, containedText)
+        && !NamePattern(criteria.NamePattern, criteria.Matching.nameFolding()).matchesEverything();
 }
 
 } // namespace
@@ -54,9 +55,9 @@ bool decidesByNameAlone(const SearchCriteria &criteria, const QString &contained
 // Where a folder about to be walked lies, so that it can be opened through its
 // parent's descriptor rather than by a path that may pass PATH_MAX.
 struct cFindFile::FolderLocation {
-    QString announced; // the P its SearchPath gets
-    QString path;      // the folder that rawPath, rawName and node stand for
-    QByteArray rawPath;
+    QString announced; // the P its SearchPath gets (text events)
+    QString path;      // the folder that folderNode stands for (text events)
+    FolderNode::Ptr folderNode;
     QByteArray rawName; // within the folder on top of the walk; empty for the top
     std::shared_ptr<ReadAhead::Node> node; // when it is being read ahead
 };
@@ -74,18 +75,26 @@ struct cFindFile::Level {
 // archives has nothing left but a test of Cancel: it gives up its frame and
 // the subfolder's frame counts it, so that a deep chain keeps one frame.
 struct cFindFile::Frame {
-    QString P; // the engine's folder text, which handlers may assign to
+    FolderNode::Ptr folderNode; // the folder read
+    // Text events only: the engine's folder text, which handlers may assign
+    // to, the text of the folder read, and that folder's bytes.
+    QString P;
     QString readPath;
     QByteArray rawP;
     WalkedFolder folder;
     std::vector<std::shared_ptr<ReadAhead::Node>> children;
+    const SearchCriteria *judgedBy = nullptr;
     const QString *decidedFor = nullptr;
     size_t level = 0;
     size_t nextSubfolder = 0;
     size_t nextFile = 0;
 };
 
-cFindFile::cFindFile(Events &events) : m_events(events)
+cFindFile::cFindFile(Events &events) : m_events(&events)
+{
+}
+
+cFindFile::cFindFile(EntryEvents &events) : m_entryEvents(&events)
 {
 }
 
@@ -112,7 +121,9 @@ int cFindFile::ReadThreads() const
         if (threads > 0)
             return std::min(threads, 64);
     }
-    return ReadAhead::defaultWorkers();
+    // Two at least: with workers reading, a folder that never answers holds
+    // one of them and the walk stays stoppable.
+    return std::max(2, ReadAhead::defaultWorkers());
 }
 
 void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
@@ -123,15 +134,21 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     m_keepOpenDepth = keepOpenDepth();
     m_kinds = SearchArchive;
     m_readKindsOnly = m_kindsOnly && m_contentCriteria && testsNameAlone(*m_contentCriteria, m_contentText);
+    const bool nameOnly = m_contentCriteria && decidesByNameAlone(*m_contentCriteria, m_contentText);
+    m_failingNames.reset();
+    if (nameOnly)
+        m_failingNames.emplace(m_contentCriteria->NamePattern, m_contentCriteria->Matching.nameFolding());
     const int threads = ReadThreads();
     if (threads > 1) {
+        if (!m_pool)
+            m_pool = std::make_unique<WorkerPool>();
         ReadAhead::Settings settings;
         settings.workers = threads;
+        settings.pool = m_pool.get();
         settings.localTime = m_localTime;
-        settings.maxDepth = m_keepOpenDepth;
         settings.criteria = m_contentCriteria;
         settings.containedText = m_contentText;
-        settings.nameOnly = m_contentCriteria && decidesByNameAlone(*m_contentCriteria, m_contentText);
+        settings.nameOnly = nameOnly;
         settings.kindsOnly = m_readKindsOnly;
         m_readAhead = std::make_unique<ReadAhead>(std::move(settings));
     }
@@ -141,9 +158,9 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     FolderLocation top;
     top.announced = m_path;
     top.path = m_path;
-    top.rawPath = platform::encodePath(top.path);
+    top.folderNode = FolderNode::top(platform::encodePath(m_path), m_path);
     if (m_readAhead)
-        top.node = m_readAhead->start(top.path, top.rawPath);
+        top.node = m_readAhead->start(top.folderNode);
     bool going = WalkFolder(frames, levels, top);
     while (going && !frames.empty()) {
         Frame &frame = frames.back();
@@ -152,10 +169,11 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
             continue;
         }
         if (SearchArchive >= 2 && frame.nextFile < frame.folder.files.size()) {
-            const WalkedEntry &entry = frame.folder.files[frame.nextFile++];
+            const size_t file = frame.nextFile++;
             const size_t level = frame.level;
-            ListArchive(hwnd, frame.P + entry.name, SearchArchive,
-                        {[this, &levels, level] { return FolderFdOf(levels, level); }, frame.readPath});
+            ListArchive(hwnd, frame, file, SearchArchive,
+                        {[this, &levels, level] { return FolderFdOf(levels, level); }, frame.folderNode.get(),
+                         frame.readPath});
             going = !TestCancel();
             continue;
         }
@@ -198,14 +216,16 @@ bool cFindFile::WalkFolder(Frames &frames, Levels &levels, const FolderLocation 
 {
     frames.emplace_back();
     Frame &frame = frames.back();
+    frame.folderNode = location.folderNode;
     frame.P = location.announced;
     frame.level = levels.size();
     levels.emplace_back();
-    QString noExtension;
-    m_events.SearchPath(frame.P, noExtension);
+    AnnounceFolder(frame);
     if (!ReadFolder(frame, levels, location))
         return false;
     frame.readPath = frame.P;
+    if (m_events)
+        frame.rawP = frame.folderNode->rawPath();
     if ((m_kinds & ArchiveKind::Plain) && !(ReportEntries(frame, levels.back(), true) && ReportEntries(frame, levels.back(), false)))
         return false;
     // Subfolders read ahead are open already: the descriptor is no longer needed.
@@ -217,47 +237,87 @@ bool cFindFile::WalkFolder(Frames &frames, Levels &levels, const FolderLocation 
     return true;
 }
 
+void cFindFile::AnnounceFolder(Frame &frame)
+{
+    if (m_events) {
+        QString noExtension;
+        m_events->SearchPath(frame.P, noExtension);
+    } else {
+        m_entryEvents->SearchPath({frame.folderNode.get(), {}, nullptr});
+    }
+}
+
 bool cFindFile::ReadFolder(Frame &frame, Levels &levels, const FolderLocation &location)
 {
     Level &level = levels.back();
-    const bool asAnnounced = frame.P == location.path;
-    if (location.node && asAnnounced) {
-        frame.rawP = location.rawPath;
-        // Reopened by its path or through its parent once its descriptor is gone.
-        if (location.rawName.isEmpty())
-            level.rawPath = location.rawPath;
-        else
-            level.rawName = location.rawName;
-        frame.decidedFor = m_readAhead->decidedFor();
-        const bool going = m_readAhead->take(location.node, [this] { return YieldAndTestCancel(); }, frame.folder,
-                                             frame.children);
-        level.fd = std::move(frame.folder.fd);
-        return going;
-    }
     // A handler that changed P points the walk elsewhere: what was read
     // ahead for the announced path is dropped, and the new path is read.
-    if (location.node)
-        m_readAhead->drop(location.node);
-    frame.rawP = asAnnounced ? location.rawPath : platform::encodePath(frame.P);
-    const bool throughParent = asAnnounced && !location.rawName.isEmpty();
-    if (throughParent)
+    const bool asAnnounced = !m_events || frame.P == location.path;
+    if (!asAnnounced) {
+        if (location.node)
+            m_readAhead->drop(location.node);
+        level.rawPath = platform::encodePath(frame.P);
+        frame.folderNode = FolderNode::top(level.rawPath, frame.P);
+    } else if (location.rawName.isEmpty()) {
+        level.rawPath = frame.folderNode->rawName();
+    } else {
         level.rawName = location.rawName;
-    else
-        level.rawPath = frame.rawP;
+    }
+    const bool throughParent = level.rawPath.isEmpty();
+    if (!m_readAhead)
+        return ReadFolderHere(frame, levels, location);
+
+    std::shared_ptr<ReadAhead::Node> node = asAnnounced ? location.node : nullptr;
+    if (!node) {
+        std::shared_ptr<FolderFd> parentFd;
+        if (throughParent) {
+            const size_t parent = frame.level - 1;
+            if (FolderFdOf(levels, parent) >= 0)
+                parentFd = levels[parent].fd;
+            if (parent + 1 >= size_t(m_keepOpenDepth))
+                m_readAhead->dispose(std::move(levels[parent].fd));
+        }
+        // A folder that cannot be reached reads as one that cannot be listed.
+        if (throughParent && !parentFd)
+            return true;
+        node = m_readAhead->request(frame.folderNode, std::move(parentFd));
+    }
+    frame.judgedBy = m_readAhead->judgedBy();
+    frame.decidedFor = m_readAhead->decidedFor();
+    const bool going = m_readAhead->take(
+        node, [this] { return YieldAndTestCancel(); }, [this] { return WaitAndTestCancel(); }, frame.folder,
+        frame.children);
+    levels.back().fd = std::move(frame.folder.fd);
+    return going;
+}
+
+// The walk on one thread: each entry is read, described and yielded for in turn.
+bool cFindFile::ReadFolderHere(Frame &frame, Levels &levels, const FolderLocation &location)
+{
+    Level &level = levels.back();
+    const bool throughParent = level.rawPath.isEmpty();
     const size_t parent = frame.level - 1;
     platform::DirListing listing = throughParent
         ? platform::DirListing::openChild(FolderFdOf(levels, parent), location.rawName)
-        : platform::DirListing::openPath(frame.rawP);
+        : platform::DirListing::openPath(level.rawPath);
     if (throughParent && parent + 1 >= size_t(m_keepOpenDepth))
         levels[parent].fd.reset();
     if (!listing.isOpen())
         return true;
     const EntryMaker maker(m_localTime);
-    if (!readFolderInto(listing, frame.rawP, maker, frame.folder, [this] { return YieldAndTestCancel(); },
-                        KindOnlyRule{nullptr, m_readKindsOnly}))
+    const KindOnlyRule rule{m_failingNames ? &*m_failingNames : nullptr, m_readKindsOnly};
+    QString name;
+    WalkedFolder &folder = frame.folder;
+    const bool going = readNamesInto(listing, folder, [&] {
+        WalkedEntry &entry = folder.entries.back();
+        entry.gone = !maker.make(listing.fd(), folder, entry, rule, name);
+        return YieldAndTestCancel();
+    });
+    if (!going)
         return false;
-    if (!frame.folder.subfolders.empty() || !frame.folder.files.empty())
-        level.fd = std::make_shared<FolderFd>(listing.releaseFd(), m_readAhead ? m_readAhead->heldFds() : nullptr);
+    folder.sortIntoLists();
+    if (!folder.subfolders.empty() || !folder.files.empty())
+        level.fd = std::make_shared<FolderFd>(listing.releaseFd(), nullptr);
     return true;
 }
 
@@ -290,38 +350,59 @@ int cFindFile::FolderFdOf(Levels &levels, size_t index)
 
 bool cFindFile::ReportEntries(Frame &frame, const Level &level, bool folders)
 {
-    ReportedEntry reported;
-    reported.dirName = &frame.readPath;
-    reported.folderFd = level.fd ? level.fd->get() : -1;
-    reported.decidedFor = frame.decidedFor;
-    for (WalkedEntry &entry : folders ? frame.folder.subfolders : frame.folder.files) {
-        QString name = entry.name;
-        QString size = entry.size;
-        QString created = entry.created;
-        QString updated = entry.updated;
-        QString accessed = entry.accessed;
-        QString inArchive;
-        reported.entry = &entry;
-        const ReportedEntry::Scope scope(reported);
-        m_events.Find(name, frame.P, size, created, updated, accessed, entry.record.dwFileAttributes, inArchive);
+    FoundEntry found;
+    found.folder = frame.folderNode.get();
+    found.folderFd = level.fd ? level.fd->get() : -1;
+    found.judgedBy = frame.judgedBy;
+    found.decidedFor = frame.decidedFor;
+    for (quint32 index : folders ? frame.folder.subfolders : frame.folder.files) {
+        WalkedEntry &entry = frame.folder.entries[index];
+        found.rawName = frame.folder.nameOf(entry);
+        found.size = entry.size;
+        found.created = entry.created;
+        found.written = entry.written;
+        found.accessed = entry.accessed;
+        found.attributes = entry.attributes;
+        found.described = entry.described;
+        found.cheapTests = entry.cheapTests;
+        found.content = entry.content;
+        ReportEntry(frame, found, entry.attributes);
         if (TestCancel())
             return false;
     }
     return true;
 }
 
+void cFindFile::ReportEntry(Frame &frame, FoundEntry &found, qint32 &attributes)
+{
+    if (m_entryEvents) {
+        m_entryEvents->Find(found);
+        return;
+    }
+    QString name = FoundEntryTexts::nameText(found, frame.rawP);
+    QString size = FoundEntryTexts::sizeText(found);
+    QString created = FoundEntryTexts::dateText(found, found.created);
+    QString updated = FoundEntryTexts::dateText(found, found.written);
+    QString accessed = FoundEntryTexts::dateText(found, found.accessed);
+    QString inArchive;
+    m_events->Find(name, frame.P, size, created, updated, accessed, attributes, inArchive);
+}
+
 cFindFile::FolderLocation cFindFile::SubfolderLocation(Frames &frames)
 {
     Frame &frame = frames.back();
     const size_t i = frame.nextSubfolder++;
-    const WalkedEntry &entry = frame.folder.subfolders[i];
     FolderLocation location;
-    location.announced = frame.P + entry.name + u'/';
-    location.path = frame.P == frame.readPath ? location.announced : frame.readPath + entry.name + u'/';
-    location.rawPath = frame.rawP + entry.rawName + '/';
-    location.rawName = entry.rawName;
+    location.rawName = frame.folder.nameOf(frame.folder.subfolder(i)).toByteArray();
     if (i < frame.children.size())
         location.node = frame.children[i];
+    location.folderNode = location.node ? ReadAhead::folderOf(*location.node)
+                                        : FolderNode::child(frame.folderNode, location.rawName);
+    if (m_events) {
+        const QString name = platform::decodeFileName(frame.rawP, location.rawName);
+        location.announced = frame.P + name + u'/';
+        location.path = frame.P == frame.readPath ? location.announced : frame.readPath + name + u'/';
+    }
     if (i + 1 == frame.folder.subfolders.size()
         && (!(m_kinds & ArchiveKind::AllArchives) || frame.folder.files.empty()))
         PopFrame(frames);
@@ -349,4 +430,11 @@ bool cFindFile::YieldAndTestCancel()
     if (m_yield)
         m_yield();
     return !TestCancel();
+}
+
+bool cFindFile::WaitAndTestCancel()
+{
+    if (m_waitYield)
+        m_waitYield();
+    return !m_cancel;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,14 +11,23 @@
 #include <vector>
 
 #include "platform/LocalTime.h"
+#include "search/FolderNode.h"
+#include "search/FoundEntry.h"
+#include "search/NamePattern.h"
 #include "search/SearchCriteria.h"
 
 class ReadAhead;
+class WorkerPool;
 
 // Walks a folder tree (and, on request, archives) and reports every entry by
 // event. Runs on the caller's thread and yields once per directory entry.
 // Worker threads may read folders ahead of the walk; the events, their order,
 // the yields and the tests of Cancel are the same either way.
+//
+// The events come in one of two forms. Events are the texts the search
+// window's description gives, made for each event, and a handler may assign
+// to those that are the engine's own. EntryEvents hand over numbers and
+// bytes, and whoever shows or writes an entry makes its texts.
 class cFindFile {
 public:
     struct Events {
@@ -27,12 +37,25 @@ public:
                           QString &strFTCreate, QString &strFTUpdate, QString &strFTAccess,
                           qint32 &lngFileAttr, QString &inArchive) = 0;
     };
+    // SearchPath: a folder about to be read (rawFileName empty), or a file
+    // handed to the archive listing, with its extension.
+    struct SearchedPath {
+        const FolderNode *folder = nullptr;
+        QByteArrayView rawFileName;
+        const QString *extension = nullptr;
+    };
+    struct EntryEvents {
+        virtual ~EntryEvents() = default;
+        virtual void SearchPath(const SearchedPath &path) = 0;
+        virtual void Find(const FoundEntry &entry) = 0;
+    };
     // Lets pending window events run; called once per directory entry read.
     using YieldFunction = std::function<void()>;
     // Shows a modal message (text, caption); the walk goes on when it returns.
     using MessageFunction = std::function<void(const QString &text, const QString &caption)>;
 
     explicit cFindFile(Events &events);
+    explicit cFindFile(EntryEvents &events);
     ~cFindFile();
 
     void setPath(const QString &strNewPath);
@@ -41,6 +64,10 @@ public:
     bool Cancel() const { return m_cancel; }
 
     void setYield(YieldFunction yield) { m_yield = std::move(yield); }
+    // Lets window events run while the walk waits on something that is not
+    // its own reading (a worker, an archiver's entries); not counted as the
+    // yield per entry. A Cancel set meanwhile ends the wait and the walk.
+    void setWaitYield(YieldFunction yield) { m_waitYield = std::move(yield); }
     void setMessageBox(MessageFunction messageBox) { m_messageBox = std::move(messageBox); }
 
     void Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive);
@@ -50,14 +77,15 @@ public:
     // VEMO_WALK_THREADS or else a number that suits the machine.
     void setReadThreads(int threads) { m_readThreads = threads; }
     // The criteria the Find handler filters by, for the threads reading ahead:
-    // they decide the contained text of the files that pass the rest, and
-    // when the name alone decides, they read no size or times for entries
-    // whose names fail (those are reported with empty texts).
+    // they judge the size, date, attribute and name tests and decide the
+    // contained text of the files that pass. When the name alone decides,
+    // no size or times are read for entries whose names fail (those are
+    // reported by their kind, with empty texts).
     void setContentTest(const SearchCriteria &criteria, const QString &containedText);
     // The Find handler looks at names and whether entries are folders, and
     // nothing else (it counts): where the content test's criteria hold no
     // size, date, attribute or text condition, no entry's size and times
-    // are read and their texts are empty.
+    // are read.
     void setKindsOnly(bool kindsOnly) { m_kindsOnly = kindsOnly; }
     // How often the walks so far have tested Cancel; for tests that compare walks.
     quint64 CancelTests() const { return m_cancelTests; }
@@ -67,7 +95,8 @@ public:
     // PATH_MAX; fd opens it only when an archive is really listed.
     struct ArchiveFolder {
         std::function<int()> fd;
-        QString path;
+        const FolderNode *node = nullptr;
+        QString path; // the text the handlers saw it by
     };
 
 private:
@@ -78,16 +107,20 @@ private:
     using Levels = std::vector<Level>;
 
     bool WalkFolder(Frames &frames, Levels &levels, const FolderLocation &location);
+    void AnnounceFolder(Frame &frame);
     bool ReadFolder(Frame &frame, Levels &levels, const FolderLocation &location);
+    bool ReadFolderHere(Frame &frame, Levels &levels, const FolderLocation &location);
     bool ReportEntries(Frame &frame, const Level &level, bool folders);
+    void ReportEntry(Frame &frame, FoundEntry &found, qint32 &attributes);
     FolderLocation SubfolderLocation(Frames &frames);
     // Hands what the frame or levels read ahead to the workers to free.
     void PopFrame(Frames &frames);
     void PopLevels(Levels &levels, size_t count);
     void EndReadAhead(Frames &frames, Levels &levels);
     int FolderFdOf(Levels &levels, size_t index);
-    void ListArchive(quintptr hwnd, QString A, qint32 kinds, const ArchiveFolder &folder);
+    void ListArchive(quintptr hwnd, Frame &frame, size_t fileIndex, qint32 kinds, const ArchiveFolder &folder);
     bool YieldAndTestCancel();
+    bool WaitAndTestCancel();
     bool TestCancel()
     {
         ++m_cancelTests;
@@ -95,7 +128,8 @@ private:
     }
     int ReadThreads() const;
 
-    Events &m_events;
+    Events *m_events = nullptr;           // the text events, or
+    EntryEvents *m_entryEvents = nullptr; // the number events
     QString m_path;
     volatile bool m_cancel = false;
     quint64 m_cancelTests = 0;
@@ -104,10 +138,13 @@ private:
     QString m_contentText;
     bool m_kindsOnly = false;
     bool m_readKindsOnly = false; // in the search running
+    std::optional<NamePattern> m_failingNames; // entries read by kind alone, on this thread
     platform::LocalTimeConverter m_localTime;
+    std::unique_ptr<WorkerPool> m_pool; // kept from search to search
     std::unique_ptr<ReadAhead> m_readAhead; // during a search
     int m_keepOpenDepth = 0;
     qint32 m_kinds = 0; // of the search running
     YieldFunction m_yield;
+    YieldFunction m_waitYield;
     MessageFunction m_messageBox;
 };

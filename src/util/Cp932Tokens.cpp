@@ -29,9 +29,8 @@ QString decode(QByteArrayView bytes, bool *clean = nullptr)
 
 const TokenTable &TokenTable::instance()
 {
-    // Never destroyed: a read-ahead worker still reading as the program
-    // ends may yet use it.
-    static const TokenTable &table = *new TokenTable;
+    // A worker a dead mount holds past the end stops before it looks here.
+    static const TokenTable table;
     return table;
 }
 

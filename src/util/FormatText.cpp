@@ -6,6 +6,10 @@
 #include "platform/FileAttributes.h"
 #include "platform/LocalTime.h"
 
+#include <QByteArray>
+
+#include <limits>
+
 namespace FileOperation {
 namespace {
 
@@ -15,12 +19,6 @@ constexpr qint64 GB = MB * 1024;
 constexpr qint64 TB = GB * 1024;
 
 constexpr qint64 secondsPerDay = 86400;
-
-struct CivilDate {
-    qint64 year;
-    int month;
-    int day;
-};
 
 // Days since 1970-01-01 to a proleptic Gregorian date; QDateTime costs too
 // much three times per listed entry. std::chrono's calendar holds years up
@@ -34,10 +32,10 @@ CivilDate civilFromDays(qint64 days)
     return {int(date.year()) + eras * 400, int(unsigned(date.month())), int(unsigned(date.day()))};
 }
 
-char16_t *putTwoDigits(char16_t *out, int value)
+char *putTwoDigits(char *out, int value)
 {
-    out[0] = char16_t(u'0' + value / 10);
-    out[1] = char16_t(u'0' + value % 10);
+    out[0] = char('0' + value / 10);
+    out[1] = char('0' + value % 10);
     return out + 2;
 }
 
@@ -49,40 +47,100 @@ const QString &FolderSizeText()
     return text;
 }
 
+// The count and unit a size is shown with: bytes up to 2 KB, then KB, MB,
+// GB and TB, each once the size passes twice the unit.
+struct ShownSize {
+    quint64 count;
+    const char *unit;
+};
+
+ShownSize shownSize(quint64 n)
+{
+    if (n > quint64(2 * TB))
+        return {n / quint64(TB), "TB"};
+    if (n > quint64(2 * GB))
+        return {n / quint64(GB), "GB"};
+    if (n > quint64(2 * MB))
+        return {n / quint64(MB), "MB"};
+    if (n > quint64(2 * KB))
+        return {n / quint64(KB), "KB"};
+    return {n, ""};
+}
+
 QString FormatSize(const QString &size)
 {
     bool isNumber = false;
     const qint64 n = size.toLongLong(&isNumber);
-    if (!isNumber)
+    if (!isNumber || n <= 2 * KB)
         return size;
-    if (n > 2 * TB)
-        return QString::number(n / TB) + QStringLiteral("TB");
-    if (n > 2 * GB)
-        return QString::number(n / GB) + QStringLiteral("GB");
-    if (n > 2 * MB)
-        return QString::number(n / MB) + QStringLiteral("MB");
-    if (n > 2 * KB)
-        return QString::number(n / KB) + QStringLiteral("KB");
-    return size;
+    return FormatSize(quint64(n));
 }
+
+QString FormatSize(quint64 bytes)
+{
+    char text[MaxSizeTextLength];
+    return QString::fromLatin1(text, WriteSizeText(bytes, true, text));
+}
+
+int WriteSizeText(quint64 bytes, bool formatted, char *out)
+{
+    // A count beyond the signed range reads as no number and stays whole.
+    const ShownSize shown = formatted && bytes <= quint64(std::numeric_limits<qint64>::max())
+        ? shownSize(bytes)
+        : ShownSize{bytes, ""};
+    char digits[MaxSizeTextLength];
+    int count = 0;
+    quint64 n = shown.count;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    int length = 0;
+    while (count > 0)
+        out[length++] = digits[--count];
+    for (const char *unit = shown.unit; *unit; ++unit)
+        out[length++] = *unit;
+    return length;
+}
+
+namespace {
+
+struct AttributeLetter {
+    qint32 bit;
+    char letter;
+};
+constexpr AttributeLetter attributeLetters[AttributeTextLength] = {
+    {FileAttribute::ReadOnly, 'R'},  {FileAttribute::Hidden, 'H'},    {FileAttribute::System, 'S'},
+    {FileAttribute::Archive, 'A'},   {FileAttribute::Directory, 'D'}, {FileAttribute::Compressed, 'C'},
+};
+
+} // namespace
 
 QString FormatAttributes(qint32 bits)
 {
-    struct Flag {
-        qint32 bit;
-        char16_t letter;
-    };
-    static constexpr Flag flags[] = {
-        {FileAttribute::ReadOnly, u'R'},  {FileAttribute::Hidden, u'H'},    {FileAttribute::System, u'S'},
-        {FileAttribute::Archive, u'A'},   {FileAttribute::Directory, u'D'}, {FileAttribute::Compressed, u'C'},
-    };
-    char16_t text[6];
-    for (int i = 0; i < 6; ++i)
-        text[i] = (bits & flags[i].bit) ? flags[i].letter : u'-';
-    return QString(reinterpret_cast<const QChar *>(text), 6);
+    char text[AttributeTextLength];
+    return QString::fromLatin1(text, WriteAttributeText(bits, text));
+}
+
+int WriteAttributeText(qint32 bits, char *out)
+{
+    for (int i = 0; i < AttributeTextLength; ++i)
+        out[i] = (bits & attributeLetters[i].bit) ? attributeLetters[i].letter : '-';
+    return AttributeTextLength;
+}
+
+CivilDate CivilDateOf(qint64 wallSeconds)
+{
+    return civilFromDays(platform::floorDiv(wallSeconds, secondsPerDay));
 }
 
 QString FormatDateText(qint64 wallSeconds)
+{
+    char text[MaxDateTextLength];
+    return QString::fromLatin1(text, WriteDateText(wallSeconds, text));
+}
+
+int WriteDateText(qint64 wallSeconds, char *out)
 {
     // Split without multiplying back, which could overflow at the extremes.
     qint64 days = wallSeconds / secondsPerDay;
@@ -92,27 +150,27 @@ QString FormatDateText(qint64 wallSeconds)
         --days;
     }
     const CivilDate date = civilFromDays(days);
-
-    // Room for the four year digits, then "/mm/dd hh:nn:ss".
-    char16_t text[19];
-    char16_t *out = text + 4;
-    *out++ = u'/';
-    out = putTwoDigits(out, date.month);
-    *out++ = u'/';
-    out = putTwoDigits(out, date.day);
-    *out++ = u' ';
-    out = putTwoDigits(out, int(secondOfDay / 3600));
-    *out++ = u':';
-    out = putTwoDigits(out, int(secondOfDay / 60 % 60));
-    *out++ = u':';
-    putTwoDigits(out, int(secondOfDay % 60));
-
-    if (date.year < 0 || date.year > 9999)
-        return QString::number(date.year).append(QStringView(text + 4, 15));
-    const int year = int(date.year);
-    putTwoDigits(text, year / 100);
-    putTwoDigits(text + 2, year % 100);
-    return QString(reinterpret_cast<const QChar *>(text), 19);
+    char *at = out;
+    if (date.year >= 0 && date.year <= 9999) {
+        const int year = int(date.year);
+        at = putTwoDigits(at, year / 100);
+        at = putTwoDigits(at, year % 100);
+    } else {
+        const QByteArray year = QByteArray::number(date.year);
+        for (char c : year)
+            *at++ = c;
+    }
+    *at++ = '/';
+    at = putTwoDigits(at, date.month);
+    *at++ = '/';
+    at = putTwoDigits(at, date.day);
+    *at++ = ' ';
+    at = putTwoDigits(at, int(secondOfDay / 3600));
+    *at++ = ':';
+    at = putTwoDigits(at, int(secondOfDay / 60 % 60));
+    *at++ = ':';
+    at = putTwoDigits(at, int(secondOfDay % 60));
+    return int(at - out);
 }
 
 } // namespace FileOperation

@@ -4,6 +4,7 @@
 
 #include "app/findlist/FindListModel.h"
 #include "app/findlist/FindListView.h"
+#include "FoundEntries.h"
 #include "ModelConsistency.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,7 @@
 
 namespace {
 
-ResultItem makeRow(const QStringList &texts)
-{
-    ResultItem item;
-    for (int c = 0; c < FindListModel::ColumnCount; ++c)
-        item.text[c] = texts.value(c);
-    return item;
-}
+using Row = FoundEntries::Row;
 
 // Qt's own per-item width of a column, which leaves the header out.
 template <typename View>
@@ -57,13 +52,14 @@ protected:
         view.resize(400, 200);
     }
 
-    void addRows(const QList<QStringList> &rows)
+    void addRows(const std::vector<Row> &rows)
     {
-        for (const QStringList &row : rows)
-            model.addItem(makeRow(row));
+        for (const Row &row : rows)
+            entries.add(model, row);
         model.flushPending();
     }
 
+    FoundEntries entries;
     FindListModel model;
     const ConsistencyWatch watch{model};
     ProbeView view;
@@ -75,11 +71,14 @@ TEST_F(AutoSizeColumnsTest, FitsEachColumnToItsWidestItemOrItsCaption)
     // digits, and most texts are narrower than their caption, which the
     // column then keeps whole.
     addRows({
-        {"iiiiiiiiiiii", "/tmp/a/", "1", "----A-", "2020/01/01 00:00:00", "2021/11/11 11:11:11", "1999/12/31 23:59:59"},
-        {"WWWWW", "/tmp/a/", "20", "R---A-", "2020/08/08 08:08:08", "2021/01/01 00:00:00", "2000/01/01 00:00:00"},
-        {"日本語の名前.txt", "/tmp/フォルダ/", "3", "----D-", "2020/01/01 00:00:00", "2021/11/11 11:11:11",
-         "2000/01/01 00:00:00"},
-        {"x", "/tmp/a/", "7", "-HS-A-", "2020/01/01 00:00:00", "2021/11/11 11:11:11", "2000/01/01 00:00:00"},
+        {"iiiiiiiiiiii", "/tmp/a/", 1, FileAttribute::Archive, "2020/01/01 00:00:00", "2021/11/11 11:11:11",
+         "1999/12/31 23:59:59"},
+        {"WWWWW", "/tmp/a/", 20, FileAttribute::ReadOnly | FileAttribute::Archive, "2020/08/08 08:08:08",
+         "2021/01/01 00:00:00", "2000/01/01 00:00:00"},
+        {"日本語の名前.txt", "/tmp/フォルダ/", 3, FileAttribute::ReadOnly, "2020/01/01 00:00:00",
+         "2021/11/11 11:11:11", "2000/01/01 00:00:00"},
+        {"x", "/tmp/a/", 7, FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive,
+         "2020/01/01 00:00:00", "2021/11/11 11:11:11", "2000/01/01 00:00:00"},
     });
     view.show();
     for (const bool decorated : {false, true}) {
@@ -99,10 +98,10 @@ TEST_F(AutoSizeColumnsTest, FitsEachColumnToItsWidestItemOrItsCaption)
 // one that shaping makes widest.
 TEST_F(AutoSizeColumnsTest, ManyTextsOfAlmostOneWidth)
 {
-    QList<QStringList> rows;
-    QString letters = QStringLiteral("AVTo.fiWy");
+    std::vector<Row> rows;
+    QByteArray letters = "AVTo.fiWy";
     for (int i = 0; i < 400 && std::next_permutation(letters.begin(), letters.end()); ++i)
-        rows.append({letters, QString::number(i)});
+        rows.push_back({letters, "/" + QByteArray::number(i) + "/"});
     addRows(rows);
     AutoSizeColumns(&view);
     EXPECT_EQ(view.columnWidth(0), fitWidth(view, 0));
@@ -111,7 +110,9 @@ TEST_F(AutoSizeColumnsTest, ManyTextsOfAlmostOneWidth)
 
 TEST_F(AutoSizeColumnsTest, MovedHeadersKeepTheirColumnsWidths)
 {
-    addRows({{"a-rather-long-file-name.txt", "/", "1", "----A-", "", "", ""}});
+    Row bare{"a-rather-long-file-name.txt", "/"};
+    bare.described = false;
+    addRows({bare});
     view.header()->moveSection(0, 5);
     AutoSizeColumns(&view);
     EXPECT_EQ(view.columnWidth(0), fitWidth(view, 0));
@@ -143,12 +144,14 @@ TEST_F(AutoSizeColumnsTest, WidthsFollowedWhileRowsArriveFitAsAFullPass)
 {
     const auto rowAt = [](int i) {
         const QString date = QStringLiteral("2020/01/%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-        QStringList row{QStringLiteral("file%1.txt").arg(i), QStringLiteral("/tmp/d%1/").arg(i / 300),
-                        QString::number(i % 1000), QStringLiteral("----A-"), date, date, date};
+        Row row{QStringLiteral("file%1.txt").arg(i).toUtf8(), QStringLiteral("/tmp/d%1/").arg(i / 300).toUtf8(),
+                quint64(i % 1000), FileAttribute::Archive, date, date, date};
         if (i == 19001)
-            row = {QStringLiteral("WWWWWWWWWWWWWWWW"), QStringLiteral("/tmp/フォルダの名前/"), QStringLiteral("999MB"),
-                   QStringLiteral("RHS-A-"), QStringLiteral("8888/08/08 08:08:08"), QStringLiteral("-12345/01/01 00:00:00"),
-                   QString()};
+            row = {"WWWWWWWWWWWWWWWW", "/tmp/フォルダの名前/", 999 * 1024 * 1024 + 5,
+                   FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive,
+                   "8888/08/08 08:08:08", "-12345/01/01 00:00:00", "0001/01/01 00:00:00"};
+        if (i == 19002)
+            row.name = "\xf0\x9f\x98\x80\xf0\x9f\x98\x80 beyond the table";
         return row;
     };
     struct Font {
@@ -170,7 +173,7 @@ TEST_F(AutoSizeColumnsTest, WidthsFollowedWhileRowsArriveFitAsAFullPass)
             ASSERT_EQ(TextWidths(view.font()).digitsAreTabular(), font.tabularDigits);
             view.followColumnWidths();
             for (int i = 0; i < 20000; ++i) {
-                model.addItem(makeRow(rowAt(i)));
+                entries.add(model, rowAt(i));
                 if (i == 4000 || (i == 19400 && !c.leaveRowsPending))
                     model.flushPending();
             }
@@ -194,7 +197,7 @@ TEST_F(AutoSizeColumnsTest, FollowingEndsWithTheRows)
     for (int round = 0; round < 3; ++round) {
         view.followColumnWidths();
         for (int i = 0; i < 5000; ++i)
-            model.addItem(makeRow({QStringLiteral("name%1").arg(i), QStringLiteral("/")}));
+            entries.add(model, {QStringLiteral("name%1").arg(i).toUtf8(), "/"});
         model.flushPending();
         model.clear();
     }
@@ -205,7 +208,7 @@ TEST_F(AutoSizeColumnsTest, FollowingEndsWithTheRows)
         view.setListModel(&leaving);
         view.followColumnWidths();
         for (int i = 0; i < 5000; ++i)
-            leaving.addItem(makeRow({QStringLiteral("name%1").arg(i)}));
+            entries.add(leaving, {QStringLiteral("name%1").arg(i).toUtf8()});
         leaving.flushPending();
         view.setListModel(&model);
     }

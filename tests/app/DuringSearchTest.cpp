@@ -78,6 +78,9 @@ void inTheYieldAfterFiveFolders(SearchWindowHarness &ui, bool &done, std::functi
                              return;
                          done = true;
                          QTimer::singleShot(0, action);
+                         // The walk lets events run every few milliseconds and may be done
+                         // before that: they run here, as its next yield would run them.
+                         QCoreApplication::processEvents();
                      });
 }
 

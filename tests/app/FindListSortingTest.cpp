@@ -60,16 +60,25 @@ TEST_F(FindListSorting, FirstClickOnEachHeaderAndASecondClick)
     EXPECT_EQ(ui.column(0), (QStringList{"c.txt", "b.txt", "a.txt"}));
     ui.clickHeader(0);
     EXPECT_EQ(ui.column(0), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    QHeaderView *header = ui.findList()->header();
     for (int column = 1; column < 7; ++column) {
         SCOPED_TRACE(column);
         ui.clickHeader(column);
-        EXPECT_EQ(ui.column(column), sorted(ui.column(column), false));
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), column);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        if (column != 2) {
+            EXPECT_EQ(ui.column(column), sorted(ui.column(column), false));
+        }
         ui.clickHeader(column);
-        EXPECT_EQ(ui.column(column), sorted(ui.column(column), true));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        if (column != 2) {
+            EXPECT_EQ(ui.column(column), sorted(ui.column(column), true));
+        }
     }
-    // Sizes sort by their texts.
+    // Sizes sort by their byte counts, not by their texts.
     ui.clickHeader(2);
-    EXPECT_EQ(ui.column(2), (QStringList{"100", "2KB", "5"}));
+    EXPECT_EQ(ui.column(2), (QStringList{"5", "100", "2KB"}));
 }
 
 TEST_F(FindListSorting, DraggedHeadersKeepTheirColumnNumbers)
@@ -78,9 +87,9 @@ TEST_F(FindListSorting, DraggedHeadersKeepTheirColumnNumbers)
     dragHeader(header, 2, header->sectionSize(3) + header->sectionSize(4) + 5);
     ASSERT_NE(header->visualIndex(2), 2) << "the drag did not move the header";
     ui.clickHeader(2);
-    EXPECT_EQ(ui.column(2), (QStringList{"100", "2KB", "5"}));
+    EXPECT_EQ(ui.column(2), (QStringList{"5", "100", "2KB"}));
     ui.clickHeader(2);
-    EXPECT_EQ(ui.column(2), (QStringList{"5", "2KB", "100"}));
+    EXPECT_EQ(ui.column(2), (QStringList{"2KB", "100", "5"}));
 }
 
 TEST_F(FindListSorting, ANewSearchKeepsTheSortOrder)

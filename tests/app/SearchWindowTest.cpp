@@ -94,6 +94,8 @@ void onFirstListedEntry(SearchWindowHarness &ui, std::function<void()> action)
                              return;
                          *done = true;
                          QTimer::singleShot(0, action);
+                         // As the walk's next yield would, however soon the walk ends.
+                         QCoreApplication::processEvents();
                      });
 }
 

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -95,6 +96,36 @@ int closeDuringSearch(frmSearchParty &window, const QString &root)
     QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
     std::printf("returned from the search\n");
     return 3;
+}
+
+// Searches root (for text when it is given), presses the stop button once
+// the walk is under way, then closes the window; says how long the stop took
+// and when it closes, so that the caller times the program's end.
+int stopThenClose(frmSearchParty &window, const QString &root, const QString &text)
+{
+    child<QLineEdit>(window, "SearchPath")->setText(root);
+    child<QLineEdit>(window, "txtKenStr")->setText(text);
+    child<QCheckBox>(window, "ChkSearchSub")->setChecked(true);
+    QElapsedTimer sincePress;
+    double stoppedMs = -1;
+    QTimer::singleShot(200, &window, [&] {
+        sincePress.start();
+        QTest::mouseClick(child<QPushButton>(window, "cmdCancel"), Qt::LeftButton);
+    });
+    QObject::connect(&window, &frmSearchParty::statusTextChanged, &window, [&](int panel, const QString &text) {
+        if (panel == 2 && text == QStringLiteral("検索完了") && sincePress.isValid())
+            stoppedMs = double(sincePress.nsecsElapsed()) / 1e6;
+    });
+    QTest::mouseClick(child<QPushButton>(window, "GoSearch"), Qt::LeftButton);
+    if (!sincePress.isValid()) {
+        std::printf("ended before the stop\n");
+        return 3;
+    }
+    std::printf("stopped after %.1f ms, idle after %.1f ms\n", stoppedMs, double(sincePress.nsecsElapsed()) / 1e6);
+    std::printf("closing\n");
+    std::fflush(stdout);
+    window.close();
+    return 0;
 }
 
 // Answers each message box that shows, saying what it showed.
@@ -389,6 +420,8 @@ int main(int argc, char *argv[])
         return answerMessagesDuringSearch(window, args[2]);
     if (args.value(1) == QStringLiteral("close-during-search") && args.size() == 3)
         return closeDuringSearch(window, args[2]);
-    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | detail-page-and-stay FOLDER | close-now | send-quit | signal-during-search FOLDER | stay | preview-and-stay FOLDER | signal-during-extraction FOLDER\n");
+    if (args.value(1) == QStringLiteral("stop-then-close") && args.size() >= 3)
+        return stopThenClose(window, args[2], args.value(3));
+    std::fprintf(stderr, "usage: vemo-window-probe lzh | close-during-search FOLDER | messages-during-search FOLDER | search-and-stay FOLDER PATTERN | menu-and-stay FOLDER PATTERN | remember-and-close FOLDER | restore-and-stay | detail-page-and-stay FOLDER | stop-then-close FOLDER [TEXT] | close-now | send-quit | signal-during-search FOLDER | stay | preview-and-stay FOLDER | signal-during-extraction FOLDER\n");
     return 2;
 }

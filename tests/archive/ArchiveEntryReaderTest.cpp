@@ -149,7 +149,7 @@ TEST(ArchiveEntryReader, EveryKindHandsEachEntrysBytes)
             EXPECT_EQ(log.data.at(name), expectedData(kind, name)) << name.toStdString();
         // The index is the entry's place in the listing, the folder counted.
         QStringList listed;
-        for (const FoundEntry &entry : listArchive(archive, ArchiveKind::AllArchives))
+        for (const ListedEntry &entry : listArchive(archive, ArchiveKind::AllArchives))
             listed.append(entry.name);
         ASSERT_EQ(log.indexes.size(), kind.names.size());
         for (size_t i = 0; i < log.indexes.size(); ++i)

@@ -62,10 +62,10 @@ ListingRecorder searchFolder(const QString &folder, qint32 kinds)
     return recorder;
 }
 
-std::vector<FoundEntry> listArchive(const QString &archivePath, qint32 kinds)
+std::vector<ListedEntry> listArchive(const QString &archivePath, qint32 kinds)
 {
-    std::vector<FoundEntry> entries;
-    for (const FoundEntry &entry : searchFolder(QFileInfo(archivePath).path(), kinds).found) {
+    std::vector<ListedEntry> entries;
+    for (const ListedEntry &entry : searchFolder(QFileInfo(archivePath).path(), kinds).found) {
         if (entry.dir == archivePath)
             entries.push_back(entry);
     }

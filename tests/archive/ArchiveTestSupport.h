@@ -22,7 +22,7 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 
 // What one Find reported.
-struct FoundEntry {
+struct ListedEntry {
     QString name, dir, size, created, written, accessed;
     qint32 attribute = 0;
     QString inArchive;
@@ -43,7 +43,7 @@ public:
 
     // "P path isArchive" and "F name dir size inArchive", in order.
     QStringList log;
-    std::vector<FoundEntry> found;
+    std::vector<ListedEntry> found;
     std::vector<ShownMessage> messages;
 };
 
@@ -62,7 +62,7 @@ constexpr quintptr testWindowHandle = 0x5eed;
 // the archive listing when the mask is 2 or more.
 ListingRecorder searchFolder(const QString &folder, qint32 kinds);
 // The entries reported for one archive by a search of its folder.
-std::vector<FoundEntry> listArchive(const QString &archivePath, qint32 kinds);
+std::vector<ListedEntry> listArchive(const QString &archivePath, qint32 kinds);
 
 // Runs the tests matching filter in a copy of this test program placed in a
 // folder of its own, so that the plugin search sees only the plugins put

@@ -6,10 +6,13 @@
 
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
 #include "CommandLine.h"
 #include "platform/PathCodec.h"
+#include "TreeMaker.h"
 
 using Archiver::Procedure;
 
@@ -45,9 +48,11 @@ TEST(CommandLine, EachProcedureBuildsItsLine)
 // A path whose name on disk is Shift_JIS must reach the plugin in those bytes.
 TEST(CommandLine, PathsKeepTheirBytesOnDisk)
 {
-    const QByteArray rawArchive = "/tmp/vemo cmd/\x83\x65\x83\x58\x83\x67.lzh";
+    testsupport::RawTempDir dir;
+    const QByteArray rawArchive =
+        testsupport::makeRawPathBelow(dir.raw(), "vemo cmd/\x83\x65\x83\x58\x83\x67.lzh", true);
     const QString archive = platform::decodePath(rawArchive);
-    ASSERT_EQ(archive, QStringLiteral("/tmp/vemo cmd/テスト.lzh"));
+    ASSERT_EQ(archive, QString::fromUtf8(dir.raw()) + QStringLiteral("/vemo cmd/テスト.lzh"));
     EXPECT_EQ(Archiver::EncodeCommandLine(Procedure::Lzh, archive, QStringLiteral("/w"),
                                           QStringLiteral("名前 1.txt")),
               "x -a1 -c0 -jc1 \"" + rawArchive + "\" /w/ \"" + QStringLiteral("名前 1.txt").toUtf8()
@@ -91,6 +96,16 @@ QByteArray randomPart(std::mt19937 &random)
     return part;
 }
 
+// One that names nothing above where it is made.
+QByteArray partBelow(std::mt19937 &random)
+{
+    for (;;) {
+        const QByteArray part = randomPart(random);
+        if (!part.split('/').contains(".."))
+            return part;
+    }
+}
+
 } // namespace
 
 // Whatever bytes a path or name holds, the plugins' parser gives back exactly
@@ -98,9 +113,12 @@ QByteArray randomPart(std::mt19937 &random)
 TEST(CommandLine, EveryPartComesBackWholeFromThePluginsParser)
 {
     std::mt19937 random(8);
+    testsupport::RawTempDir dir;
     for (int round = 0; round < 1500; ++round) {
-        const QByteArray rawArchive = randomPart(random);
-        const QByteArray rawFolder = randomPart(random);
+        const QByteArray base = dir.raw() + '/' + QByteArray::number(round);
+        ::mkdir(base.constData(), 0700);
+        const QByteArray rawArchive = testsupport::makeRawPathBelow(base + "/a", partBelow(random), true);
+        const QByteArray rawFolder = testsupport::makeRawPathBelow(base + "/f", partBelow(random), false);
         const QString name = QString::fromUtf8(randomPart(random));
         for (Procedure procedure : {Procedure::Lzh, Procedure::Zip, Procedure::Cab, Procedure::Arj,
                                     Procedure::Tar, Procedure::Rar}) {

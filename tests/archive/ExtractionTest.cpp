@@ -51,7 +51,7 @@ QStringList filesBelow(const QString &folder)
 // The listed name of the entry that is innerPath once its separators are swapped.
 QString listedName(const QString &archive, qint32 kinds, const QString &innerPath)
 {
-    for (const FoundEntry &entry : listArchive(archive, kinds)) {
+    for (const ListedEntry &entry : listArchive(archive, kinds)) {
         if (FileOperation::SwapSeparators(entry.name, true) == innerPath)
             return entry.name;
     }
@@ -215,7 +215,7 @@ TEST(Extraction, ShiftJisNamesAndArchivePaths)
 
     const ListingRecorder events = searchFolder(space.dir.path(), ArchiveKind::Zip);
     ASSERT_EQ(events.found.size(), 1u);
-    const FoundEntry &entry = events.found[0];
+    const ListedEntry &entry = events.found[0];
     EXPECT_EQ(entry.name, QStringLiteral("日本語/名前.txt"));
     EXPECT_TRUE(entry.dir.endsWith(QStringLiteral("/アーカイブ.zip")));
     EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, entry.dir, entry.name, space.work(), {}));
@@ -276,7 +276,7 @@ TEST(Extraction, NamesInAnUnknownEncodingRoundTrip)
     Workspace space;
     const QString archive = fromStd(makeZip(space.folder(), "raw.zip", {{"\x80\xff\xfe.txt", "odd"}}, ZipNames::Raw));
     ASSERT_FALSE(archive.isEmpty());
-    const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Zip);
+    const std::vector<ListedEntry> found = listArchive(archive, ArchiveKind::Zip);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_FALSE(found[0].name.isEmpty());
     EXPECT_TRUE(Archiver::ExtractEntries(testWindowHandle, archive, found[0].name, space.work(), {}));

@@ -29,10 +29,10 @@ std::string folderOf(const QTemporaryDir &dir)
     return dir.path().toStdString();
 }
 
-QStringList namesOf(const std::vector<FoundEntry> &found)
+QStringList namesOf(const std::vector<ListedEntry> &found)
 {
     QStringList names;
-    for (const FoundEntry &entry : found)
+    for (const ListedEntry &entry : found)
         names.append(entry.name);
     return names;
 }
@@ -141,9 +141,9 @@ TEST(RealListing, ExtensionTagsAndInnerPaths)
     for (const auto &[archive, kinds, tag] :
          {std::tuple{lha, ArchiveKind::Lzh, "LHA"}, std::tuple{tgz, ArchiveKind::Tar, "GZ"}}) {
         SCOPED_TRACE(tag);
-        const std::vector<FoundEntry> found = listArchive(archive, kinds);
+        const std::vector<ListedEntry> found = listArchive(archive, kinds);
         ASSERT_TRUE(namesOf(found).contains(QStringLiteral("doc/readme.txt"))) << namesOf(found).join(u' ').toStdString();
-        for (const FoundEntry &entry : found) {
+        for (const ListedEntry &entry : found) {
             EXPECT_EQ(entry.inArchive, QString::fromLatin1(tag));
             EXPECT_TRUE(entry.dir.endsWith(QFileInfo(archive).fileName()));
             EXPECT_FALSE(QFile::exists(entry.dir + entry.name));
@@ -173,7 +173,7 @@ TEST(RealListing, LargeSizesAndTimesBeyond2038)
     const QString fiveGiB = fromStd(makeSparseTar(folderOf(dir), "five.tar", 5368709120ull));
     ASSERT_FALSE(threeGiB.isEmpty() || fiveGiB.isEmpty());
     for (const auto &[archive, size] : {std::pair{threeGiB, "3221225472"}, std::pair{fiveGiB, "5368709120"}}) {
-        const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Tar);
+        const std::vector<ListedEntry> found = listArchive(archive, ArchiveKind::Tar);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].size, QString::fromLatin1(size));
     }
@@ -182,7 +182,7 @@ TEST(RealListing, LargeSizesAndTimesBeyond2038)
     std::vector<ArchiveMember> members;
     for (qint64 t : times)
         members.push_back({std::to_string(t).insert(0, 1, 't'), "x", t});
-    const std::vector<FoundEntry> found = listArchive(fromStd(makeTar(folderOf(dir), "times.tar", members)), 32);
+    const std::vector<ListedEntry> found = listArchive(fromStd(makeTar(folderOf(dir), "times.tar", members)), 32);
     ASSERT_EQ(found.size(), std::size(times));
     for (size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(times[i]);
@@ -247,7 +247,7 @@ TEST(RealListing, DamagedArchivesEndTheirListingQuietly)
     EXPECT_TRUE(events.messages.empty());
     // Every file was handed on, the text file included.
     EXPECT_EQ(events.log.filter(QStringLiteral("P ")).size(), 1 + made + 1);
-    for (const FoundEntry &entry : events.found)
+    for (const ListedEntry &entry : events.found)
         EXPECT_FALSE(entry.name.isEmpty());
 }
 
@@ -257,7 +257,7 @@ TEST(RealListing, TenThousandEntriesAllReported)
     QTemporaryDir dir;
     const QString archive = fromStd(makeManyEntriesZip(folderOf(dir), "many.zip", 10000));
     ASSERT_FALSE(archive.isEmpty());
-    const std::vector<FoundEntry> found = listArchive(archive, ArchiveKind::Zip);
+    const std::vector<ListedEntry> found = listArchive(archive, ArchiveKind::Zip);
     EXPECT_EQ(found.size(), 10000u);
 }
 
@@ -291,7 +291,7 @@ TEST(RealListing, ArchiveDeeperThanPathMaxIsListed)
     const QString deepFolder = top.path() + u'/' + QString::fromLatin1(level + '/').repeated(depth);
     ASSERT_GT(deepFolder.toUtf8().size(), 4096);
     QStringList names;
-    for (const FoundEntry &entry : events.found) {
+    for (const ListedEntry &entry : events.found) {
         EXPECT_EQ(entry.dir, deepFolder + QStringLiteral("deep.zip"));
         names.append(entry.name);
     }

@@ -109,7 +109,7 @@ TEST(InCopyScripted, TimesAndSizesComeOutWhole)
     };
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i].name);
-        const FoundEntry &entry = events.found[i];
+        const ListedEntry &entry = events.found[i];
         EXPECT_EQ(entry.name, QString::fromLatin1(expected[i].name));
         EXPECT_EQ(entry.dir, folder.dir.filePath(QStringLiteral("t.lzh")));
         EXPECT_EQ(entry.size, QString::fromLatin1(expected[i].size));

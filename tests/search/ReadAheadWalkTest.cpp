@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/DirListing.h"
+#include "platform/PathCodec.h"
 #include "search/ResultFilter.h"
 #include "search/SearchCriteria.h"
 #include "ChildProgram.h"
@@ -26,23 +27,27 @@
 namespace {
 
 // Logs every event with its texts, every yield, and how many tests of Cancel
-// came before each; acts at chosen points the way a window could.
-class LoggingHandler : public cFindFile::Events {
+// came before each; acts at chosen points the way a window could. With
+// numbers, the handler takes the walk's number events and makes the texts
+// itself, and the filter takes what the workers decided.
+class LoggingHandler : public cFindFile::Events, public cFindFile::EntryEvents {
 public:
-    explicit LoggingHandler(int threads) : finder(*this)
+    explicit LoggingHandler(int threads, bool numbers = false)
+        : finder(numbers ? std::make_unique<cFindFile>(static_cast<cFindFile::EntryEvents &>(*this))
+                         : std::make_unique<cFindFile>(static_cast<cFindFile::Events &>(*this)))
     {
-        finder.setReadThreads(threads);
-        finder.setYield([this] {
+        finder->setReadThreads(threads);
+        finder->setYield([this] {
             ++m_yields;
             log(QStringLiteral("Y"));
             if (cancelAtYield == m_yields)
-                finder.setCancel(true);
+                finder->setCancel(true);
             if (changeTextAtYield == m_yields)
                 filter = std::make_unique<ResultFilter>(criteria, QStringLiteral("other"));
             if (onYield)
                 onYield();
         });
-        finder.setMessageBox([this](const QString &text, const QString &) { log(QStringLiteral("M ") + text); });
+        finder->setMessageBox([this](const QString &text, const QString &) { log(QStringLiteral("M ") + text); });
     }
 
     void SearchPath(QString &Path, QString &isArchive) override
@@ -55,30 +60,45 @@ public:
     void Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
               QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override
     {
-        ++m_finds;
         const bool listed = filter && filter->passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate,
                                                      strFTAccess, lngFileAttr);
-        log(QStringList{QStringLiteral("F"), strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate,
-                        strFTAccess, QString::number(lngFileAttr, 16), inArchive, listed ? "+" : "-"}
-                .join(u'\t'));
-        if (cancelAtFind == m_finds)
-            finder.setCancel(true);
-        reported.append(strDirName + strFileName);
+        logFind({strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
+                 QString::number(lngFileAttr, 16), inArchive},
+                listed, strDirName + strFileName);
     }
 
-    void search(const QString &root, bool sub, qint32 kinds, const QString &text = {})
+    void SearchPath(const cFindFile::SearchedPath &path) override
     {
-        if (!text.isEmpty()) {
+        QString text = path.folder->shownPath();
+        if (!path.rawFileName.isEmpty())
+            text += platform::shownFileName(path.rawFileName);
+        log(QStringLiteral("P %1 %2").arg(text, path.extension ? *path.extension : QString()));
+    }
+
+    void Find(const FoundEntry &entry) override
+    {
+        const bool listed = filter && filter->passes(entry);
+        const QString name = FoundEntryTexts::shownName(entry);
+        const QString folder = entry.folder->shownPath();
+        logFind({name, folder, FoundEntryTexts::sizeText(entry), FoundEntryTexts::dateText(entry, entry.created),
+                 FoundEntryTexts::dateText(entry, entry.written), FoundEntryTexts::dateText(entry, entry.accessed),
+                 QString::number(entry.attributes, 16), entry.inArchive() ? *entry.archiveKind : QString()},
+                listed, folder + name);
+    }
+
+    void search(const QString &root, bool sub, qint32 kinds, const QString &text = {}, bool filtered = false)
+    {
+        if (!text.isEmpty() || filtered) {
             filter = std::make_unique<ResultFilter>(criteria, text);
-            finder.setContentTest(criteria, text);
+            finder->setContentTest(criteria, text);
         }
-        finder.setCancel(false);
-        finder.setPath(root);
-        finder.Search(0, sub, kinds);
+        finder->setCancel(false);
+        finder->setPath(root);
+        finder->Search(0, sub, kinds);
         log(QStringLiteral("end"));
     }
 
-    cFindFile finder;
+    std::unique_ptr<cFindFile> finder;
     SearchCriteria criteria;
     std::unique_ptr<ResultFilter> filter;
     QStringList events;
@@ -91,7 +111,17 @@ public:
     std::function<void()> onYield;
 
 private:
-    void log(const QString &line) { events.append(QString::number(finder.CancelTests()) + u' ' + line); }
+    void log(const QString &line) { events.append(QString::number(finder->CancelTests()) + u' ' + line); }
+    void logFind(QStringList fields, bool listed, const QString &path)
+    {
+        ++m_finds;
+        fields.prepend(QStringLiteral("F"));
+        fields.append(listed ? QStringLiteral("+") : QStringLiteral("-"));
+        log(fields.join(u'\t'));
+        if (cancelAtFind == m_finds)
+            finder->setCancel(true);
+        reported.append(path);
+    }
 
     int m_yields = 0;
     int m_finds = 0;
@@ -191,22 +221,71 @@ TEST_F(ReadAheadWalkTest, SameLogAsTheWalkOnOneThread)
         if (redirectFrom.startsWith(redirectTo))
             redirectTo = redirectFrom + QStringLiteral("missing/");
         // A first walk reads every folder and file once, so that their access
-        // times hold still for the two walks compared.
+        // times hold still for the walks compared.
         LoggingHandler(1).search(root(), true, kinds, QStringLiteral("needle"));
+        // The text events, with a handler that may point the walk elsewhere,
+        // and the number events, with the workers' decisions.
+        for (const bool numbers : {false, true}) {
+            SCOPED_TRACE(numbers ? "number events" : "text events");
+            QStringList logs[2];
+            for (int threads : {1, 4}) {
+                LoggingHandler walk(threads, numbers);
+                // Criteria the workers judge ahead: a name pattern, a size.
+                if (seed % 3 == 1)
+                    walk.criteria.NamePattern = QStringLiteral("*[0-4]");
+                if (seed % 5 == 2) {
+                    walk.criteria.SizeMode = SizeCondition::AtLeast;
+                    walk.criteria.SizeMin = 20;
+                }
+                walk.cancelAtYield = cancelAtYield;
+                walk.cancelAtFind = cancelAtFind;
+                walk.changeTextAtYield = changeTextAtYield;
+                walk.redirectFrom = redirectFrom;
+                walk.redirectTo = redirectTo;
+                walk.search(root(), seed % 7 != 0, kinds, seed % 2 ? QStringLiteral("needle") : QString(), true);
+                logs[threads == 1 ? 0 : 1] = walk.events;
+            }
+            for (qsizetype i = 0; i < std::max(logs[0].size(), logs[1].size()); ++i)
+                ASSERT_EQ(logs[1].value(i).toStdString(), logs[0].value(i).toStdString()) << "line " << i;
+            EXPECT_GT(logs[0].size(), 1);
+        }
+    }
+}
+
+// A folder of more entries than one worker describes alone, with big and
+// small files holding the needle: the same log whether it is split or not,
+// and wherever the walk is stopped.
+TEST_F(ReadAheadWalkTest, LargeFolderSplitAcrossWorkersKeepsItsOrder)
+{
+    ASSERT_TRUE(testsupport::makeRawFolder(rawRoot()));
+    for (int i = 0; i < 1800; ++i) {
+        const QByteArray name = rawRoot() + "e" + QByteArray::number(i);
+        if (i % 9 == 0)
+            ASSERT_TRUE(testsupport::makeRawFolder(name));
+        else if (i % 97 == 0)
+            ASSERT_TRUE(testsupport::writeRawFile(name, QByteArray(300 * 1024, 'x') + "needle"));
+        else
+            ASSERT_TRUE(testsupport::writeRawFile(name, i % 3 ? "hay" : "a needle"));
+    }
+    LoggingHandler(1).search(root(), true, ArchiveKind::Plain, QStringLiteral("needle"));
+    struct Case { const char *what; int cancelAtYield; int cancelAtFind; };
+    const Case cases[] = {{"whole", -1, -1}, {"stopped reading", 1200, -1}, {"stopped reporting", -1, 900}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         QStringList logs[2];
         for (int threads : {1, 4}) {
-            LoggingHandler walk(threads);
-            walk.cancelAtYield = cancelAtYield;
-            walk.cancelAtFind = cancelAtFind;
-            walk.changeTextAtYield = changeTextAtYield;
-            walk.redirectFrom = redirectFrom;
-            walk.redirectTo = redirectTo;
-            walk.search(root(), seed % 7 != 0, kinds, seed % 2 ? QStringLiteral("needle") : QString());
+            LoggingHandler walk(threads, true);
+            walk.criteria.NamePattern = QStringLiteral("e*");
+            walk.cancelAtYield = c.cancelAtYield;
+            walk.cancelAtFind = c.cancelAtFind;
+            walk.search(root(), true, ArchiveKind::Plain, QStringLiteral("needle"));
             logs[threads == 1 ? 0 : 1] = walk.events;
         }
-        for (qsizetype i = 0; i < std::max(logs[0].size(), logs[1].size()); ++i)
-            ASSERT_EQ(logs[1].value(i).toStdString(), logs[0].value(i).toStdString()) << "line " << i;
-        EXPECT_GT(logs[0].size(), 1);
+        ASSERT_EQ(logs[1].size(), logs[0].size());
+        for (qsizetype i = 0; i < logs[0].size(); ++i)
+            ASSERT_EQ(logs[1][i].toStdString(), logs[0][i].toStdString()) << "line " << i;
+        // Stopped while the folder is read, it reports nothing.
+        EXPECT_EQ(logs[0].filter(QStringLiteral("\t+")).isEmpty(), c.cancelAtYield > 0);
     }
 }
 
@@ -311,8 +390,8 @@ TEST_F(ReadAheadWalkTest, KindsOnlyWalkReadsSizesAndTimesOnlyForTheCriteria)
             LoggingHandler walk(threads);
             walk.criteria.NamePattern = c.pattern;
             walk.criteria.SizeMode = c.size;
-            walk.finder.setContentTest(walk.criteria, QString());
-            walk.finder.setKindsOnly(true);
+            walk.finder->setContentTest(walk.criteria, QString());
+            walk.finder->setKindsOnly(true);
             walk.search(root(), true, ArchiveKind::Plain);
             logs[threads == 1 ? 0 : 1] = walk.events;
         }

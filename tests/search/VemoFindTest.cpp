@@ -98,6 +98,39 @@ TEST_F(VemoFindTest, RowsAreTabSeparatedWithEscapedTexts)
     EXPECT_TRUE(run.err.endsWith(QStringLiteral("2個見つかりました。\n"))) << qPrintable(run.err);
 }
 
+// A name may hold any byte but NUL and "/": none reaches a terminal raw.
+TEST_F(VemoFindTest, EveryControlCharacterIsEscaped)
+{
+    struct Case { QByteArray name; const char *field; };
+    const Case cases[] = {
+        {"title\x1b]0;x\x07", "title\\x1b]0;x\\x07"},
+        {"cr\rdel\x7f", "cr\\rdel\\x7f"},
+        {"csi\xc2\x9b" "2J", "csi\\u009b2J"},
+        {"\x01\x1f plain \xc2\xa0", "\\x01\\x1f plain \xc2\xa0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toHex().toStdString());
+        testsupport::removeRawTree(raw(QString()));
+        ASSERT_TRUE(testsupport::makeRawFolder(raw(QString())));
+        ASSERT_TRUE(testsupport::writeRawFile(raw(QString()) + c.name, "x"));
+        const testsupport::Finished run = testsupport::runToEnd(
+            {QStringLiteral(VEMO_FIND_PATH), testsupport::encodedArguments({QStringLiteral("*"), root()})}, 60000);
+        ASSERT_EQ(run.exitCode, 0);
+        const QByteArray &line = run.output;
+        EXPECT_EQ(line.left(line.indexOf('\t')), QByteArray(c.field));
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            EXPECT_TRUE(byte >= 0x20 || byte == '\t' || byte == '\n') << i;
+            EXPECT_NE(byte, 0x7F) << i;
+            EXPECT_FALSE(byte == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) < 0xA0) << i;
+        }
+        const FindRun json = runVemoFind({"--json", "*", root()});
+        EXPECT_FALSE(json.out.contains(QChar(0x1B)));
+        const QJsonObject row = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QString::fromUtf8(c.name));
+    }
+}
+
 TEST_F(VemoFindTest, JsonGivesOneObjectPerLine)
 {
     write(QStringLiteral("new\nline \"quoted\""), "x");

@@ -80,6 +80,21 @@ QList<QByteArray> rawNamesIn(const QByteArray &rawFolder)
     return names;
 }
 
+QByteArray makeRawPathBelow(const QByteArray &base, const QByteArray &rawPart, bool asFile)
+{
+    const QByteArray path = base + '/' + rawPart;
+    ::mkdir(base.constData(), 0700);
+    for (qsizetype i = base.size() + 1; i < path.size(); ++i) {
+        if (path[i] == '/')
+            ::mkdir(path.left(i).constData(), 0700);
+    }
+    if (asFile && !path.endsWith('/'))
+        ::close(::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    else
+        ::mkdir(path.constData(), 0700);
+    return path;
+}
+
 void removeRawTree(const QByteArray &rawPath)
 {
     if (rawPath.isEmpty())

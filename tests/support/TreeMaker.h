@@ -23,6 +23,12 @@ bool rawPathExists(const QByteArray &rawPath);
 // The raw names in a folder, "." and ".." left out.
 QList<QByteArray> rawNamesIn(const QByteArray &rawFolder);
 
+// Makes base followed by "/" and rawPart on disk: base and every folder on
+// the way, and the last name as a file when asFile (and rawPart does not end
+// with "/"), else as a folder; gives the whole path. Failures are left for
+// the caller to see in what is there.
+QByteArray makeRawPathBelow(const QByteArray &base, const QByteArray &rawPart, bool asFile);
+
 // Removes a tree whatever its names; Qt cannot remove names that are not UTF-8.
 void removeRawTree(const QByteArray &rawPath);
 // Removes a tree whatever its names and its depth: GNU rm walks by

@@ -1,7 +1,7 @@
 // bench-window: runs one search through the real search window and reports
 // its time, the peak memory it added, the stop latency and the sort times.
 //
-//   bench-window TREE [--pattern P] [--stop-after MS] [--sort]
+//   bench-window TREE [--pattern P] [--contains TEXT] [--stop-after MS] [--sort]
 //
 // Prints key=value lines. Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <chrono>
@@ -19,7 +20,6 @@
 #include <ctime>
 #include <optional>
 #include <thread>
-#include <unordered_set>
 
 #include "app/findlist/AutoSizeColumns.h"
 #include "app/findlist/FindListModel.h"
@@ -36,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     QString tree;
     QString pattern = QStringLiteral("*");
+    QString contains;
     std::optional<int> stopAfterMs;
     bool sort = false;
 };
@@ -47,6 +48,8 @@ std::optional<Options> parseOptions(const QStringList &args)
         const QString &arg = args[i];
         if (arg == QLatin1String("--pattern") && i + 1 < args.size())
             options.pattern = args[++i];
+        else if (arg == QLatin1String("--contains") && i + 1 < args.size())
+            options.contains = args[++i];
         else if (arg == QLatin1String("--stop-after") && i + 1 < args.size())
             options.stopAfterMs = args[++i].toInt();
         else if (arg == QLatin1String("--sort"))
@@ -80,36 +83,11 @@ bool resetPeakResident()
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
-// "The texts": the UTF-16 payload of every distinct string buffer the rows
-// hold, counted once however many cells share it.
-qint64 textBytes(const FindListModel &model)
-{
-    std::unordered_set<const void *> seen;
-    qint64 bytes = 0;
-    auto count = [&](const QString &text) {
-        if (text.isNull() || !seen.insert(text.constData()).second)
-            return;
-        bytes += 2 * (text.size() + 1);
-    };
-    // A packed date is a number in its row, not a text: it counts against
-    // the goal.
-    const ResultRows &rows = model.storedRows();
-    for (ResultRows::RowId id = 0; id < ResultRows::RowId(model.itemCount()); ++id) {
-        for (int column = 0; column < FindListModel::ColumnCount; ++column) {
-            if (!ResultRows::isDateColumn(column))
-                count(rows.storedText(id, column));
-            else if (rows.packedDate(id, column) == PackedDate::NotPacked)
-                count(rows.unpackedDate(id, column));
-        }
-        count(rows.tag(id));
-    }
-    return bytes;
-}
-
 struct Window {
     frmSearchParty *form = nullptr;
     QLineEdit *searchName = nullptr;
     QLineEdit *searchPath = nullptr;
+    QLineEdit *contains = nullptr;
     QCheckBox *searchSub = nullptr;
     QPushButton *goSearch = nullptr;
     QPushButton *cancel = nullptr;
@@ -128,12 +106,13 @@ std::optional<Window> findWindow()
         return std::nullopt;
     w.searchName = w.form->findChild<QLineEdit *>(QStringLiteral("SearchName"));
     w.searchPath = w.form->findChild<QLineEdit *>(QStringLiteral("SearchPath"));
+    w.contains = w.form->findChild<QLineEdit *>(QStringLiteral("txtKenStr"));
     w.searchSub = w.form->findChild<QCheckBox *>(QStringLiteral("ChkSearchSub"));
     w.goSearch = w.form->findChild<QPushButton *>(QStringLiteral("GoSearch"));
     w.cancel = w.form->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
     w.list = w.form->findChild<FindListView *>(QStringLiteral("FindList"));
     w.model = w.list ? qobject_cast<FindListModel *>(w.list->model()) : nullptr;
-    if (!w.searchName || !w.searchPath || !w.searchSub || !w.goSearch || !w.cancel || !w.model)
+    if (!w.searchName || !w.searchPath || !w.contains || !w.searchSub || !w.goSearch || !w.cancel || !w.model)
         return std::nullopt;
     return w;
 }
@@ -168,6 +147,7 @@ void runSearch(const Window &w, const Options &options)
 {
     w.searchName->setText(options.pattern);
     w.searchPath->setText(options.tree);
+    w.contains->setText(options.contains);
     w.searchSub->setChecked(true);
     // The fields are typed and painted before the user clicks.
     w.form->repaint();
@@ -180,6 +160,19 @@ void runSearch(const Window &w, const Options &options)
     if (options.stopAfterMs)
         presser = pressStopAfter(w, *options.stopAfterMs, pressedAt);
 
+    // How long the window goes without running its events: a timer that
+    // would fire every few milliseconds notes the longest gap.
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    Clock::time_point lastBeat = Clock::now();
+    double longestHoldMs = 0;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longestHoldMs = std::max(longestHoldMs, std::chrono::duration<double, std::milli>(now - lastBeat).count());
+        lastBeat = now;
+    });
+    heartbeat.start();
+
     const double cpuStart = threadCpuMs();
     const auto start = Clock::now();
     Clock::time_point walkEndedAt = start;
@@ -190,6 +183,7 @@ void runSearch(const Window &w, const Options &options)
                                              });
     w.goSearch->click(); // runs the whole search
     const double searchMs = msSince(start);
+    heartbeat.stop();
     const double searchCpuMs = threadCpuMs() - cpuStart;
     QObject::disconnect(connection);
     const auto returnedAt = Clock::now();
@@ -199,8 +193,8 @@ void runSearch(const Window &w, const Options &options)
 
     const int rows = w.model->itemCount();
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("rows=%d\nsearch_ms=%.1f\nwalk_ms=%.1f\nsearch_cpu_ms=%.1f\n", rows, searchMs, ms(walkEndedAt - start),
-                searchCpuMs);
+    std::printf("rows=%d\nsearch_ms=%.1f\nwalk_ms=%.1f\nsearch_cpu_ms=%.1f\nlongest_hold_ms=%.1f\n", rows, searchMs,
+                ms(walkEndedAt - start), searchCpuMs, longestHoldMs);
     if (options.stopAfterMs) {
         // Until the walk has stopped and the window says so; then until the
         // start handler has also fitted the columns and previewed.
@@ -208,10 +202,11 @@ void runSearch(const Window &w, const Options &options)
                     ms(returnedAt - pressedAt));
     }
     if (peakReset && rows > 0) {
-        const qint64 texts = textBytes(*w.model);
+        // Everything the search added counts: rows, names, folder records,
+        // sort order, the view's items, the engine's and the window's churn.
         const qint64 growth = (peakKiB - baseKiB) * 1024;
-        std::printf("peak_growth_bytes=%lld\ntext_bytes=%lld\nbytes_per_entry_beyond_texts=%.1f\n",
-                    (long long)growth, (long long)texts, double(growth - texts) / rows);
+        std::printf("peak_growth_bytes=%lld\npeak_resident_bytes=%lld\nbytes_per_row=%.1f\n", (long long)growth,
+                    (long long)peakKiB * 1024, double(growth) / rows);
     }
 }
 
@@ -253,7 +248,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     const std::optional<Options> options = parseOptions(QApplication::arguments());
     if (!options) {
-        std::fprintf(stderr, "usage: bench-window TREE [--pattern P] [--stop-after MS] [--sort]\n");
+        std::fprintf(stderr, "usage: bench-window TREE [--pattern P] [--contains TEXT] [--stop-after MS] [--sort]\n");
         return 2;
     }
     InstallFontSubstitutions();

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the window benchmark: a search through the real search window against
-# vemo-find --count (every entry statx'ed) on the same tree, in turns, peak memory per listed entry,
-# the stop latency and the sort times. Usage: run-bench.sh [BUILD_DIR] [RUNS]
+# vemo-find --count (every entry statx'ed) on the same tree, in turns, peak
+# memory per listed row, the stop latency (with and without a contained text)
+# and the sort times. Usage: run-bench.sh [BUILD_DIR] [RUNS]
+# VEMO_BENCH_DIR: where the trees are (made when missing); VEMO_BENCH_TREES:
+# which of them are searched.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +21,9 @@ export QT_QPA_PLATFORM=offscreen
 [[ -x $bench && -x $find_tool ]] || { echo "build bench-window and vemo-find in $build first" >&2; exit 2; }
 mkdir -p "$work"
 [[ -d $work/tree200k ]] || python3 "$here/../bench/make_tree.py" "$work/tree200k" >/dev/null
-[[ -d $work/flat1m ]] || python3 "$here/make_flat_tree.py" "$work/flat1m"
+# Other trees of that folder may stand in: VEMO_BENCH_TREES="tree200k tree1m".
+read -r -a trees <<<"${VEMO_BENCH_TREES:-tree200k flat1m}"
+[[ -d $work/flat1m || ${trees[*]} != *flat1m* ]] || python3 "$here/make_flat_tree.py" "$work/flat1m"
 
 value() { sed -n "s/^$1=//p"; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
@@ -32,7 +37,8 @@ wall_ms() {
     echo "$(( (end - start) / 100000 ))" | sed 's/.$/.&/'
 }
 
-for tree in "$work/tree200k" "$work/flat1m"; do
+for name in "${trees[@]}"; do
+    tree=$work/$name
     find "$tree" -printf '%s %A@ %T@ %C@\n' >/dev/null  # warm the caches
     echo "== $tree ($(find "$tree" | wc -l) entries), pattern *, subfolders"
     # The machine is shared: vemo-find and the window take turns, so that
@@ -56,14 +62,17 @@ for tree in "$work/tree200k" "$work/flat1m"; do
     echo "  vemo-find --count: $find_ms ms; window: $window_ms ms (walk $walk_ms ms, processor $cpu_ms ms)," \
          "ratio of medians $(python3 -c "print(round($window_ms / $find_ms, 2))"), median of the rounds' ratios $(median <"$work/ratio.txt")"
     echo "  rows $(value rows <"$work/window.txt" | head -1);" \
-         "peak growth per entry beyond the texts: $(value bytes_per_entry_beyond_texts <"$work/window.txt" | median) bytes" \
-         "(texts $(value text_bytes <"$work/window.txt" | head -1) bytes)"
+         "peak growth per row, everything included: $(value bytes_per_row <"$work/window.txt" | median) bytes;" \
+         "longest hold of the window: $(value longest_hold_ms <"$work/window.txt" | sort -n | tail -1) ms"
 done
 
-echo "== stop during the walk ($work/tree200k)"
-for ms in 100 300 500 700; do
-    "$bench" "$work/tree200k/" --stop-after "$ms" 2>/dev/null |
-        awk -F= -v ms="$ms" '{v[$1]=$2} END {printf "  pressed at %d ms: walk stopped after %s ms, window idle after %s ms, %s rows\n", ms, v["stop_latency_ms"], v["stop_to_idle_ms"], v["rows"]}'
+needle=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["needle"])' "$work/tree200k.manifest.json")
+for contains in "" "$needle"; do
+    echo "== stop during the walk ($work/tree200k${contains:+, contained text $contains})"
+    for ms in 100 300 500 700; do
+        "$bench" "$work/tree200k/" --stop-after "$ms" ${contains:+--contains "$contains"} 2>/dev/null |
+            awk -F= -v ms="$ms" '{v[$1]=$2} END {printf "  pressed at %d ms: walk stopped after %s ms, window idle after %s ms, %s rows\n", ms, v["stop_latency_ms"], v["stop_to_idle_ms"], v["rows"]}'
+    done
 done
 
 echo "== column fitting and header clicks, 200 000 rows"

@@ -9,10 +9,16 @@
 #include <QList>
 #include <QString>
 
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "archive/Archiver.h"
 #include "archive/ArchiveKinds.h"
 #include "CommandLine.h"
 #include "platform/PathCodec.h"
+#include "TreeMaker.h"
 
 namespace {
 
@@ -26,6 +32,23 @@ std::vector<std::string> optionsOf(Archiver::Procedure procedure)
     return options;
 }
 
+const QByteArray &workFolder()
+{
+    static const QByteArray made = [] {
+        char pattern[] = "/tmp/vemo-fuzz-lines-XXXXXX";
+        QByteArray path(::mkdtemp(pattern));
+        std::atexit([] { ::rmdir(workFolder().constData()); });
+        return path;
+    }();
+    return made;
+}
+
+void removeTree(const QByteArray &path)
+{
+    ::nftw(path.constData(), [](const char *at, const struct stat *, int, FTW *) { return ::remove(at); }, 16,
+           FTW_DEPTH | FTW_PHYS);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -33,18 +56,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || parts[2].isEmpty())
         return 0;
-    const QString archive = platform::decodePath(parts[0]);
-    const QString folder = platform::decodePath(parts[1]);
+    // Paths that reach above where they are made, or that the file system
+    // cannot hold, name nothing on disk.
+    for (const QByteArray &part : {parts[0], parts[1]}) {
+        for (const QByteArray &name : part.split('/')) {
+            if (name == ".." || name.size() > 255)
+                return 0;
+        }
+    }
+    const QByteArray base = workFolder() + "/t";
+    ::mkdir(base.constData(), 0700);
+    const QByteArray rawArchive = testsupport::makeRawPathBelow(base + "/a", parts[0], true);
+    const QByteArray rawFolder = testsupport::makeRawPathBelow(base + "/f", parts[1], false);
+    const QString archive = platform::decodePath(rawArchive);
+    const QString folder = platform::decodePath(rawFolder);
     const QString name = QString::fromUtf8(parts[2]);
-    const QByteArray expectedFolder = parts[1].endsWith('/') ? parts[1] : parts[1] + '/';
+    const QByteArray expectedFolder = rawFolder.endsWith('/') ? rawFolder : rawFolder + '/';
     using Archiver::Procedure;
     for (Procedure procedure : {Procedure::Lzh, Procedure::Zip, Procedure::Cab, Procedure::Arj, Procedure::Tar,
                                 Procedure::Rar}) {
         const QByteArray line = Archiver::EncodeCommandLine(procedure, archive, folder, name);
         const auto parsed = archivers::parseExtractCommand(line.toStdString(), optionsOf(procedure));
-        if (!parsed || parsed->archive != parts[0].toStdString() || parsed->folder != expectedFolder.toStdString() ||
+        if (!parsed || parsed->archive != rawArchive.toStdString() || parsed->folder != expectedFolder.toStdString() ||
             parsed->pattern != name.toUtf8().toStdString())
             std::abort();
     }
+    removeTree(base);
     return 0;
 }

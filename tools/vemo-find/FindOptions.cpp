@@ -120,8 +120,9 @@ void addOptions(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral(
         "Lists the folders, files and archive entries below LOCATION whose names match PATTERN.\n"
         "One line per entry: name, folder, size, attributes, created, modified, accessed and\n"
-        "archive kind, tab-separated (\\t, \\n and \\\\ inside a text). Exit status: 0 when\n"
-        "something was listed, 1 when nothing was, 2 for bad usage or a missing location."));
+        "archive kind, tab-separated (\\t, \\n, \\r, \\\\, and \\xHH or \\u00HH for every other\n"
+        "control character inside a text). Exit status: 0 when something was listed, 1 when\n"
+        "nothing was, 2 for bad usage or a missing location."));
     const auto value = [](const char *name) { return QString::fromUtf8(name); };
     parser.addOptions({
         {{value("r"), value("sub")}, value("Search subfolders too.")},

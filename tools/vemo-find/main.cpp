@@ -8,7 +8,6 @@
 
 #include "platform/DirListing.h"
 #include "platform/PathCodec.h"
-#include "search/ListedItem.h"
 #include "search/ResultFilter.h"
 #include "search/cFindFile.h"
 
@@ -19,32 +18,22 @@ constexpr int exitNothingListed = 1;
 constexpr int exitBadUsage = 2;
 
 // The search window's Find handler, writing rows instead of adding items.
-class ListingEvents : public cFindFile::Events {
+class ListingEvents : public cFindFile::EntryEvents {
 public:
     ListingEvents(const FindOptions &options, ResultWriter &writer)
         : m_options(options), m_filter(options.criteria, options.containedText), m_writer(writer)
     {
     }
 
-    void SearchPath(QString &, QString &) override {}
+    void SearchPath(const cFindFile::SearchedPath &) override {}
 
-    void Find(QString &strFileName, QString &strDirName, QString &lngFileSize, QString &strFTCreate,
-              QString &strFTUpdate, QString &strFTAccess, qint32 &lngFileAttr, QString &inArchive) override
+    void Find(const FoundEntry &entry) override
     {
-        // Counting needs the filter's verdict only, not the texts.
-        if (m_options.countOnly) {
-            if (m_filter.passes(strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
-                                lngFileAttr))
-                ++m_count;
-            return;
-        }
-        const std::optional<ResultItem> item =
-            ListedItem(m_filter, strFileName, strDirName, lngFileSize, strFTCreate, strFTUpdate, strFTAccess,
-                       lngFileAttr, inArchive, m_options.bytes ? SizeText::Bytes : SizeText::Formatted);
-        if (!item)
+        if (!m_filter.passes(entry))
             return;
         ++m_count;
-        m_writer.write(*item);
+        if (!m_options.countOnly)
+            m_writer.write(entry);
     }
 
     qint64 count() const { return m_count; }
@@ -92,9 +81,7 @@ std::optional<QString> locationProblem(const QString &walkedPath, const QString 
 
 int runSearch(const FindOptions &options)
 {
-    static char outputBuffer[1 << 16];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    ResultWriter writer(stdout, options.json);
+    ResultWriter writer(stdout, {options.json, options.bytes});
     ListingEvents events(options, writer);
     cFindFile finder(events);
     finder.setMessageBox(printMessage);
@@ -108,6 +95,7 @@ int runSearch(const FindOptions &options)
         return exitBadUsage;
     }
     finder.Search(0, options.searchSub, options.kinds);
+    writer.flush();
     if (options.countOnly)
         std::printf("%lld\n", static_cast<long long>(events.count()));
     std::fflush(stdout);

@@ -18,6 +18,32 @@ TextWidths::TextWidths(const QFont &font)
 {
 }
 
+double TextWidths::estimateUtf8(QByteArrayView utf8)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    const qsizetype size = utf8.size();
+    double sum = 0;
+    char32_t last = 0;
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        char32_t c = lead;
+        int length = 1;
+        if (lead >= 0xF0) {
+            return std::numeric_limits<double>::infinity(); // beyond the table: measure it
+        } else if (lead >= 0xE0 && i + 2 < size) {
+            c = char32_t(lead & 0x0F) << 12 | char32_t(bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F);
+            length = 3;
+        } else if (lead >= 0xC0 && i + 1 < size) {
+            c = char32_t(lead & 0x1F) << 6 | (bytes[i + 1] & 0x3F);
+            length = 2;
+        }
+        sum += m_advances.of(QChar(char16_t(c)));
+        last = c;
+        i += length;
+    }
+    return size == 0 ? sum : sum + m_overhangs.of(QChar(char16_t(last)));
+}
+
 double TextWidths::exact(const QString &text) const
 {
     QTextLayout layout(text, m_font);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cmath>
@@ -20,6 +21,16 @@ public:
     const QFont &font() const { return m_font; }
     // Texts that differ only in their digits then measure alike.
     bool digitsAreTabular() const { return m_tabularDigits; }
+
+    // The same for UTF-8 bytes and for Latin-1 text, with no string made.
+    double estimateUtf8(QByteArrayView utf8);
+    double estimateLatin1(const char *text, int length)
+    {
+        double sum = 0;
+        for (int i = 0; i < length; ++i)
+            sum += m_advances.of(QChar(char16_t(static_cast<unsigned char>(text[i]))));
+        return length == 0 ? sum : sum + m_overhangs.of(QChar(char16_t(static_cast<unsigned char>(text[length - 1]))));
+    }
 
     double estimate(const QString &text)
     {

@@ -1,6 +1,7 @@
 #include "app/findlist/FindListModel.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -35,10 +36,10 @@ const std::array<int, FindListModel::ColumnCount> &FindListModel::firstColumnWid
     return widths;
 }
 
-void FindListModel::addItem(ResultItem item, qint64 byteSize)
+void FindListModel::addEntry(const FoundEntry &entry)
 {
-    m_rows.append(std::move(item));
-    m_byteSizes.push_back(byteSize);
+    if (m_rows.append(entry) % StoredRowsStep == StoredRowsStep - 1)
+        emit rowsStored();
     if (!m_flushTimer.isActive())
         m_flushTimer.start(flushDelay());
 }
@@ -77,7 +78,6 @@ void FindListModel::clear()
     m_sinceFlush.invalidate();
     beginResetModel();
     m_rows.clear();
-    m_byteSizes = decltype(m_byteSizes)();
     m_order = decltype(m_order)();
     endResetModel();
 }
@@ -98,6 +98,12 @@ ResultItem FindListModel::itemAt(int row) const
     return m_rows.item(m_order[size_t(row)]);
 }
 
+ResultItem FindListModel::pathItemAt(int row) const
+{
+    Q_ASSERT(row >= 0 && row < itemCount());
+    return m_rows.pathItem(m_order[size_t(row)]);
+}
+
 QString FindListModel::textAt(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < itemCount() && column >= 0 && column < ColumnCount);
@@ -108,6 +114,18 @@ const QString &FindListModel::tagAt(int row) const
 {
     Q_ASSERT(row >= 0 && row < itemCount());
     return m_rows.tag(m_order[size_t(row)]);
+}
+
+bool FindListModel::isFolderAt(int row) const
+{
+    Q_ASSERT(row >= 0 && row < itemCount());
+    return m_rows.isFolderOnDisk(m_order[size_t(row)]);
+}
+
+QByteArray FindListModel::rawPathAt(int row) const
+{
+    Q_ASSERT(row >= 0 && row < itemCount());
+    return m_rows.rawFullPath(m_order[size_t(row)]);
 }
 
 void FindListModel::SortListByColumn(int n)
@@ -133,16 +151,16 @@ void FindListModel::SortListByColumn(int n)
 }
 
 // The rows are sorted by this column already: the stable sort the other way
-// round is the reversed order with each run of equal texts turned back.
+// round is the reversed order with each run of equal keys turned back.
 void FindListModel::reverseSortedRows()
 {
+    const RowOrder order(m_rows, m_sortColumn);
     std::reverse(m_order.begin(), m_order.end());
     auto runStart = m_order.begin();
     while (runStart != m_order.end()) {
-        const ResultRows::SortCell cell = m_rows.sortCell(*runStart, m_sortColumn);
-        auto runEnd = std::find_if(runStart + 1, m_order.end(), [&](RowId id) {
-            return ResultRows::compare(m_rows.sortCell(id, m_sortColumn), cell) != 0;
-        });
+        const RowOrder::Key key = order.keyOf(*runStart);
+        auto runEnd = std::find_if(runStart + 1, m_order.end(),
+                                   [&](RowId id) { return RowOrder::compare(order.keyOf(id), key) != 0; });
         std::reverse(runStart, runEnd);
         runStart = runEnd;
     }
@@ -165,23 +183,34 @@ int FindListModel::sortOrder() const
 
 bool FindListModel::isConsistent() const
 {
+    const QString problem = consistencyProblem();
+    if (!problem.isEmpty())
+        qWarning("FindListModel: %s", qPrintable(problem));
+    return problem.isEmpty();
+}
+
+QString FindListModel::consistencyProblem() const
+{
     if (m_order.size() > m_rows.size())
-        return false;
+        return QStringLiteral("more rows shown (%1) than stored (%2)").arg(m_order.size()).arg(m_rows.size());
     std::vector<bool> seen(m_order.size(), false);
-    for (RowId id : m_order) {
-        if (id >= m_order.size() || seen[id])
-            return false;
+    for (size_t row = 0; row < m_order.size(); ++row) {
+        const RowId id = m_order[row];
+        if (id >= m_order.size())
+            return QStringLiteral("row %1 shows stored row %2, which is still pending").arg(row).arg(id);
+        if (seen[id])
+            return QStringLiteral("stored row %1 is shown twice").arg(id);
         seen[id] = true;
     }
     if (!m_sorted)
-        return true;
+        return {};
+    const RowOrder order(m_rows, m_sortColumn);
     for (size_t row = 1; row < m_order.size(); ++row) {
-        const int c = ResultRows::compare(m_rows.sortCell(m_order[row - 1], m_sortColumn),
-                                          m_rows.sortCell(m_order[row], m_sortColumn));
+        const int c = order.compare(m_order[row - 1], m_order[row]);
         if (m_sortOrder == 0 ? c > 0 : c < 0)
-            return false;
+            return QStringLiteral("rows %1 and %2 are out of order by column %3").arg(row - 1).arg(row).arg(m_sortColumn);
     }
-    return true;
+    return {};
 }
 
 void FindListModel::setFlushInterval(int msec)
@@ -194,44 +223,37 @@ int FindListModel::flushDelay() const
     return std::max(m_minFlushDelay, itemCount() / RowsPerFlushDelayMs);
 }
 
-// The texts sit beside the row ids while sorting, so a comparison does not
-// first have to reach the row.
-struct FindListModel::SortKey {
-    ResultRows::SortCell cell;
-    RowId id;
-};
-
-std::vector<FindListModel::SortKey> FindListModel::sortKeys(std::vector<RowId>::const_iterator first,
-                                                            std::vector<RowId>::const_iterator last) const
+std::vector<RowOrder::Key> FindListModel::sortKeys(const RowOrder &order) const
 {
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(last - first));
-    for (auto it = first; it != last; ++it)
-        keys.push_back({m_rows.sortCell(*it, m_sortColumn), *it});
+    std::vector<RowOrder::Key> keys;
+    keys.reserve(m_order.size());
+    for (RowId id : m_order)
+        keys.push_back(order.keyOf(id));
     return keys;
 }
 
-// Plain UTF-16 code-unit order: the texts compare as the texts they are, so
-// the date form sorts in time order and sizes sort by their digits.
-bool FindListModel::lessForSort(const SortKey &a, const SortKey &b) const
+bool FindListModel::lessForSort(const RowOrder::Key &a, const RowOrder::Key &b) const
 {
-    const int c = ResultRows::compare(a.cell, b.cell);
+    const int c = RowOrder::compare(a, b);
     return m_sortOrder == 0 ? c < 0 : c > 0;
 }
 
 void FindListModel::sortVisibleRows()
 {
-    std::vector<SortKey> keys = sortKeys(m_order.cbegin(), m_order.cend());
+    const RowOrder order(m_rows, m_sortColumn);
+    std::vector<RowOrder::Key> keys = sortKeys(order);
     std::stable_sort(keys.begin(), keys.end(),
-                     [this](const SortKey &a, const SortKey &b) { return lessForSort(a, b); });
+                     [this](const RowOrder::Key &a, const RowOrder::Key &b) { return lessForSort(a, b); });
     for (size_t row = 0; row < keys.size(); ++row)
         m_order[row] = keys[row].id;
 }
 
 void FindListModel::mergePendingIntoOrder(RowId firstPending)
 {
-    const auto less = [this](const SortKey &a, const SortKey &b) { return lessForSort(a, b); };
-    std::vector<SortKey> keys = sortKeys(m_order.cbegin(), m_order.cend());
+    const auto less = [this](const RowOrder::Key &a, const RowOrder::Key &b) { return lessForSort(a, b); };
+    // New folders take their places among the old, whose order stays.
+    const RowOrder order(m_rows, m_sortColumn);
+    std::vector<RowOrder::Key> keys = sortKeys(order);
     const auto middle = keys.begin() + firstPending;
     std::stable_sort(middle, keys.end(), less);
     // Listed rows stay ahead of new rows with the same text.
@@ -296,10 +318,12 @@ QVariant FindListModel::data(const QModelIndex &index, int role) const
         return {};
     case TagRole:
         return tagAt(index.row());
-    case SizeRole:
-        if (const qint64 bytes = m_byteSizes[m_order[size_t(index.row())]]; bytes >= 0)
-            return bytes;
-        return {};
+    case SizeRole: {
+        const RowId id = m_order[size_t(index.row())];
+        if (m_rows.isFolderOnDisk(id) || !m_rows.described(id) || m_rows.byteCount(id) > quint64(INT64_MAX))
+            return {};
+        return qint64(m_rows.byteCount(id));
+    }
     default:
         return {};
     }

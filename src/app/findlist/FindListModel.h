@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/findlist/ResultRows.h"
+#include "app/findlist/RowOrder.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
@@ -12,8 +13,9 @@
 #include <vector>
 
 // The result list's model: rows kept in arrival order plus a display
-// permutation that sorting rearranges. Rows arrive through addItem and become
+// permutation that sorting rearranges. Rows arrive through addEntry and become
 // visible in batches (flushPending, or the flush timer when a batch lingers).
+// A cell's text is made when it is asked for.
 class FindListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -30,8 +32,7 @@ public:
     static const std::array<QString, ColumnCount> &headerTexts();
     static const std::array<int, ColumnCount> &firstColumnWidthsTwips();
 
-    // byteSize: the entry's size in bytes, -1 where it has none (a folder).
-    void addItem(ResultItem item, qint64 byteSize = -1);
+    void addEntry(const FoundEntry &entry);
     // Makes every pending row visible now.
     void flushPending();
     // Flushes only when the last flush is older than the flush delay and
@@ -44,9 +45,18 @@ public:
 
     // Rows visible in the view, addressed in the current display order.
     int itemCount() const;
+    // The seven texts as shown, and the tag.
     ResultItem itemAt(int row) const;
+    // The same with the name and folder in the lossless path form, for
+    // whatever opens the entry by its path.
+    ResultItem pathItemAt(int row) const;
     QString textAt(int row, int column) const;
     const QString &tagAt(int row) const;
+    // A folder on disk (listed with the size "<Dir>").
+    bool isFolderAt(int row) const;
+    // The entry's bytes on disk: its folder's path and its name (for an
+    // entry inside an archive, the archive's path and the inner name).
+    QByteArray rawPathAt(int row) const;
     // The rows in the order they arrived, whatever the sort; the visible ones
     // come first (itemCount of them). A pass over every row reads memory in
     // the order it was filled.
@@ -61,12 +71,16 @@ public:
 
     // The display order is a permutation of the visible rows, which are the
     // first stored ones, and a sorted list is in order. Tests assert it after
-    // every change.
+    // every change; consistencyProblem says which rule broke.
     bool isConsistent() const;
+    QString consistencyProblem() const;
 
     // Shortest flush delay; it grows with the rows listed (1 ms per 1000).
     void setFlushInterval(int msec);
     int flushDelay() const;
+
+    // Rows are stored (visible or not) in steps of this many between signals.
+    static constexpr int StoredRowsStep = 8192;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -74,20 +88,21 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+signals:
+    // Another StoredRowsStep rows are stored, visible or still pending.
+    void rowsStored();
+
 private:
     using RowId = ResultRows::RowId;
 
-    struct SortKey;
-    std::vector<SortKey> sortKeys(std::vector<RowId>::const_iterator first,
-                                  std::vector<RowId>::const_iterator last) const;
-    bool lessForSort(const SortKey &a, const SortKey &b) const;
+    std::vector<RowOrder::Key> sortKeys(const RowOrder &order) const;
+    bool lessForSort(const RowOrder::Key &a, const RowOrder::Key &b) const;
     void sortVisibleRows();
     void reverseSortedRows();
     void mergePendingIntoOrder(RowId firstPending);
     void reorderKeepingPersistentIndexes(const std::function<void()> &reorder);
 
     ResultRows m_rows;
-    std::vector<qint64> m_byteSizes; // by stored row
     std::vector<RowId> m_order; // display row -> stored row, visible rows only
 
     bool m_sorted = false;

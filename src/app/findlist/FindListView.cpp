@@ -25,6 +25,12 @@ void FindListView::setListModel(FindListModel *model)
     if (!model)
         return;
     connect(model, &QAbstractItemModel::rowsInserted, this, &FindListView::followVisibleRows);
+    // Rows still pending are followed too, so that the follower keeps pace
+    // when the view's batches grow long.
+    connect(model, &FindListModel::rowsStored, this, [this] {
+        if (m_follower)
+            m_follower->follow(m_model->storedRows(), m_model->storedRows().size());
+    });
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_follower.reset(); });
 }
 
@@ -42,7 +48,7 @@ std::unique_ptr<ColumnWidthFollower> FindListView::takeFollower()
     // The coded columns are fitted from every stored row's texts, so no row
     // may be pending.
     if (follower && m_model && m_model->pendingCount() == 0
-        && follower->followed() == ResultRows::RowId(m_model->itemCount()) && follower->widths().font() == font())
+        && follower->followed() == m_model->storedRows().size() && follower->font() == font())
         return follower;
     return nullptr;
 }
