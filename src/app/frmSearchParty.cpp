@@ -411,6 +411,7 @@ void frmSearchParty::RunSearch()
     clsFindFile->setPath(SearchPathBox->text());
     m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
     clsFindFile->setContentTest(m_searchCriteria, txtKenStr->text());
+    clsFindFile->setExcludedFolders(m_searchCriteria.ExcludedFolders);
     m_viewer.setSearchedText(txtKenStr->text(), m_searchCriteria.Matching);
     m_searching = true;
     m_sinceEvents.start();
