@@ -63,7 +63,7 @@ completion() {
         COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
         _vemo_find 2>/dev/null; echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/vemo-find" "$@"
 }
-[[ $(completion vemo-find --arch) == --archives ]] || fail "completion of --arch: $(completion vemo-find --arch)"
+[[ $(completion vemo-find --arch) == "--archives --archive-contents" ]] || fail "completion of --arch: $(completion vemo-find --arch)"
 [[ $(completion vemo-find --archives zip,r) == zip,rar ]] || fail "completion of an archive list"
 [[ $(completion vemo-find --thr) == --threads ]] || fail "completion of --thr: $(completion vemo-find --thr)"
 # The number after --threads is no pattern: the folder comes next.
