@@ -78,7 +78,7 @@ std::shared_ptr<ArchiveTextAhead::Job> ArchiveTextAhead::Shared::next()
 ArchiveTextAhead::ArchiveTextAhead(Settings settings) : m_shared(std::make_shared<Shared>(std::move(settings)))
 {
     const int workers = std::max(1, m_shared->settings.workers);
-    m_shared->settings.pool->run(workers, [shared = m_shared](int) { Shared::work(shared); });
+    m_running = m_shared->settings.pool->run(workers, [shared = m_shared](int) { Shared::work(shared); }) > 0;
 }
 
 ArchiveTextAhead::~ArchiveTextAhead()

@@ -36,6 +36,9 @@ public:
     ArchiveTextAhead &operator=(const ArchiveTextAhead &) = delete;
     ~ArchiveTextAhead();
 
+    // False when the pool had no thread to give: nothing would be read.
+    bool isRunning() const { return m_running; }
+
     // The archive at rawPath, read through dll's plugin.
     std::shared_ptr<Job> add(QByteArray rawPath, const ArchiverDll &dll);
     // The places of the job's entries that hold the text, once read; asks
@@ -46,4 +49,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
+    bool m_running = false;
 };

@@ -152,6 +152,8 @@ void cFindFile::StartArchiveTexts(int threads)
     settings.pool = m_pool.get();
     settings.workers = threads;
     m_archiveTextAhead = std::make_unique<ArchiveTextAhead>(std::move(settings));
+    if (!m_archiveTextAhead->isRunning())
+        m_archiveTextAhead.reset(); // the listing reads them itself
 }
 
 // The archives of a kind searched among the frame's files up to upToFile.
