@@ -4,7 +4,8 @@
 # menu), docs/restored-window.png (a later start: the window as the user left
 # it, the name box's history shown) and docs/detail-page.png (the criteria
 # panel on its 詳細 page after a width- and kana-blind search that reads
-# EUC-JP and JIS files too, in a tree of texts in several encodings), on Xvfb
+# EUC-JP and JIS files too, in a tree of texts in several encodings) with
+# docs/viewer-hit.png (the viewer showing the first result's hit), on Xvfb
 # (started here when no display is set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,9 +35,11 @@ head -c 4096 /dev/zero >"$tree/写真/2024年/旅行の写真.jpg"
 head -c 300000 /dev/zero >"$tree/音楽/お気に入りの曲.wav"
 
 mkdir -p "$texts/書類" "$texts/古いメール"
-printf '第３回ギジロク\n' >"$texts/書類/議事録.txt"
+{ printf '第３回 定例会議\n\n'; for i in $(seq 1 24); do printf '%d. 報告事項の確認と今後の予定\n' "$i"; done
+  printf '\n以上の内容を第３回ギジロクとして保存します。\n'; } >"$texts/書類/議事録.txt"
 printf '第４回 ギジロク（案）\n' | iconv -f UTF-8 -t EUC-JP >"$texts/書類/議事録_euc.txt"
-printf 'Subject: ｷﾞｼﾞﾛｸ\n\nぎじろくを送ります。\n' | iconv -f UTF-8 -t CP932 >"$texts/古いメール/返信.txt"
+{ printf 'Subject: Re: 定例会議\n\n'; for i in $(seq 1 24); do printf '> %d. 報告事項の確認と今後の予定\n' "$i"; done
+  printf '\nｷﾞｼﾞﾛｸを送ります。\n'; } | iconv -f UTF-8 -t CP932 >"$texts/古いメール/返信.txt"
 printf 'ぎじろくの件\n' | iconv -f UTF-8 -t ISO-2022-JP >"$texts/古いメール/jis.txt"
 printf 'メモ\n' >"$texts/書類/メモ.txt"
 
@@ -52,14 +55,19 @@ fi
 export QT_QPA_PLATFORM=xcb XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" LANG=ja_JP.UTF-8
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 mkdir -p docs
-shoot() { # OUTPUT CROP PROBE-ARGUMENTS...
-    local output=$1 crop=$2 log
+shoot() { # OUTPUT CROP [SECOND-OUTPUT SECOND-CROP] PROBE-ARGUMENTS...
+    local output=$1 crop=$2 log second=() 
     shift 2
+    if [[ $1 == *.png ]]; then second=("$1" "$2"); shift 2; fi
     log=$(mktemp)
     "$build/bin/vemo-window-probe" "$@" >"$log" &
     probe_pid=$!
     for _ in $(seq 100); do grep -q ready "$log" && break; sleep 0.1; done
     import -window root -crop "$crop" +repage "$output"
+    if ((${#second[@]})); then
+        import -window root -crop "${second[1]}" +repage "${second[0]}"
+        echo "wrote ${second[0]}"
+    fi
     kill "$probe_pid" 2>/dev/null || true
     wait "$probe_pid" 2>/dev/null || true
     probe_pid=""
@@ -72,4 +80,4 @@ shoot docs/results-menu.png 780x600+0+0 menu-and-stay "$tree" '*'
 timeout -k 5 60 "$build/bin/vemo-window-probe" remember-and-close "$tree" >/dev/null
 shoot docs/restored-window.png 780x600+0+0 restore-and-stay
 rm -rf "$home/config"
-shoot docs/detail-page.png 770x380+0+0 detail-page-and-stay "$texts"
+shoot docs/detail-page.png 770x400+0+0 docs/viewer-hit.png 450x280+0+410 detail-page-and-stay "$texts"

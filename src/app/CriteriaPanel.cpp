@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "app/RememberedSettings.h"
 #include "controls/ControlPlacement.h"
 #include "controls/cDateTimePicker.h"
 
@@ -149,7 +150,7 @@ void CriteriaPanel::setupControls()
     setGeometry(ScreenTwips::toPixels(360, 3480, 6975, 3615));
     const char *captions[PageCount] = {"名前と場所", "サイズ", "日時", "属性", "アーカイブ", "詳細"};
     for (int i = 0; i < PageCount; ++i) {
-        TabFrame[i] = PlaceControl<QGroupBox>(this, "TabFrame", 0, 0, 6975, 1575);
+        TabFrame[i] = PlaceControl<QGroupBox>(this, "TabFrame", 0, 0, 6975, 1875);
         TabFrame[i]->setObjectName(QStringLiteral("TabFrame(%1)").arg(i));
         TabFrame[i]->setTitle(QString::fromUtf8(captions[i]));
         TabFrame[i]->setAccessibleName(TabFrame[i]->title());
@@ -261,6 +262,10 @@ void CriteriaPanel::setupMatchingFrame(QGroupBox *frame)
                                   3540);
     DescribeControl(ChkIgnoreCase, QStringLiteral("大文字と小文字を区別しない"),
                     QStringLiteral("含まれる文字列の大文字と小文字を同じ文字とみなす（名前はいつも区別しない）"));
+    ChkArchiveContents = placeCheckBox(frame, "ChkArchiveContents",
+                                       QStringLiteral("アーカイブ内のファイルの内容も検索(&A)"), 240, 1290, 6615);
+    DescribeControl(ChkArchiveContents, QStringLiteral("アーカイブ内のファイルの内容も検索"),
+                    QStringLiteral("含まれる文字列を、検索するアーカイブ内のファイルからも探し、見つかったものを一覧に加える"));
 
     FrmEncoding = PlaceControl<QGroupBox>(frame, "FrmEncoding", 3900, 120, 2955, 1335);
     FrmEncoding->setTitle(QStringLiteral("含まれる文字列の文字コード"));
@@ -273,7 +278,19 @@ void CriteriaPanel::setupMatchingFrame(QGroupBox *frame)
         DescribeControl(check, check->text());
         ChkEncoding[i] = check;
     }
+    setupExcludeRow(frame);
     setMatchingOptions(TextMatching());
+}
+
+// Across the page's foot, last in the tab order.
+void CriteriaPanel::setupExcludeRow(QGroupBox *frame)
+{
+    LblExclude = placeLabel(frame, "LblExclude", QStringLiteral("除外するフォルダ(&X):"), 240, 1590, 1695);
+    TxtExclude = PlaceControl<QLineEdit>(frame, "TxtExclude", 1980, 1575, 4875, 285);
+    LblExclude->setBuddy(TxtExclude);
+    DescribeControl(TxtExclude, QStringLiteral("除外するフォルダ"),
+                    QStringLiteral("検索しないフォルダの名前、または「/」を含むパスのパターンを「;」で区切って指定"
+                                   "（例: .git;node_modules;/proc;*/build）"));
 }
 
 QString CriteriaPanel::pageCaption(int index) const
@@ -387,6 +404,29 @@ void CriteriaPanel::GatherInto(SearchCriteria &criteria, const cDateTimePicker &
         ticks[i] = ChkAttribute[i]->isChecked();
     criteria.AttributeMask = AttributeMaskFromTicks(ticks);
     criteria.Matching = matchingOptions();
+    criteria.ArchiveContents = ChkArchiveContents->isChecked();
+    criteria.ExcludedFolders = ExcludeListFromText(TxtExclude->text());
+}
+
+void CriteriaPanel::rememberDetailPage(RememberedSettings &remembered)
+{
+    remembered.remember(QStringLiteral("detail/foldWidth"), ChkFoldWidth);
+    remembered.remember(QStringLiteral("detail/foldKana"), ChkFoldKana);
+    remembered.remember(QStringLiteral("detail/ignoreCase"), ChkIgnoreCase);
+    // As one list: restored box by box, the last one unticked would come back.
+    remembered.remember(
+        QStringLiteral("detail/encodings"), [this] { return QVariant(matchingOptions().encodings.toList()); },
+        [this](const QVariant &value) {
+            if (value.typeId() != QMetaType::QString)
+                return;
+            if (const std::optional<TextEncodings> encodings = TextEncodings::fromList(value.toString())) {
+                TextMatching matching = matchingOptions();
+                matching.encodings = *encodings;
+                setMatchingOptions(matching);
+            }
+        });
+    remembered.remember(QStringLiteral("detail/archiveContents"), ChkArchiveContents);
+    remembered.remember(QStringLiteral("detail/exclude"), TxtExclude);
 }
 
 // Contents must be read in some encoding: the last ticked box stays ticked.

@@ -11,6 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class RememberedSettings;
 class cDateTimePicker;
 
 // TabBase: the size, date, attribute and archive criteria, and on a sixth
@@ -47,6 +48,8 @@ public:
     // What the 詳細 page holds, read and set as one (for remembering it).
     TextMatching matchingOptions() const;
     void setMatchingOptions(const TextMatching &matching);
+    // The 詳細 page's controls outlive the run, under "detail/".
+    void rememberDetailPage(RememberedSettings &remembered);
 
 private:
     void setupControls();
@@ -56,6 +59,7 @@ private:
     void setupArchiveFrame(QGroupBox *frame);
     void placeAttributeColumns();
     void setupMatchingFrame(QGroupBox *frame);
+    void setupExcludeRow(QGroupBox *frame);
     void keepAnEncodingTicked(QCheckBox *box, bool ticked);
     void connectHandlers();
 
@@ -103,4 +107,7 @@ private:
     QGroupBox *FrmEncoding = nullptr;
     // In the order of encodingBoxes in the source.
     std::array<QCheckBox *, 5> ChkEncoding{};
+    QCheckBox *ChkArchiveContents = nullptr;
+    QLabel *LblExclude = nullptr;
+    QLineEdit *TxtExclude = nullptr;
 };

@@ -359,6 +359,7 @@ void frmSearchParty::restoreSettings()
     m_remembered->remember(QStringLiteral("history/pattern"), m_nameHistory);
     m_remembered->remember(QStringLiteral("history/folder"), m_pathHistory);
     m_remembered->remember(QStringLiteral("history/text"), m_textHistory);
+    TabBase->rememberDetailPage(*m_remembered);
     m_remembered->remember(
         QStringLiteral("results/folder"), [this] { return QVariant(m_resultActions->saveFolder()); },
         [this](const QVariant &value) {
@@ -410,6 +411,8 @@ void frmSearchParty::RunSearch()
     clsFindFile->setPath(SearchPathBox->text());
     m_filter = std::make_unique<ResultFilter>(m_searchCriteria, txtKenStr->text());
     clsFindFile->setContentTest(m_searchCriteria, txtKenStr->text());
+    clsFindFile->setExcludedFolders(m_searchCriteria.ExcludedFolders);
+    m_viewer.setSearchedText(txtKenStr->text(), m_searchCriteria.Matching);
     m_searching = true;
     m_sinceEvents.start();
     clsFindFile->Search(quintptr(winId()), MainModule::CheckToFlag(checkValue(*ChkSearchSub)), ArchiveKinds);

@@ -21,7 +21,8 @@ namespace {
 
 constexpr int PanelLeft = 360;
 constexpr int PanelWidth = 6975;
-constexpr int PageHeight = 1575;
+// Room for the 詳細 page's two rows across its foot.
+constexpr int PageHeight = 1875;
 constexpr int GapBelowPanel = 60;
 
 // The parts of a combo box or a date field take the focus for their control.

@@ -409,7 +409,7 @@ void ReadAhead::Shared::finishDescribing(const std::shared_ptr<Node> &node, Walk
                                          std::vector<quint32> bigFiles)
 {
     WalkedFolder &folder = local ? *local : node->folder;
-    folder.sortIntoLists();
+    folder.sortIntoLists(&settings.exclusion, node->folderNode.get());
     std::vector<std::shared_ptr<Node>> children = stopped(*node) ? decltype(children){} : childrenOf(*node, folder);
     const size_t entries = folder.subfolders.size() + folder.files.size();
     const size_t bytes = bytesOf(folder);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "search/FolderExclusion.h"
 #include "search/FolderNode.h"
 #include "search/NamePattern.h"
 #include "search/SearchCriteria.h"
@@ -47,6 +48,8 @@ public:
         // The handler looks at names and kinds alone: no entry's size and
         // times are read.
         bool kindsOnly = false;
+        // Subfolders neither listed nor read.
+        FolderExclusion exclusion;
     };
 
     explicit ReadAhead(Settings settings);

@@ -13,7 +13,8 @@
 namespace {
 
 // Folders, hidden and system entries (devices, FIFOs, sockets) hold no text;
-// neither do archive entries, whose folder is the archive (no file).
+// nor do archive entries, whose folder is the archive (no file), unless the
+// walk read them.
 bool holdsNoText(qint32 attributes)
 {
     return attributes & (FileAttribute::Hidden | FileAttribute::System | FileAttribute::Directory);
@@ -170,7 +171,11 @@ bool ResultFilter::Impl::passesContainedText(const FoundEntry &entry)
 {
     if (contained.isEmpty())
         return true;
-    if (entry.inArchive() || holdsNoText(entry.attributes))
+    // An archive entry holds text only as the walk read it, under the option.
+    if (entry.inArchive())
+        return criteria.ArchiveContents && entry.content == Verdict::Passes && entry.decidedFor
+            && *entry.decidedFor == text;
+    if (holdsNoText(entry.attributes))
         return false;
     // A decision made ahead for this same text stands.
     if (entry.content != Verdict::Unknown && entry.decidedFor && *entry.decidedFor == text)

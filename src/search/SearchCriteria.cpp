@@ -77,3 +77,13 @@ qint32 AttributeMaskFromTicks(const std::array<bool, 7> &ChkAttribute)
         mask |= ChkAttribute[i] ? bits[i] : 0;
     return mask;
 }
+
+QStringList ExcludeListFromText(const QString &text)
+{
+    QStringList items;
+    for (const QString &item : text.split(u';', Qt::SkipEmptyParts)) {
+        if (const QString trimmed = item.trimmed(); !trimmed.isEmpty())
+            items << trimmed;
+    }
+    return items;
+}

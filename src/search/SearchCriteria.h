@@ -32,6 +32,12 @@ struct SearchCriteria {
     qint32 AttributeMask = 0;
     // From the 詳細 page; the defaults match as the criteria panel's pages describe.
     TextMatching Matching;
+    // With a contained text, the entries of the archive kinds searched are
+    // read for it too, and those holding it listed.
+    bool ArchiveContents = false;
+    // Folders the walk never enters: a name (a wildcard as the shell reads
+    // it) for any folder of that name, or, holding "/", one for full paths.
+    QStringList ExcludedFolders;
 
     bool operator==(const SearchCriteria &) const = default;
 };
@@ -52,6 +58,9 @@ const QStringList &SizeUnits();
 // A size box's text times 1024^unitIndex, rounded half to even; no number
 // reads as 0, and a unit index that names no unit counts as bytes.
 qint64 SizeBoundFromText(const QString &number, int unitIndex);
+// The exclude list as the 詳細 page writes it: items split at ";", each
+// trimmed, empty ones left out.
+QStringList ExcludeListFromText(const QString &text);
 qint32 DateBoundFromDate(int year, int month, int day);
 qint32 ArchiveKindsFromTicks(const KindTicks &ticks);
 // ChkAttribute(0) to ChkAttribute(6), in that order.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "platform/PathCodec.h"
+#include "search/FolderExclusion.h"
+#include "search/FolderNode.h"
 #include "search/NamePattern.h"
 
 namespace {
@@ -40,13 +42,20 @@ FolderFd::~FolderFd()
         m_held->fetch_sub(1, std::memory_order_relaxed);
 }
 
-void WalkedFolder::sortIntoLists()
+void WalkedFolder::sortIntoLists(const FolderExclusion *exclusion, const FolderNode *folder)
 {
     subfolders.clear();
     files.clear();
+    const bool excluding = exclusion && folder && !exclusion->isEmpty();
+    const QByteArray rawFolder = excluding && exclusion->needsPath() ? folder->rawPath() : QByteArray();
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].gone)
-            (entries[i].isFolder() ? subfolders : files).push_back(quint32(i));
+        const WalkedEntry &entry = entries[i];
+        if (entry.gone)
+            continue;
+        if (!entry.isFolder())
+            files.push_back(quint32(i));
+        else if (!excluding || !exclusion->excludes(cNameOf(entry), rawFolder))
+            subfolders.push_back(quint32(i));
     }
 }
 

@@ -14,6 +14,8 @@
 #include "platform/LocalTime.h"
 #include "search/FoundEntry.h"
 
+class FolderExclusion;
+class FolderNode;
 class NamePattern;
 
 // A folder's descriptor, shared by whoever still opens entries through it;
@@ -71,8 +73,9 @@ struct WalkedFolder {
     const char *cNameOf(const WalkedEntry &entry) const { return names.constData() + entry.nameOffset; }
     const WalkedEntry &subfolder(size_t i) const { return entries[subfolders[i]]; }
     const WalkedEntry &file(size_t i) const { return entries[files[i]]; }
-    // Sorts the entries read into the two lists, dropping those gone.
-    void sortIntoLists();
+    // Sorts the entries read into the two lists, dropping those gone and
+    // the subfolders of folder that exclusion leaves out.
+    void sortIntoLists(const FolderExclusion *exclusion = nullptr, const FolderNode *folder = nullptr);
 };
 
 // Which entries are described by their listed kind alone: no size, times or

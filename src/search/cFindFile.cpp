@@ -5,6 +5,11 @@
 
 #include "platform/DirListing.h"
 #include "platform/PathCodec.h"
+#include "archive/ArchiveKinds.h"
+#include "search/ArchiveText.h"
+#include "search/ArchiveTextAhead.h"
+#include "search/cFindFileFrame.h"
+#include "search/ContainedText.h"
 #include "search/NamePattern.h"
 #include "search/ReadAhead.h"
 #include "search/SearchCriteria.h"
@@ -13,6 +18,10 @@
 #include "util/FileOperation.h"
 
 namespace {
+
+// Archives whose texts workers read ahead of the one listed: enough to keep
+// them all busy on a folder of small archives.
+constexpr size_t archiveTextsAhead = 64;
 
 QString trimmedOfSpaces(const QString &text)
 {
@@ -68,26 +77,6 @@ struct cFindFile::Level {
     QByteArray rawName; // within the level above, or
     QByteArray rawPath; // for a folder opened by its path
     std::shared_ptr<FolderFd> fd;
-};
-
-// A folder of the walk with work left, from its SearchPath to its last
-// archive. A folder whose last subfolder is being walked and that lists no
-// archives has nothing left but a test of Cancel: it gives up its frame and
-// the subfolder's frame counts it, so that a deep chain keeps one frame.
-struct cFindFile::Frame {
-    FolderNode::Ptr folderNode; // the folder read
-    // Text events only: the engine's folder text, which handlers may assign
-    // to, the text of the folder read, and that folder's bytes.
-    QString P;
-    QString readPath;
-    QByteArray rawP;
-    WalkedFolder folder;
-    std::vector<std::shared_ptr<ReadAhead::Node>> children;
-    const SearchCriteria *judgedBy = nullptr;
-    const QString *decidedFor = nullptr;
-    size_t level = 0;
-    size_t nextSubfolder = 0;
-    size_t nextFile = 0;
 };
 
 cFindFile::cFindFile(Events &events) : m_events(&events)
@@ -150,8 +139,11 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
         settings.containedText = m_contentText;
         settings.nameOnly = nameOnly;
         settings.kindsOnly = m_readKindsOnly;
+        settings.exclusion = m_exclusion;
         m_readAhead = std::make_unique<ReadAhead>(std::move(settings));
     }
+    if (SearchArchive >= 2 && ReadsArchiveTexts())
+        StartArchiveTexts(threads);
 
     Frames frames;
     Levels levels;
@@ -171,6 +163,8 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
         if (SearchArchive >= 2 && frame.nextFile < frame.folder.files.size()) {
             const size_t file = frame.nextFile++;
             const size_t level = frame.level;
+            if (m_archiveTextAhead)
+                QueueArchiveTexts(frame, file + archiveTextsAhead);
             ListArchive(hwnd, frame, file, SearchArchive,
                         {[this, &levels, level] { return FolderFdOf(levels, level); }, frame.folderNode.get(),
                          frame.readPath});
@@ -202,6 +196,8 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
 // waits on their heaps' locks.
 void cFindFile::EndReadAhead(Frames &frames, Levels &levels)
 {
+    m_archiveTextAhead.reset();
+    m_archiveContained.reset();
     if (!m_readAhead)
         return;
     while (!frames.empty())
@@ -315,7 +311,7 @@ bool cFindFile::ReadFolderHere(Frame &frame, Levels &levels, const FolderLocatio
     });
     if (!going)
         return false;
-    folder.sortIntoLists();
+    folder.sortIntoLists(&m_exclusion, frame.folderNode.get());
     if (!folder.subfolders.empty() || !folder.files.empty())
         level.fd = std::make_shared<FolderFd>(listing.releaseFd(), nullptr);
     return true;

@@ -8,14 +8,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
+#include "archive/ArchiverLibrary.h"
 #include "platform/LocalTime.h"
+#include "search/FolderExclusion.h"
 #include "search/FolderNode.h"
 #include "search/FoundEntry.h"
 #include "search/NamePattern.h"
 #include "search/SearchCriteria.h"
 
+class ArchiveTextAhead;
+class ContainedText;
 class ReadAhead;
 class WorkerPool;
 
@@ -87,6 +92,9 @@ public:
     // size, date, attribute or text condition, no entry's size and times
     // are read.
     void setKindsOnly(bool kindsOnly) { m_kindsOnly = kindsOnly; }
+    // Folders the walk neither enters nor reports (FolderExclusion's items);
+    // the folder a search starts at is always walked.
+    void setExcludedFolders(const QStringList &items) { m_exclusion = FolderExclusion(items); }
     // How often the walks so far have tested Cancel; for tests that compare walks.
     quint64 CancelTests() const { return m_cancelTests; }
 
@@ -119,6 +127,13 @@ private:
     void EndReadAhead(Frames &frames, Levels &levels);
     int FolderFdOf(Levels &levels, size_t index);
     void ListArchive(quintptr hwnd, Frame &frame, size_t fileIndex, qint32 kinds, const ArchiveFolder &folder);
+    // With the archive-contents option: which archives' entries are read for
+    // the contained text, ahead of their listing or during it.
+    bool ReadsArchiveTexts() const;
+    void StartArchiveTexts(int threads);
+    void QueueArchiveTexts(Frame &frame, size_t upToFile);
+    std::optional<std::unordered_set<quint64>> ArchiveEntriesHolding(Frame &frame, size_t fileIndex,
+                                                                     const QByteArray &rawPath, const ArchiverDll &dll);
     bool YieldAndTestCancel();
     bool WaitAndTestCancel();
     bool TestCancel()
@@ -137,11 +152,16 @@ private:
     std::optional<SearchCriteria> m_contentCriteria;
     QString m_contentText;
     bool m_kindsOnly = false;
+    FolderExclusion m_exclusion;
     bool m_readKindsOnly = false; // in the search running
     std::optional<NamePattern> m_failingNames; // entries read by kind alone, on this thread
     platform::LocalTimeConverter m_localTime;
     std::unique_ptr<WorkerPool> m_pool; // kept from search to search
     std::unique_ptr<ReadAhead> m_readAhead; // during a search
+    // During a search reading archive entries for the text: ahead on
+    // workers, or here with the text of m_archiveContained.
+    std::unique_ptr<ArchiveTextAhead> m_archiveTextAhead;
+    std::unique_ptr<ContainedText> m_archiveContained;
     int m_keepOpenDepth = 0;
     qint32 m_kinds = 0; // of the search running
     YieldFunction m_yield;

@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "archive/ArchiveKinds.h"
+#include "search/ArchiveText.h"
+#include "search/ArchiveTextAhead.h"
+#include "search/ContainedText.h"
+#include "search/cFindFileFrame.h"
 #include "archive/ArchiverLibrary.h"
 #include "archive/ArchiverMessages.h"
 #include "platform/DescriptorPath.h"
@@ -104,13 +108,88 @@ void cFindFile::ListArchive(quintptr hwnd, Frame &frame, size_t fileIndex, qint3
     const FolderNode::Ptr archive = m_events
         ? FolderNode::Ptr()
         : FolderNode::child(frame.folderNode, rawName, FolderNode::Kind::Archive);
+    std::optional<std::unordered_set<quint64>> holding;
+    if (!m_events && ReadsArchiveTexts()) {
+        holding = ArchiveEntriesHolding(frame, fileIndex, opened, row->dll);
+        if (!holding) { // stopped while it was read
+            library->CloseArchive(harc);
+            return;
+        }
+    }
     ArchiveEntryInfo info{};
-    for (int r = library->FindFirst(harc, "*.*", &info); r == 0; r = library->FindNext(harc, &info)) {
-        const FoundEntry entry = archiveEntry(*library, harc, info, archive.get(), E);
+    quint64 place = 0;
+    for (int r = library->FindFirst(harc, "*.*", &info); r == 0; r = library->FindNext(harc, &info), ++place) {
+        FoundEntry entry = archiveEntry(*library, harc, info, archive.get(), E);
+        if (holding) {
+            entry.decidedFor = &m_contentText;
+            entry.content = holding->contains(place) ? FoundEntry::Verdict::Passes : FoundEntry::Verdict::Fails;
+        }
         if (m_events)
             reportEntry(*m_events, entry, A, E);
         else
             m_entryEvents->Find(entry);
     }
     library->CloseArchive(harc);
+}
+
+// Only for the number events: a text handler may point the listing at
+// another archive than the one read ahead.
+bool cFindFile::ReadsArchiveTexts() const
+{
+    return m_entryEvents && m_contentCriteria && m_contentCriteria->ArchiveContents && !m_contentText.isEmpty();
+}
+
+void cFindFile::StartArchiveTexts(int threads)
+{
+    if (threads <= 1 || !m_pool) {
+        m_archiveContained = std::make_unique<ContainedText>(m_contentText, m_contentCriteria->Matching);
+        return;
+    }
+    ArchiveTextAhead::Settings settings;
+    settings.text = m_contentText;
+    settings.matching = m_contentCriteria->Matching;
+    settings.namePattern = m_contentCriteria->NamePattern;
+    settings.pool = m_pool.get();
+    settings.workers = threads;
+    m_archiveTextAhead = std::make_unique<ArchiveTextAhead>(std::move(settings));
+    if (!m_archiveTextAhead->isRunning())
+        m_archiveTextAhead.reset(); // the listing reads them itself
+}
+
+// The archives of a kind searched among the frame's files up to upToFile.
+void cFindFile::QueueArchiveTexts(Frame &frame, size_t upToFile)
+{
+    const size_t end = std::min(upToFile, frame.folder.files.size());
+    if (frame.archiveTexts.size() < frame.folder.files.size())
+        frame.archiveTexts.resize(frame.folder.files.size());
+    QByteArray rawFolder;
+    for (; frame.queuedUpTo < end; ++frame.queuedUpTo) {
+        const QByteArrayView rawName = frame.folder.nameOf(frame.folder.file(frame.queuedUpTo));
+        const ArchiveKind::Row *row =
+            ArchiveKind::rowForExtension(FileOperation::GetExtension(platform::shownFileName(rawName)));
+        if (!row || !(m_kinds & row->kind))
+            continue;
+        if (rawFolder.isEmpty())
+            rawFolder = frame.folderNode->rawPath();
+        frame.archiveTexts[frame.queuedUpTo] = m_archiveTextAhead->add(rawFolder + rawName.toByteArray(), row->dll);
+    }
+}
+
+std::optional<std::unordered_set<quint64>> cFindFile::ArchiveEntriesHolding(Frame &frame, size_t fileIndex,
+                                                                            const QByteArray &rawPath,
+                                                                            const ArchiverDll &dll)
+{
+    if (m_archiveTextAhead && fileIndex < frame.archiveTexts.size() && frame.archiveTexts[fileIndex])
+        return m_archiveTextAhead->take(std::exchange(frame.archiveTexts[fileIndex], nullptr),
+                                        [this] { return WaitAndTestCancel(); });
+    if (!m_archiveContained)
+        m_archiveContained = std::make_unique<ContainedText>(m_contentText, m_contentCriteria->Matching);
+    const auto reader = ArchiveEntryReader::find(dll);
+    if (!reader)
+        return std::unordered_set<quint64>();
+    const NamePattern names(m_contentCriteria->NamePattern, m_contentCriteria->Matching.nameFolding());
+    ArchiveText::Reading reading;
+    reading.wanted = [&names](const QString &name) { return names.matches(name); };
+    reading.stop = [this] { return !WaitAndTestCancel(); };
+    return ArchiveText::entriesHolding(*m_archiveContained, *reader, rawPath, reading);
 }

@@ -1,9 +1,16 @@
 #include "viewer/TextFeeder.h"
 
+#include <algorithm>
+
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace {
+// A marker pen's yellow, legible under black text in either palette.
+const QColor HitBackground(255, 226, 64);
+}
 
 TextFeeder::TextFeeder(QPlainTextEdit *box) : QObject(box), m_box(box)
 {
@@ -13,14 +20,42 @@ TextFeeder::TextFeeder(QPlainTextEdit *box) : QObject(box), m_box(box)
     connect(&m_emptying, &QTimer::timeout, this, &TextFeeder::emptyRetired);
 }
 
-void TextFeeder::setText(QString text)
+void TextFeeder::setText(QString text, std::optional<TextFold::Span> hit)
 {
-    setPreparedText(prepare(std::move(text)));
+    setPreparedText(prepare(std::move(text), hit));
 }
 
-QString TextFeeder::prepare(QString text)
+TextFeeder::Prepared TextFeeder::prepare(QString text, std::optional<TextFold::Span> hit)
 {
-    return withLongLinesBroken(std::move(text));
+    std::vector<qsizetype> cuts;
+    Prepared prepared{withLongLinesBroken(std::move(text), hit ? &cuts : nullptr), std::nullopt};
+    prepared.hit = hitInBox(prepared.text, cuts, hit);
+    return prepared;
+}
+
+// The box makes one block end of CR LF; a line end put in before a hit's
+// character moves it on by one.
+std::optional<TextFold::Span> TextFeeder::hitInBox(const QString &prepared, const std::vector<qsizetype> &cuts,
+                                                   std::optional<TextFold::Span> hit)
+{
+    if (!hit || hit->length <= 0)
+        return std::nullopt;
+    const auto shifted = [&](qsizetype at) {
+        return at + qsizetype(std::upper_bound(cuts.begin(), cuts.end(), at) - cuts.begin());
+    };
+    const qsizetype start = shifted(hit->offset);
+    const qsizetype end = shifted(hit->offset + hit->length - 1) + 1;
+    if (end > prepared.size())
+        return std::nullopt;
+    // The line end of a CR LF is no position of its own.
+    const auto joinedIn = [&](qsizetype from, qsizetype to) {
+        qsizetype count = 0;
+        for (qsizetype i = std::max<qsizetype>(from, 1); i < to; ++i)
+            count += prepared.at(i) == u'\n' && prepared.at(i - 1) == u'\r';
+        return count;
+    };
+    const qsizetype before = joinedIn(0, start);
+    return TextFold::Span{start - before, end - start - joinedIn(start, end)};
 }
 
 void TextFeeder::stop()
@@ -28,22 +63,46 @@ void TextFeeder::stop()
     m_timer.stop();
     m_text.clear();
     m_done = 0;
+    m_hit.reset();
 }
 
-void TextFeeder::setPreparedText(QString text)
+void TextFeeder::setPreparedText(Prepared prepared)
 {
     m_timer.stop();
-    m_text = std::move(text);
+    m_text = std::move(prepared.text);
     m_done = 0;
+    m_hit = prepared.hit;
+    m_box->setExtraSelections({});
     retireLargeDocument();
     m_box->setPlainText(nextPart());
+    showHitWhenHeld();
     if (m_done < m_text.size())
         m_timer.start();
     else
         m_text.clear();
 }
 
-QString TextFeeder::withLongLinesBroken(QString text)
+// Selected, marked so that it shows while the box has no focus too, and in
+// the middle of the view.
+void TextFeeder::showHitWhenHeld()
+{
+    if (!m_hit || m_box->document()->characterCount() <= m_hit->offset + m_hit->length)
+        return;
+    QTextCursor cursor(m_box->document());
+    cursor.setPosition(int(m_hit->offset));
+    cursor.setPosition(int(m_hit->offset + m_hit->length), QTextCursor::KeepAnchor);
+    m_hit.reset();
+    m_box->setTextCursor(cursor);
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = cursor;
+    mark.format.setBackground(HitBackground);
+    mark.format.setForeground(Qt::black);
+    m_box->setExtraSelections({mark});
+    m_box->centerCursor();
+    m_box->ensureCursorVisible();
+}
+
+QString TextFeeder::withLongLinesBroken(QString text, std::vector<qsizetype> *cuts)
 {
     QString result;
     qsizetype copied = 0;
@@ -61,6 +120,8 @@ QString TextFeeder::withLongLinesBroken(QString text)
                 result.reserve(text.size() + text.size() / MaxLineChars + 1);
             result += QStringView(text).mid(copied, cut - copied);
             result += u'\n';
+            if (cuts)
+                cuts->push_back(cut);
             copied = lineStart = cut;
         }
         lineStart = lineEnd + 1;
@@ -128,6 +189,7 @@ void TextFeeder::feedNext()
     QTextCursor end(m_box->document());
     end.movePosition(QTextCursor::End);
     end.insertText(nextPart());
+    showHitWhenHeld();
     if (m_done >= m_text.size()) {
         m_timer.stop();
         m_text.clear();

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <deque>
+#include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+#include "util/TextFold.h"
 
 class QPlainTextEdit;
 class QTextDocument;
@@ -18,12 +22,21 @@ class TextFeeder : public QObject {
 public:
     explicit TextFeeder(QPlainTextEdit *box);
 
-    // Replaces what the box shows and whatever was still to come.
-    void setText(QString text);
+    // A text made ready for the box, and a stretch of it to show selected
+    // (in the box's positions: a broken line adds one, CR LF counts one).
+    struct Prepared {
+        QString text;
+        std::optional<TextFold::Span> hit;
+    };
+
+    // Replaces what the box shows and whatever was still to come; hit, in
+    // the units of text, shows selected and scrolled into view as soon as
+    // the box holds it.
+    void setText(QString text, std::optional<TextFold::Span> hit = {});
     // The same for a text that prepare has made ready, off the window's
     // thread when it is long.
-    void setPreparedText(QString text);
-    static QString prepare(QString text);
+    void setPreparedText(Prepared prepared);
+    static Prepared prepare(QString text, std::optional<TextFold::Span> hit = {});
     // Puts in nothing more: another file is shown now.
     void stop();
     bool isFeeding() const { return m_timer.isActive(); }
@@ -40,15 +53,20 @@ public:
     static constexpr int EmptiedChars = 512 * 1024;
 
 private:
-    static QString withLongLinesBroken(QString text);
+    // cuts gets the text's positions before which a line end went in.
+    static QString withLongLinesBroken(QString text, std::vector<qsizetype> *cuts = nullptr);
+    static std::optional<TextFold::Span> hitInBox(const QString &prepared, const std::vector<qsizetype> &cuts,
+                                                  std::optional<TextFold::Span> hit);
     QString nextPart();
     void feedNext();
+    void showHitWhenHeld();
     void retireLargeDocument();
     void emptyRetired();
 
     QPlainTextEdit *m_box;
     QString m_text;
     qsizetype m_done = 0;
+    std::optional<TextFold::Span> m_hit; // still to show
     QTimer m_timer;
     std::deque<QPointer<QTextDocument>> m_retired;
     QTimer m_emptying;

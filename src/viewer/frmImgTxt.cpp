@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "controls/ControlPlacement.h"
+#include "search/ContainedText.h"
 #include "util/GetFile.h"
 #include "viewer/PictureLoader.h"
 #include "controls/ScreenTwips.h"
@@ -470,22 +471,43 @@ void frmImgTxt::showEncoding(const std::optional<TextEncoding> &encoding)
         setWindowTitle(ViewerCaption + QStringLiteral(" - ") + encodingName(*encoding));
 }
 
+void frmImgTxt::setSearchedText(const QString &text, const TextMatching &matching)
+{
+    m_searchedText = text.isEmpty() ? nullptr : std::make_shared<const ContainedText>(text, matching);
+}
+
+namespace {
+
+// The text as the search read it, so the hit is where the search found it.
+TextFeeder::Prepared preparedText(const QString &path, const std::shared_ptr<const ContainedText> &searched,
+                                  std::optional<TextEncoding> &encoding)
+{
+    DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
+    encoding = decoded.encoding;
+    const std::optional<TextFold::Span> hit = searched ? searched->firstHitIn(decoded.text) : std::nullopt;
+    return TextFeeder::prepare(std::move(decoded.text), hit);
+}
+
+} // namespace
+
 void frmImgTxt::showText(const QString &path)
 {
     if (QFileInfo(path).size() <= TextReadAtOnceBytes) {
-        const DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
-        m_textFeeder->setText(decoded.text);
-        showEncoding(decoded.encoding);
+        std::optional<TextEncoding> encoding;
+        TextFeeder::Prepared text = preparedText(path, m_searchedText, encoding);
+        // Shown first, so that the hit is centred in the box's real size.
         Text1->show();
+        m_textFeeder->setPreparedText(std::move(text));
+        showEncoding(encoding);
         return;
     }
     // Empty until the text has been read; the box answers input meanwhile.
     m_textFeeder->setText(QString());
     Text1->show();
-    prepareInBackground([this, path](std::stop_token) {
-        DecodedText decoded = VemoModule::ReadWholeFileHead(path, TextPreviewBytes);
-        QString text = TextFeeder::prepare(std::move(decoded.text));
-        return std::function<void()>([this, text = std::move(text), encoding = decoded.encoding]() mutable {
+    prepareInBackground([this, path, searched = m_searchedText](std::stop_token) {
+        std::optional<TextEncoding> encoding;
+        TextFeeder::Prepared text = preparedText(path, searched, encoding);
+        return std::function<void()>([this, text = std::move(text), encoding]() mutable {
             m_textFeeder->setPreparedText(std::move(text));
             showEncoding(encoding);
         });

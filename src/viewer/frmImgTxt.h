@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -8,9 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "search/TextMatching.h"
 #include "util/TextEncoding.h"
 #include "viewer/SerialWorker.h"
 
+class ContainedText;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,6 +37,10 @@ public:
     void ImageTextPrint(const QString &path);
     // The path last given to ImageTextPrint.
     const QString &Tag() const { return m_tag; }
+    // The contained text of the search whose results are shown, compared as
+    // it was: a text shows its first hit selected and scrolled into view.
+    // An empty text shows texts from their start.
+    void setSearchedText(const QString &text, const TextMatching &matching);
 
     // Replaces the message box; an empty function restores it.
     void setMessageBox(MessageFunction messageBox);
@@ -95,6 +102,8 @@ private:
     bool m_loaded = false;
     QString m_tag;
     MessageFunction m_messageBox;
+    // Shared with a text read in the background.
+    std::shared_ptr<const ContainedText> m_searchedText;
 
     // Reading a long text and playing a metafile run here, one at a time,
     // for the preview counted by m_preview; the next preview stops them.

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -14,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "ArchiveFixtures.h"
 #include "EncodedText.h"
+#include "WaitUntil.h"
 #include "archive/DllSearch.h"
 
 using apptest::SearchWindowHarness;
@@ -213,6 +215,39 @@ TEST_F(CriteriaWindow, DetailPageFoldsAndReadsEveryEncoding)
     ui.control<QCheckBox>("ChkIgnoreCase")->setChecked(true);
     ui.startSearch();
     EXPECT_EQ(ui.column(0), QStringList{QStringLiteral("memo.txt")});
+    // The end of the search previews it, the hit as the search compared it.
+    auto *text = ui.viewer().findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return text->textCursor().hasSelection(); }));
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("ＡＢ"));
+}
+
+// The 詳細 page's archive-contents box and exclude list reach the search: an
+// entry holding the text is listed as the archive's entry, and the folder
+// left out is not searched.
+TEST_F(CriteriaWindow, DetailPageReadsArchiveEntriesAndLeavesFoldersOut)
+{
+    if (!DllExists(QStringLiteral("UNZIP32.DLL")))
+        GTEST_SKIP() << "the ZIP plugin is not built";
+    QTemporaryDir tree;
+    apptest::writeFile(tree.path(), QStringLiteral("notes.txt"), "議事録");
+    apptest::writeFile(tree.path(), QStringLiteral("skip/notes.txt"), "議事録");
+    ASSERT_FALSE(testsupport::makeZipWithTool(tree.path().toStdString(), "data.zip",
+                                              {{"memo.txt", "第3回議事録\n"}, {"other.txt", "other\n"}})
+                     .empty());
+    ui.setLocation(tree.path());
+    ui.tickSubfolders(true);
+    ui.typeInto("txtKenStr", QStringLiteral("議事録"));
+    clickTab(4);
+    ui.control<QCheckBox>("ChkZIP")->setChecked(true);
+    clickTab(5);
+    ui.control<QCheckBox>("ChkArchiveContents")->setChecked(true);
+    ui.typeInto("TxtExclude", QStringLiteral("skip"));
+    ui.startSearch();
+    QStringList rows;
+    for (int row = 0; row < ui.rowCount(); ++row)
+        rows << ui.rowTexts(row)[0] + u' ' + ui.rowTexts(row)[7];
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"memo.txt ZIP", "notes.txt "}));
 }
 
 // Contents are read in some encoding always: the last ticked box stays.

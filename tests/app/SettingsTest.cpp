@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,6 +123,49 @@ TEST_F(SettingsTest, WhatTheUserLeftComesBackAtTheNextStart)
     // A folder given at start wins over the one kept.
     SearchWindowHarness started(false, StartOptions{QStringLiteral("/srv/"), false}, Start::Later);
     EXPECT_EQ(started.textBox("SearchPath")->text(), QStringLiteral("/srv/"));
+}
+
+// The 詳細 page: all off at a first start, as the user left it at the next.
+TEST_F(SettingsTest, TheDetailPageComesBackAsLeft)
+{
+    const char *boxes[] = {"ChkFoldWidth", "ChkFoldKana", "ChkIgnoreCase", "ChkArchiveContents"};
+    const auto encodingsTicked = [](SearchWindowHarness &ui) {
+        QList<bool> ticked;
+        for (int i = 0; i < 5; ++i)
+            ticked << ui.control<QCheckBox>(qPrintable(QStringLiteral("ChkEncoding(%1)").arg(i)))->isChecked();
+        return ticked;
+    };
+    {
+        SearchWindowHarness ui;
+        for (const char *box : boxes) {
+            SCOPED_TRACE(box);
+            EXPECT_FALSE(ui.control<QCheckBox>(box)->isChecked());
+            ui.control<QCheckBox>(box)->setChecked(true);
+        }
+        EXPECT_EQ(encodingsTicked(ui), (QList<bool>{true, true, false, false, false}));
+        EXPECT_EQ(ui.textBox("TxtExclude")->text(), QString());
+        // EUC-JP alone: the boxes as one list, never all unticked on the way.
+        ui.control<QCheckBox>("ChkEncoding(2)")->setChecked(true);
+        ui.control<QCheckBox>("ChkEncoding(0)")->setChecked(false);
+        ui.control<QCheckBox>("ChkEncoding(1)")->setChecked(false);
+        ui.typeInto("TxtExclude", QStringLiteral(".git; node_modules;/proc"));
+        searchFor(ui, QStringLiteral("*"));
+    }
+    SearchWindowHarness ui(false, {}, Start::Later);
+    for (const char *box : boxes) {
+        SCOPED_TRACE(box);
+        EXPECT_TRUE(ui.control<QCheckBox>(box)->isChecked());
+    }
+    EXPECT_EQ(encodingsTicked(ui), (QList<bool>{false, false, true, false, false}));
+    EXPECT_EQ(ui.textBox("TxtExclude")->text(), QStringLiteral(".git; node_modules;/proc"));
+
+    // A list no search reads leaves the encodings as they were made.
+    {
+        QSettings settings(apptest::settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("detail/encodings"), QStringLiteral("ebcdic"));
+    }
+    SearchWindowHarness later(false, {}, Start::Later);
+    EXPECT_EQ(encodingsTicked(later), (QList<bool>{true, true, false, false, false}));
 }
 
 TEST_F(SettingsTest, EachBoxKeepsItsLastTwentyTextsNewestFirst)

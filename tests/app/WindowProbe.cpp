@@ -247,7 +247,13 @@ int detailPageAndStay(const QString &root)
     tabs->setCurrentIndex(tabs->count() - 1);
     for (const char *box : {"ChkFoldWidth", "ChkFoldKana", "ChkEncoding(2)", "ChkEncoding(3)"})
         child<QCheckBox>(*window, box)->setChecked(true);
+    child<QLineEdit>(*window, "TxtExclude")->setText(QStringLiteral(".git;node_modules"));
     commitText(child<QLineEdit>(*window, "txtKenStr"), QStringLiteral("ぎじろく"));
+    // Below the search window, for a picture of the first result's hit.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<frmImgTxt *>(top))
+            top->setGeometry(10, 440, 440, 240);
+    }
     searchBelow(*window, root, QStringLiteral("*"));
     QTest::qWait(500);
     std::printf("ready\n");

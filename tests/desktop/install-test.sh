@@ -63,7 +63,7 @@ completion() {
         COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
         _vemo_find 2>/dev/null; echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/vemo-find" "$@"
 }
-[[ $(completion vemo-find --arch) == --archives ]] || fail "completion of --arch: $(completion vemo-find --arch)"
+[[ $(completion vemo-find --arch) == "--archives --archive-contents" ]] || fail "completion of --arch: $(completion vemo-find --arch)"
 [[ $(completion vemo-find --archives zip,r) == zip,rar ]] || fail "completion of an archive list"
 [[ $(completion vemo-find --thr) == --threads ]] || fail "completion of --thr: $(completion vemo-find --thr)"
 # The number after --threads is no pattern: the folder comes next.
@@ -71,6 +71,8 @@ completion() {
     fail "completion after --threads: $(completion vemo-find --threads 2 '*' "$scratch/tr")"
 [[ $(completion vemo-find --encodings eucjp,ut) == "eucjp,utf8 eucjp,utf16" ]] || fail "completion of an encoding list"
 [[ $(completion vemo-find --fold-k) == --fold-kana ]] || fail "completion of --fold-k"
+[[ $(completion vemo-find --excl) == --exclude ]] || fail "completion of --excl"
+[[ $(completion vemo-find --archive-c) == --archive-contents ]] || fail "completion of --archive-c"
 
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null || fail "AppStream data"

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ArchiveFixtures.h"
 #include "ChildProgram.h"
 #include "EncodedText.h"
 #include "TreeMaker.h"
@@ -66,6 +67,7 @@ TEST_F(VemoFindTest, ExitStatusAndMessages)
         {{"--attr-mode", "x", "*", root()}, 2, "--attr-mode"},
         {{"--encodings", "utf8,ebcdic", "*", root()}, 2, "--encodings"},
         {{"--encodings", "", "*", root()}, 2, "--encodings"},
+        {{"--exclude", "", "*", root()}, 2, "--exclude"},
         {{"--help"}, 0, ""},
         {{"--version"}, 0, ""},
     };
@@ -248,6 +250,88 @@ TEST_F(VemoFindTest, LocationWhoseNameIsNotUtf8)
         testsupport::runToEnd({QStringLiteral(VEMO_FIND_PATH), {"*", raw(QString()) + sjisFolder}}, 60000);
     EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
     EXPECT_TRUE(QString::fromUtf8(run.output).startsWith(QStringLiteral("inside.txt\t")));
+}
+
+} // namespace
+
+namespace {
+
+// Folders left out are neither listed nor entered, by name, by full path and
+// whatever their bytes; the folder searched is walked all the same; the walk
+// on one thread and the one reading ahead leave out the same.
+TEST_F(VemoFindTest, ExcludedFoldersAreNeitherEnteredNorListed)
+{
+    for (const char *file : {"proj/.git/objects/ab/cdef", "proj/src/node_modules/pkg/index.js", "proj/src/main.c",
+                             "proj/build/out.o", "other/build/keep.o", "other/.github/ci.yml"}) {
+        const QString path = QString::fromLatin1(file);
+        ASSERT_TRUE(QDir().mkpath(root() + path.section(u'/', 0, -2)));
+        write(path, "x");
+    }
+    ASSERT_TRUE(testsupport::makeRawFolder(raw(QString()) + "other/caf\xe9"));
+    ASSERT_TRUE(testsupport::writeRawFile(raw(QString()) + "other/caf\xe9/menu.txt", "x"));
+    const auto listed = [&](QStringList args) {
+        QStringList found;
+        const FindRun run = runVemoFind(args << QStringLiteral("-r") << QStringLiteral("--json") << QStringLiteral("*")
+                                             << root());
+        for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonObject row = QJsonDocument::fromJson(line.toUtf8()).object();
+            found << row.value(QStringLiteral("folder")).toString().mid(root().size())
+                    + row.value(QStringLiteral("name")).toString();
+        }
+        found.sort();
+        return found;
+    };
+    const QStringList everything = listed({});
+    ASSERT_EQ(everything.size(), 19);
+    const QStringList excludes{"--exclude", ".git", "--exclude", "node_modules/", "--exclude", "*/proj/build",
+                               "--exclude", "caf*", "--exclude", "T"};
+    const QStringList expected{"other",         "other/.github", "other/.github/ci.yml", "other/build",
+                               "other/build/keep.o", "proj",     "proj/src",             "proj/src/main.c"};
+    for (const char *threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(listed(QStringList{"--threads", threads} + excludes), expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With the option, the entries of the archives searched that hold the text
+// are listed as entry rows, read on one thread and ahead on workers alike;
+// the name pattern still applies; without the option, none are.
+TEST_F(VemoFindTest, ArchiveContentsListEntriesHoldingTheText)
+{
+    const std::vector<testsupport::ArchiveMember> members = {
+        {"doc/", "", 1700000000, '5'},
+        {"doc/minutes.txt", std::string(300'000, 'x') + "\n第3回議事録\n"},
+        {"memo.txt", "\x8b\x63\x8e\x96\x98\x5e\n"}, // 議事録 in Shift_JIS
+        {"other.txt", "nothing\n"},
+    };
+    const std::string folder = root().toStdString();
+    ASSERT_FALSE(testsupport::makeZipWithTool(folder, "a.zip", members).empty());
+    ASSERT_FALSE(testsupport::makeTarWithTool(folder, "b.tgz", members, "gzip").empty());
+    ASSERT_FALSE(testsupport::makeLzh(folder, "c.lzh", 5, 2, members).empty());
+    const auto rows = [&](QStringList args) {
+        QStringList found;
+        const FindRun run = runVemoFind(args << QStringLiteral("--no-plain") << QStringLiteral("--archives") << QStringLiteral("all")
+                                             << QStringLiteral("-c") << QStringLiteral("議事録") << root());
+        for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts))
+            found << line.section(u'\t', 1, 1).mid(root().size()) + u' ' + line.section(u'\t', 0, 0) + u' '
+                    + line.section(u'\t', 7, 7);
+        found.sort();
+        return found;
+    };
+    for (const char *threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        const QStringList common{"--threads", threads, "--archive-contents"};
+        EXPECT_EQ(rows(common + QStringList{"*"}),
+                  (QStringList{"a.zip doc/minutes.txt ZIP", "a.zip memo.txt ZIP", "b.tgz doc/minutes.txt TGZ",
+                               "b.tgz memo.txt TGZ", "c.lzh doc/minutes.txt LZH", "c.lzh memo.txt LZH"}));
+        EXPECT_EQ(rows(common + QStringList{"m*"}),
+                  (QStringList{"a.zip memo.txt ZIP", "b.tgz memo.txt TGZ", "c.lzh memo.txt LZH"}));
+    }
+    EXPECT_EQ(rows({"*"}), QStringList());
 }
 
 } // namespace

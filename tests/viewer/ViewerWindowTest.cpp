@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -331,6 +332,58 @@ TEST(ViewerWindow, FifosAreNotRead)
     EXPECT_EQ(ui.visiblePanel(), QStringLiteral("Text1"));
     EXPECT_EQ(ui.control<QPlainTextEdit>("Text1")->toPlainText(), QString());
     EXPECT_EQ(ui.labelText("Label5"), QStringLiteral("pipe.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// The searched text's first hit, far down the text, selected, marked and in
+// view, whatever the encoding, the foldings, CR LF line ends and a line
+// broken for the box before it; the background reading and the parts that
+// arrive later included (the UTF-8 text is long).
+TEST(ViewerText, TheFirstHitShowsSelectedInView)
+{
+    struct Case {
+        TextEncoding encoding;
+        int lines;
+    };
+    const Case cases[] = {{TextEncoding::Utf8, 30'000}, {TextEncoding::Cp932, 3'000}, {TextEncoding::EucJp, 3'000}};
+    ViewerHarness ui;
+    TextMatching matching;
+    matching.foldWidth = true;
+    matching.foldKana = true;
+    ui.viewer().setSearchedText(QStringLiteral("でーたベース"), matching);
+    auto *box = ui.control<QPlainTextEdit>("Text1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(encodingName(c.encoding).toStdString());
+        QString text = QString(6'000, u'長') + QStringLiteral("\r\n");
+        for (int line = 0; line < c.lines; ++line)
+            text += QStringLiteral("%1行目 表示\\確認 ソフト\r\n").arg(line);
+        text += QStringLiteral("ここに ﾃﾞｰﾀﾍﾞｰｽ の設定、次の データベース は二つ目\r\n");
+        for (int line = 0; line < 500; ++line)
+            text += QStringLiteral("後の行\r\n");
+        ui.viewer().ImageTextPrint(ui.write(encodingName(c.encoding) + QStringLiteral(".txt"),
+                                            *testsupport::encodedAs(text, c.encoding)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return box->textCursor().hasSelection(); }));
+        EXPECT_EQ(box->textCursor().selectedText(), QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ"));
+        const QTextEdit::ExtraSelection mark = box->extraSelections().value(0);
+        EXPECT_EQ(mark.cursor.selectedText(), QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ"));
+        EXPECT_TRUE(mark.format.hasProperty(QTextFormat::BackgroundBrush));
+        EXPECT_EQ(box->textCursor().blockNumber(), c.lines + 2); // the long line went in as two
+        EXPECT_GT(box->verticalScrollBar()->value(), c.lines / 2);
+        EXPECT_TRUE(box->viewport()->rect().contains(box->cursorRect()));
+        EXPECT_EQ(ui.viewer().windowTitle(), QStringLiteral("Vemo  ビューワ - ") + encodingName(c.encoding));
+    }
+    // Without a hit, and without a searched text, a text shows from its start.
+    for (const QString &searched : {QStringLiteral("見つからない"), QString()}) {
+        ui.viewer().setSearchedText(searched, matching);
+        ui.viewer().ImageTextPrint(ui.write(QStringLiteral("plain.txt"), *testsupport::encodedAs(
+                                                QStringLiteral("データベース\n").repeated(3'000), TextEncoding::Utf8)));
+        EXPECT_FALSE(box->textCursor().hasSelection());
+        EXPECT_TRUE(box->extraSelections().isEmpty());
+        EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+    }
 }
 
 } // namespace

@@ -78,6 +78,16 @@ struct OptionReader {
         return encodings.value_or(TextEncodings());
     }
 
+    QStringList excludeGlobs()
+    {
+        const QStringList globs = parser.values(QStringLiteral("exclude"));
+        for (const QString &glob : globs) {
+            if (glob.isEmpty())
+                fail(QStringLiteral("exclude"), glob);
+        }
+        return globs;
+    }
+
     qint32 archiveKinds()
     {
         static const QList<std::pair<QString, qint32>> names = {
@@ -126,6 +136,13 @@ void addOptions(QCommandLineParser &parser)
         {value("encodings"),
          value("Encodings contents are read in: any of utf8,cp932,eucjp,jis,utf16, or all (default utf8,cp932)."),
          value("LIST")},
+        {value("archive-contents"),
+         value("With -c, read the entries of the archives searched (see --archives) for TEXT too, and list those "
+               "holding it.")},
+        {value("exclude"),
+         value("Do not enter folders matching GLOB: a folder name (.git, node_modules), or with a \"/\" a full path "
+               "(/proc, */build). Repeatable."),
+         value("GLOB")},
         {value("size-mode"), value("0 none, 1 between, 2 at most --size-max, 3 at least --size-min."), value("N")},
         {value("size-min"), value("Lower size bound: a number with an optional unit B, KB, MB or GB."), value("X")},
         {value("size-max"), value("Upper size bound, in the same form."), value("X")},
@@ -166,6 +183,8 @@ FindOptions readOptions(const QCommandLineParser &parser, QString &error)
     c.Matching.foldKana = parser.isSet(QStringLiteral("fold-kana"));
     c.Matching.ignoreCase = parser.isSet(QStringLiteral("ignore-case"));
     c.Matching.encodings = read.encodings();
+    c.ArchiveContents = parser.isSet(QStringLiteral("archive-contents"));
+    c.ExcludedFolders = read.excludeGlobs();
     options.containedText = parser.value(QStringLiteral("contains"));
     options.location = parser.positionalArguments().at(1);
     options.searchSub = parser.isSet(QStringLiteral("sub"));

@@ -87,6 +87,7 @@ int runSearch(const FindOptions &options)
     finder.setMessageBox(printMessage);
     finder.setReadThreads(options.readThreads);
     finder.setContentTest(options.criteria, options.containedText);
+    finder.setExcludedFolders(options.criteria.ExcludedFolders);
     finder.setKindsOnly(options.countOnly);
     finder.setCancel(false);
     finder.setPath(options.location);
