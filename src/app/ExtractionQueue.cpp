@@ -1,6 +1,5 @@
 #include "app/ExtractionQueue.h"
 
-#include <QMetaObject>
 
 ExtractionQueue::ExtractionQueue(QObject *parent) : QObject(parent), m_thread([this] { work(); }) {}
 
@@ -53,8 +52,7 @@ void ExtractionQueue::work()
         }
         entry.job();
         // Dropped unread when the queue is gone before its owner's loop runs.
-        QMetaObject::invokeMethod(this, [this, done = std::move(entry.done)] { reportDone(done); },
-                                  Qt::QueuedConnection);
+        m_ends.post([this, done = std::move(entry.done)] { reportDone(done); });
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include "util/ThreadMailbox.h"
+
 // Runs the extractions of previews and double-clicks one at a time on a
 // thread of its own, so that the window answers input however long a plugin
 // takes; the end of each is reported on the owner's thread, in the order the
@@ -46,5 +48,6 @@ private:
     bool m_stop = false;
     quint64 m_nextTicket = 1;
     int m_outstanding = 0; // the owner's thread only
+    ThreadMailbox m_ends;  // made on the owner's thread
     std::thread m_thread;
 };

@@ -457,10 +457,10 @@ void frmImgTxt::prepareInBackground(std::function<std::function<void()>(std::sto
     const quint64 preview = m_preview;
     m_background.post([this, preview, stop = m_previewStop.get_token(), work = std::move(work)] {
         std::function<void()> show = work(stop);
-        QMetaObject::invokeMethod(this, [this, preview, show = std::move(show)] {
+        m_shown.post([this, preview, show = std::move(show)] {
             if (preview == m_preview && m_loaded)
                 show();
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

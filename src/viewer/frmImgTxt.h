@@ -11,6 +11,7 @@
 
 #include "search/TextMatching.h"
 #include "util/TextEncoding.h"
+#include "util/ThreadMailbox.h"
 #include "viewer/SerialWorker.h"
 
 class ContainedText;
@@ -108,6 +109,7 @@ private:
     // Reading a long text and playing a metafile run here, one at a time,
     // for the preview counted by m_preview; the next preview stops them.
     SerialWorker m_background;
+    ThreadMailbox m_shown; // what the background gives, back on the window's thread
     std::stop_source m_previewStop;
     quint64 m_preview = 0;
 
