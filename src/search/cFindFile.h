@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/ArchiverLibrary.h"
+#include "archive/LoadedArchivers.h"
 #include "platform/LocalTime.h"
 #include "search/FolderExclusion.h"
 #include "search/FolderNode.h"
@@ -162,6 +163,7 @@ private:
     // workers, or here with the text of m_archiveContained.
     std::unique_ptr<ArchiveTextAhead> m_archiveTextAhead;
     std::unique_ptr<ContainedText> m_archiveContained;
+    LoadedArchivers m_archivers; // of the search running, on this thread
     int m_keepOpenDepth = 0;
     qint32 m_kinds = 0; // of the search running
     YieldFunction m_yield;

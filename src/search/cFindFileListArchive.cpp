@@ -87,7 +87,7 @@ void cFindFile::ListArchive(quintptr hwnd, Frame &frame, size_t fileIndex, qint3
     if (!row || !(kinds & row->kind))
         return;
     const QString dllName = QString::fromLatin1(row->dll.fileName);
-    const auto library = ArchiverLibrary::find(row->dll);
+    const ArchiverLibrary *library = m_archivers.library(row->dll);
     if (!library) {
         showMessage(m_messageBox, ArchiverMessages::MissingForListing(dllName));
         return;
@@ -184,7 +184,7 @@ std::optional<std::unordered_set<quint64>> cFindFile::ArchiveEntriesHolding(Fram
                                         [this] { return WaitAndTestCancel(); });
     if (!m_archiveContained)
         m_archiveContained = std::make_unique<ContainedText>(m_contentText, m_contentCriteria->Matching);
-    const auto reader = ArchiveEntryReader::find(dll);
+    const ArchiveEntryReader *reader = m_archivers.reader(dll);
     if (!reader)
         return std::unordered_set<quint64>();
     const NamePattern names(m_contentCriteria->NamePattern, m_contentCriteria->Matching.nameFolding());
