@@ -8,7 +8,7 @@
 #include "archive/ArchiveKinds.h"
 #include "search/ArchiveText.h"
 #include "search/ArchiveTextAhead.h"
-#include "search/cFindFileFrame.h"
+#include "search/WalkFrame.h"
 #include "search/ContainedText.h"
 #include "search/NamePattern.h"
 #include "search/ReadAhead.h"

@@ -24,6 +24,7 @@ class ArchiveTextAhead;
 class ContainedText;
 class ReadAhead;
 class WorkerPool;
+struct WalkFrame;
 
 // Walks a folder tree (and, on request, archives) and reports every entry by
 // event. Runs on the caller's thread and yields once per directory entry.
@@ -109,7 +110,7 @@ public:
     };
 
 private:
-    struct Frame;
+    using Frame = WalkFrame;
     struct Level;
     struct FolderLocation;
     using Frames = std::deque<Frame>;

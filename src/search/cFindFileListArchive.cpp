@@ -7,7 +7,7 @@
 #include "search/ArchiveText.h"
 #include "search/ArchiveTextAhead.h"
 #include "search/ContainedText.h"
-#include "search/cFindFileFrame.h"
+#include "search/WalkFrame.h"
 #include "archive/ArchiverLibrary.h"
 #include "archive/ArchiverMessages.h"
 #include "platform/DescriptorPath.h"

@@ -11,13 +11,13 @@
 #include "search/FolderNode.h"
 #include "search/ReadAhead.h"
 #include "search/WalkedFolder.h"
-#include "search/cFindFile.h"
+#include "search/SearchCriteria.h"
 
 // A folder of the walk with work left, from its SearchPath to its last
 // archive. A folder whose last subfolder is being walked and that lists no
 // archives has nothing left but a test of Cancel: it gives up its frame and
 // the subfolder's frame counts it, so that a deep chain keeps one frame.
-struct cFindFile::Frame {
+struct WalkFrame {
     FolderNode::Ptr folderNode; // the folder read
     // Text events only: the engine's folder text, which handlers may assign
     // to, the text of the folder read, and that folder's bytes.
