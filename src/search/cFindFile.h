@@ -13,6 +13,7 @@
 
 #include "archive/ArchiverLibrary.h"
 #include "archive/LoadedArchivers.h"
+#include "search/ArchiveText.h"
 #include "platform/LocalTime.h"
 #include "search/FolderExclusion.h"
 #include "search/FolderNode.h"
@@ -134,8 +135,10 @@ private:
     bool ReadsArchiveTexts() const;
     void StartArchiveTexts(int threads);
     void QueueArchiveTexts(Frame &frame, size_t upToFile);
-    std::optional<std::unordered_set<quint64>> ArchiveEntriesHolding(Frame &frame, size_t fileIndex,
-                                                                     const QByteArray &rawPath, const ArchiverDll &dll);
+    std::optional<ArchiveText::Found> ArchiveEntriesHolding(Frame &frame, size_t fileIndex, const QByteArray &rawPath,
+                                                            const ArchiverDll &dll);
+    // entry marked with whether the place's entry holds the contained text.
+    FoundEntry decidedEntry(FoundEntry entry, const std::unordered_set<quint64> &holding, quint64 place) const;
     bool YieldAndTestCancel();
     bool WaitAndTestCancel();
     bool TestCancel()
