@@ -75,10 +75,11 @@ public:
                 const EndFunction &end = {}, const Limits &limits = {}) const;
     // As read, and the archive's whole listing into listing, read in the same
     // pass; nothing there when the plugin cannot give it whole (a bound cut
-    // it, more than maxListed entries, no such call, or none listed).
+    // it, more than maxListed entries, no such call, or none listed). The cap
+    // keeps what a caller holds for archives read ahead small.
     Result readListed(const QByteArray &rawPath, const QString &pattern, std::optional<Listing> &listing,
                       const ChunkFunction &chunk, const EndFunction &end = {}, const Limits &limits = {}) const;
-    static constexpr size_t maxListed = 100'000;
+    static constexpr size_t maxListed = 4096;
 
 private:
     ArchiveEntryReader(platform::DynamicLibrary library, ArcReadEntriesFn readEntries,
