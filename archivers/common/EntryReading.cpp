@@ -124,8 +124,26 @@ private:
     bool m_failed = false;
 };
 
+// Each entry as a handle's FindFirst "*.*" / FindNext and Get* calls give it.
+void handListing(const std::vector<EntryInfo> &entries, ArcListCallback listed, void *context)
+{
+    ArchiveEntryInfo record;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const EntryInfo &entry = entries[i];
+        fillRecord(entry, record);
+        const ArcListedEntry item{i,
+                                  &record,
+                                  entry.size,
+                                  localCreateTime(entry).value_or(0),
+                                  localWriteTime(entry).value_or(0),
+                                  localAccessTime(entry).value_or(0),
+                                  entry.attribute};
+        listed(context, &item);
+    }
+}
+
 int readWithin(const PluginKind &kind, const std::string &path, const std::string &pattern,
-               const ArcReadLimits &limits, ArcReadCallback callback, void *context)
+               const ArcReadLimits &limits, ArcReadCallback callback, void *context, ArcListCallback listed)
 {
     auto listing = kind.makeSource();
     if (!listing->open(path))
@@ -133,6 +151,8 @@ int readWithin(const PluginKind &kind, const std::string &path, const std::strin
     const std::vector<EntryInfo> entries = listEntries(*listing);
     const bool listingCut = listing->overBound() || ReadDeadline::passed();
     listing.reset();
+    if (listed && !listingCut)
+        handListing(entries, listed, context);
     // No pattern: every entry, even beside one named "*".
     std::vector<bool> wanted = pattern.empty() ? std::vector<bool>(entries.size(), true) : selectEntries(entries, pattern);
     bool any = false;
@@ -162,7 +182,7 @@ int readWithin(const PluginKind &kind, const std::string &path, const std::strin
 } // namespace
 
 int readEntries(const PluginKind &kind, const char *archivePath, const char *pattern, const ArcReadLimits *limits,
-                ArcReadCallback callback, void *context)
+                ArcReadCallback callback, void *context, ArcListCallback listed)
 {
     if (archivePath == nullptr || *archivePath == '\0' || callback == nullptr)
         return int(CommandResult::BadCommandLine);
@@ -171,7 +191,7 @@ int readEntries(const PluginKind &kind, const char *archivePath, const char *pat
         const ArcReadLimits caps = limits ? *limits : ArcReadLimits{};
         const ReadDeadline deadline(caps.maxMilliseconds);
         const std::string wanted = withSlashes(pattern ? pattern : "");
-        return readWithin(kind, archivePath, wanted, caps, callback, context);
+        return readWithin(kind, archivePath, wanted, caps, callback, context, listed);
     } catch (const std::bad_alloc &) {
         return int(CommandResult::OutOfMemory);
     }

@@ -60,6 +60,12 @@
     {                                                                                                     \
         return archivers::readEntries(KIND(), archivePath, pattern, limits, callback, context);           \
     }                                                                                                     \
+    VEMO_EXPORT int P##ReadEntriesListed(const char *archivePath, const char *pattern,                    \
+                                         const ArcReadLimits *limits, ArcListCallback listed,             \
+                                         ArcReadCallback callback, void *context)                         \
+    {                                                                                                     \
+        return archivers::readEntries(KIND(), archivePath, pattern, limits, callback, context, listed);   \
+    }                                                                                                     \
     VEMO_EXPORT void P##SetCallHook(archivers::CallHook hook, void *context)                              \
     {                                                                                                     \
         archivers::setCallHook(hook, context);                                                            \

@@ -4,6 +4,7 @@
 
 #include "controls/FontSubstitutions.h"
 #include "app/MainModule.h"
+#include "platform/LocalTime.h"
 #include "platform/PathCodec.h"
 #include "app/QtTranslations.h"
 #include "app/StartOptions.h"
@@ -22,6 +23,7 @@ QStringList decodedArguments(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    platform::pinLocalTimeZone();
     // Read before QApplication so that --help works without a display.
     const StartCommand command = ReadStartOptions(decodedArguments(argc, argv));
     if (!command.options) {

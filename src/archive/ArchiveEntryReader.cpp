@@ -1,5 +1,7 @@
 #include "archive/ArchiveEntryReader.h"
 
+#include <cstring>
+
 #include "archive/DllSearch.h"
 #include "platform/PathCodec.h"
 
@@ -12,6 +14,8 @@ struct ReadContext {
     const ArchiveEntryReader::ChunkFunction &chunk;
     const ArchiveEntryReader::EndFunction &end;
     std::optional<ArchiveEntryReader::Entry> entry;
+    ArchiveEntryReader::Listing *listing = nullptr;
+    bool listingTooLong = false;
 };
 
 End endOf(int code)
@@ -55,6 +59,27 @@ int deliver(void *context, const ArcEntryChunk *chunk) noexcept
     return read.end ? codeOf(read.end(*read.entry, endOf(chunk->end))) : ARC_READ_CONTINUE;
 }
 
+void takeListed(void *context, const ArcListedEntry *listed) noexcept
+{
+    auto &read = *static_cast<ReadContext *>(context);
+    if (!read.listing || read.listingTooLong || listed->index != read.listing->size())
+        return;
+    if (read.listing->size() >= ArchiveEntryReader::maxListed) {
+        read.listingTooLong = true;
+        return;
+    }
+    const char *name = listed->info->szFileName;
+    read.listing->push_back({QByteArray(name, qsizetype(::strnlen(name, sizeof listed->info->szFileName))),
+                             listed->originalSize, listed->createTime, listed->writeTime, listed->accessTime,
+                             listed->attribute});
+}
+
+ArchiveEntryReader::Result resultOf(int result)
+{
+    using Result = ArchiveEntryReader::Result;
+    return result >= 0 && result <= int(Result::Stopped) ? Result(result) : Result::EntryFailed;
+}
+
 } // namespace
 
 std::optional<ArchiveEntryReader> ArchiveEntryReader::find(const ArchiverDll &dll)
@@ -74,7 +99,9 @@ std::optional<ArchiveEntryReader> ArchiveEntryReader::load(const QString &path, 
     const auto readEntries = reinterpret_cast<ArcReadEntriesFn>(library->symbol(name.constData()));
     if (!readEntries)
         return std::nullopt;
-    return ArchiveEntryReader(std::move(*library), readEntries);
+    const QByteArray listedName = prefix.toLatin1() + "ReadEntriesListed";
+    const auto readListed = reinterpret_cast<ArcReadEntriesListedFn>(library->symbol(listedName.constData()));
+    return ArchiveEntryReader(std::move(*library), readEntries, readListed);
 }
 
 ArchiveEntryReader::Result ArchiveEntryReader::read(const QByteArray &rawPath, const QString &pattern,
@@ -86,8 +113,29 @@ ArchiveEntryReader::Result ArchiveEntryReader::read(const QByteArray &rawPath, c
     ReadContext context{chunk, end, std::nullopt};
     const ArcReadLimits caps{limits.maxEntryBytes, limits.maxArchiveBytes, limits.maxMilliseconds};
     const QByteArray wanted = pattern.toUtf8();
-    const int result = m_readEntries(rawPath.constData(), wanted.constData(), &caps, deliver, &context);
-    return result >= 0 && result <= int(Result::Stopped) ? Result(result) : Result::EntryFailed;
+    return resultOf(m_readEntries(rawPath.constData(), wanted.constData(), &caps, deliver, &context));
+}
+
+ArchiveEntryReader::Result ArchiveEntryReader::readListed(const QByteArray &rawPath, const QString &pattern,
+                                                          std::optional<Listing> &listing,
+                                                          const ChunkFunction &chunk, const EndFunction &end,
+                                                          const Limits &limits) const
+{
+    listing.reset();
+    if (!m_readEntriesListed)
+        return read(rawPath, pattern, chunk, end, limits);
+    if (!chunk || rawPath.isEmpty())
+        return Result::BadArguments;
+    Listing listed;
+    ReadContext context{chunk, end, std::nullopt, &listed};
+    const ArcReadLimits caps{limits.maxEntryBytes, limits.maxArchiveBytes, limits.maxMilliseconds};
+    const QByteArray wanted = pattern.toUtf8();
+    const Result result = resultOf(
+        m_readEntriesListed(rawPath.constData(), wanted.constData(), &caps, takeListed, deliver, &context));
+    // A listing that ran out of memory may be partial.
+    if (!context.listingTooLong && !listed.empty() && result != Result::OutOfMemory && result != Result::BadArguments)
+        listing = std::move(listed);
+    return result;
 }
 
 ArchiveEntryReader::Result ArchiveEntryReader::read(const QString &archivePath, const QString &pattern,

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -44,6 +45,16 @@ public:
         OutOfMemory = 6,
         Stopped = 7,      // a handler answered Stop
     };
+    // One entry as the listing (OpenArchive, FindFirst "*.*", FindNext) gives it.
+    struct ListedEntry {
+        QByteArray rawName; // the record's szFileName up to its first NUL
+        quint64 size = 0;
+        qint64 created = 0; // local seconds, 0 where the plugin gives none
+        qint64 written = 0;
+        qint64 accessed = 0;
+        qint32 attributes = 0;
+    };
+    using Listing = std::vector<ListedEntry>;
     using Limits = EntryReadLimits;
     // Each chunk of an entry's data in order; data stay valid during the call only.
     using ChunkFunction = std::function<Answer(const Entry &entry, std::string_view data)>;
@@ -62,11 +73,20 @@ public:
                 const EndFunction &end = {}, const Limits &limits = {}) const;
     Result read(const QString &archivePath, const QString &pattern, const ChunkFunction &chunk,
                 const EndFunction &end = {}, const Limits &limits = {}) const;
+    // As read, and the archive's whole listing into listing, read in the same
+    // pass; nothing there when the plugin cannot give it whole (a bound cut
+    // it, more than maxListed entries, no such call, or none listed). The cap
+    // keeps what a caller holds for archives read ahead small.
+    Result readListed(const QByteArray &rawPath, const QString &pattern, std::optional<Listing> &listing,
+                      const ChunkFunction &chunk, const EndFunction &end = {}, const Limits &limits = {}) const;
+    static constexpr size_t maxListed = 4096;
 
 private:
-    ArchiveEntryReader(platform::DynamicLibrary library, ArcReadEntriesFn readEntries)
-        : m_library(std::move(library)), m_readEntries(readEntries) {}
+    ArchiveEntryReader(platform::DynamicLibrary library, ArcReadEntriesFn readEntries,
+                       ArcReadEntriesListedFn readEntriesListed)
+        : m_library(std::move(library)), m_readEntries(readEntries), m_readEntriesListed(readEntriesListed) {}
 
     platform::DynamicLibrary m_library;
     ArcReadEntriesFn m_readEntries;
+    ArcReadEntriesListedFn m_readEntriesListed; // optional: older plugins lack it
 };

@@ -93,6 +93,23 @@ typedef int (*ArcReadCallback)(void *context, const ArcEntryChunk *chunk);
  * it; 6 out of memory), and 7 when the callback stopped it. */
 #define ARC_READ_STOPPED 7
 
+/* P##ReadEntriesListed reads as P##ReadEntries does and, before any data,
+ * hands listed each entry that OpenArchive, FindFirst "*.*" and FindNext
+ * would give, in that order, with what the handle's calls would say of it;
+ * only when that listing was read whole (no bound or deadline cut it), else
+ * listed is never called. For a caller that lists and reads an archive in
+ * one pass. */
+typedef struct ArcListedEntry {
+    uint64_t index;               /* as ArcEntryChunk's */
+    const ArchiveEntryInfo *info; /* as FindFirst/FindNext fill it */
+    uint64_t originalSize;        /* as GetOriginalSizeEx */
+    int64_t createTime;           /* as GetCreateTimeEx; 0 where it gives none */
+    int64_t writeTime;
+    int64_t accessTime;
+    int attribute; /* as GetAttribute */
+} ArcListedEntry;
+typedef void (*ArcListCallback)(void *context, const ArcListedEntry *entry);
+
 /* Declares one plugin's exports for prefix P. */
 #define VEMO_ARCHIVER_DECLARE(P)                                                          \
     int P##GetRunning(void);                                                              \
@@ -110,7 +127,9 @@ typedef int (*ArcReadCallback)(void *context, const ArcEntryChunk *chunk);
     int P##GetWriteTimeEx(HARC harc, int64_t *time);                                      \
     int P##GetAccessTimeEx(HARC harc, int64_t *time);                                     \
     int P##ReadEntries(const char *archivePath, const char *pattern, const ArcReadLimits *limits,  \
-                       ArcReadCallback callback, void *context);
+                       ArcReadCallback callback, void *context);                  \
+    int P##ReadEntriesListed(const char *archivePath, const char *pattern, const ArcReadLimits *limits, \
+                             ArcListCallback listed, ArcReadCallback callback, void *context);
 
 /* What our plugins' command function gives back; 0 is success. */
 enum {
@@ -135,6 +154,8 @@ typedef int (*ArcCommandFn)(uintptr_t, const char *, char *, uint32_t);
 typedef int (*ArcGetSizeExFn)(HARC, uint64_t *);
 typedef int (*ArcGetTimeExFn)(HARC, int64_t *);
 typedef int (*ArcReadEntriesFn)(const char *, const char *, const ArcReadLimits *, ArcReadCallback, void *);
+typedef int (*ArcReadEntriesListedFn)(const char *, const char *, const ArcReadLimits *, ArcListCallback,
+                                      ArcReadCallback, void *);
 
 #ifdef __cplusplus
 }

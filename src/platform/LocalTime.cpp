@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -109,6 +110,12 @@ struct LocalTimeConverter::ZoneTable {
     std::mutex building;
     std::array<std::atomic<const std::vector<Span> *>, tableYears> years{};
 };
+
+void pinLocalTimeZone()
+{
+    // The leading colon: the file's name, read as glibc reads it when TZ is unset.
+    ::setenv("TZ", ":/etc/localtime", 0);
+}
 
 LocalTimeConverter::LocalTimeConverter() : m_zone(std::make_shared<ZoneTable>())
 {

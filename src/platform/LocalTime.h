@@ -22,6 +22,13 @@ constexpr qint64 floorDiv(qint64 a, qint64 b)
 // the zone's transitions, built a year at a time as times of that year turn
 // up, since localtime_r is slow and takes a process-wide lock. Copies share
 // the table, and toLocal may run on several threads at once.
+// Sets TZ to the system's zone file when it is unset, before any thread
+// starts: glibc's mktime then stops re-reading /etc/localtime under its
+// process-wide lock on every call (libarchive calls it per ZIP entry, from
+// every thread that reads archives). The zone is the same; a change of it
+// while the program runs is not followed, as localtime_r never followed it.
+void pinLocalTimeZone();
+
 class LocalTimeConverter {
 public:
     // Reads the time zone as it is now (TZ included).

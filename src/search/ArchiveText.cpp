@@ -82,4 +82,19 @@ std::unordered_set<quint64> entriesHolding(ContainedText &text, const ArchiveEnt
     return scans.take();
 }
 
+Found entriesAndListing(ContainedText &text, const ArchiveEntryReader &reader, const QByteArray &rawPath,
+                        const Reading &reading)
+{
+    if (text.isEmpty())
+        return {};
+    EntryScans scans(text, reading);
+    Found found;
+    reader.readListed(
+        rawPath, QString(), found.listing,
+        [&](const ArchiveEntryReader::Entry &entry, std::string_view data) { return scans.chunk(entry, data); },
+        [&](const ArchiveEntryReader::Entry &entry, End end) { return scans.end(entry, end); }, reading.limits);
+    found.holding = scans.take();
+    return found;
+}
+
 } // namespace ArchiveText

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <unordered_set>
 
 #include "archive/ArchiveEntryReader.h"
@@ -38,5 +39,14 @@ struct Reading {
 // at rawPath that hold text.
 std::unordered_set<quint64> entriesHolding(ContainedText &text, const ArchiveEntryReader &reader,
                                            const QByteArray &rawPath, const Reading &reading = {});
+
+struct Found {
+    std::unordered_set<quint64> holding; // as entriesHolding gives them
+    // The archive's whole listing, read in the same pass where the plugin
+    // could give it (ArchiveEntryReader::readListed).
+    std::optional<ArchiveEntryReader::Listing> listing;
+};
+Found entriesAndListing(ContainedText &text, const ArchiveEntryReader &reader, const QByteArray &rawPath,
+                        const Reading &reading = {});
 
 } // namespace ArchiveText

@@ -22,8 +22,8 @@ constexpr auto waitSlice = std::chrono::milliseconds(10);
 struct ArchiveTextAhead::Job {
     QByteArray rawPath;
     ArchiverDll dll;
-    bool done = false; // guarded by Shared::mutex, as is holding
-    std::unordered_set<quint64> holding;
+    bool done = false; // guarded by Shared::mutex, as is found
+    ArchiveText::Found found;
 };
 
 struct ArchiveTextAhead::Shared {
@@ -54,11 +54,11 @@ void ArchiveTextAhead::Shared::work(const std::shared_ptr<Shared> &shared)
         auto reader = readers.find(job->dll.prefix);
         if (reader == readers.end())
             reader = readers.emplace(job->dll.prefix, ArchiveEntryReader::find(job->dll)).first;
-        std::unordered_set<quint64> holding;
+        ArchiveText::Found found;
         if (reader->second)
-            holding = ArchiveText::entriesHolding(text, *reader->second, job->rawPath, reading);
+            found = ArchiveText::entriesAndListing(text, *reader->second, job->rawPath, reading);
         std::lock_guard lock(shared->mutex);
-        job->holding = std::move(holding);
+        job->found = std::move(found);
         job->done = true;
         shared->finished.notify_all();
     }
@@ -99,14 +99,14 @@ std::shared_ptr<ArchiveTextAhead::Job> ArchiveTextAhead::add(QByteArray rawPath,
     return job;
 }
 
-std::optional<std::unordered_set<quint64>> ArchiveTextAhead::take(const std::shared_ptr<Job> &job,
-                                                                  const std::function<bool()> &whileWaiting)
+std::optional<ArchiveText::Found> ArchiveTextAhead::take(const std::shared_ptr<Job> &job,
+                                                         const std::function<bool()> &whileWaiting)
 {
     for (;;) {
         {
             std::unique_lock lock(m_shared->mutex);
             if (m_shared->finished.wait_for(lock, waitSlice, [&] { return job->done; }))
-                return std::move(job->holding);
+                return std::move(job->found);
         }
         if (whileWaiting && !whileWaiting())
             return std::nullopt;

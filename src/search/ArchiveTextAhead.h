@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "archive/ArchiverLibrary.h"
+#include "search/ArchiveText.h"
 #include "search/TextMatching.h"
 
 class WorkerPool;
@@ -41,10 +42,11 @@ public:
 
     // The archive at rawPath, read through dll's plugin.
     std::shared_ptr<Job> add(QByteArray rawPath, const ArchiverDll &dll);
-    // The places of the job's entries that hold the text, once read; asks
-    // whileWaiting now and then, and gives nothing when it says false.
-    std::optional<std::unordered_set<quint64>> take(const std::shared_ptr<Job> &job,
-                                                    const std::function<bool()> &whileWaiting);
+    // The places of the job's entries that hold the text (and the listing
+    // read with them), once read; asks whileWaiting now and then, and gives
+    // nothing when it says false.
+    std::optional<ArchiveText::Found> take(const std::shared_ptr<Job> &job,
+                                           const std::function<bool()> &whileWaiting);
 
 private:
     struct Shared;

@@ -122,6 +122,7 @@ void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
     platform::raiseOpenFileLimit();
     m_keepOpenDepth = keepOpenDepth();
     m_kinds = SearchArchive;
+    m_archivers.clear();
     m_readKindsOnly = m_kindsOnly && m_contentCriteria && testsNameAlone(*m_contentCriteria, m_contentText);
     const bool nameOnly = m_contentCriteria && decidesByNameAlone(*m_contentCriteria, m_contentText);
     m_failingNames.reset();
@@ -198,6 +199,7 @@ void cFindFile::EndReadAhead(Frames &frames, Levels &levels)
 {
     m_archiveTextAhead.reset();
     m_archiveContained.reset();
+    m_archivers.clear();
     if (!m_readAhead)
         return;
     while (!frames.empty())

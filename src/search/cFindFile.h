@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "archive/ArchiverLibrary.h"
+#include "archive/LoadedArchivers.h"
+#include "search/ArchiveText.h"
 #include "platform/LocalTime.h"
 #include "search/FolderExclusion.h"
 #include "search/FolderNode.h"
@@ -133,8 +135,10 @@ private:
     bool ReadsArchiveTexts() const;
     void StartArchiveTexts(int threads);
     void QueueArchiveTexts(Frame &frame, size_t upToFile);
-    std::optional<std::unordered_set<quint64>> ArchiveEntriesHolding(Frame &frame, size_t fileIndex,
-                                                                     const QByteArray &rawPath, const ArchiverDll &dll);
+    std::optional<ArchiveText::Found> ArchiveEntriesHolding(Frame &frame, size_t fileIndex, const QByteArray &rawPath,
+                                                            const ArchiverDll &dll);
+    // entry marked with whether the place's entry holds the contained text.
+    FoundEntry decidedEntry(FoundEntry entry, const std::unordered_set<quint64> &holding, quint64 place) const;
     bool YieldAndTestCancel();
     bool WaitAndTestCancel();
     bool TestCancel()
@@ -163,6 +167,7 @@ private:
     // workers, or here with the text of m_archiveContained.
     std::unique_ptr<ArchiveTextAhead> m_archiveTextAhead;
     std::unique_ptr<ContainedText> m_archiveContained;
+    LoadedArchivers m_archivers; // of the search running, on this thread
     int m_keepOpenDepth = 0;
     qint32 m_kinds = 0; // of the search running
     YieldFunction m_yield;

@@ -29,19 +29,31 @@ QByteArrayView rawEntryName(const ArchiveEntryInfo &info)
     return QByteArrayView(info.szFileName, qsizetype(::strnlen(info.szFileName, sizeof info.szFileName)));
 }
 
-FoundEntry archiveEntry(const ArchiverLibrary &library, HARC harc, const ArchiveEntryInfo &info,
-                        const FolderNode *archive, const QString &extension)
+FoundEntry listedEntry(const ArchiveEntryReader::ListedEntry &listed, const FolderNode *archive,
+                       const QString &extension)
 {
     FoundEntry entry;
     entry.folder = archive;
-    entry.created = library.GetCreateTime(harc);
-    entry.written = library.GetWriteTime(harc);
-    entry.accessed = library.GetAccessTime(harc);
-    entry.rawName = rawEntryName(info);
-    entry.size = library.GetOriginalSize(harc, info);
-    entry.attributes = library.GetAttribute(harc);
+    entry.created = listed.created;
+    entry.written = listed.written;
+    entry.accessed = listed.accessed;
+    entry.rawName = listed.rawName;
+    entry.size = listed.size;
+    entry.attributes = listed.attributes;
     entry.archiveKind = &extension;
     return entry;
+}
+
+// The handle's current entry; its name stays in info.
+ArchiveEntryReader::ListedEntry handleEntry(const ArchiverLibrary &library, HARC harc, const ArchiveEntryInfo &info)
+{
+    const QByteArrayView name = rawEntryName(info);
+    return {QByteArray::fromRawData(name.data(), name.size()),
+            library.GetOriginalSize(harc, info),
+            library.GetCreateTime(harc),
+            library.GetWriteTime(harc),
+            library.GetAccessTime(harc),
+            library.GetAttribute(harc)};
 }
 
 void reportEntry(cFindFile::Events &events, const FoundEntry &entry, QString &A, QString &E)
@@ -68,6 +80,13 @@ QByteArray pluginPath(const QByteArray &rawPath, const QByteArray &rawName, cons
 
 } // namespace
 
+FoundEntry cFindFile::decidedEntry(FoundEntry entry, const std::unordered_set<quint64> &holding, quint64 place) const
+{
+    entry.decidedFor = &m_contentText;
+    entry.content = holding.contains(place) ? FoundEntry::Verdict::Passes : FoundEntry::Verdict::Fails;
+    return entry;
+}
+
 void cFindFile::ListArchive(quintptr hwnd, Frame &frame, size_t fileIndex, qint32 kinds, const ArchiveFolder &folder)
 {
     const QByteArray rawName = frame.folder.nameOf(frame.folder.file(fileIndex)).toByteArray();
@@ -87,7 +106,7 @@ void cFindFile::ListArchive(quintptr hwnd, Frame &frame, size_t fileIndex, qint3
     if (!row || !(kinds & row->kind))
         return;
     const QString dllName = QString::fromLatin1(row->dll.fileName);
-    const auto library = ArchiverLibrary::find(row->dll);
+    const ArchiverLibrary *library = m_archivers.library(row->dll);
     if (!library) {
         showMessage(m_messageBox, ArchiverMessages::MissingForListing(dllName));
         return;
@@ -102,28 +121,33 @@ void cFindFile::ListArchive(quintptr hwnd, Frame &frame, size_t fileIndex, qint3
     const QByteArray rawPath = m_events ? platform::encodePath(A) : folder.node->rawPath() + rawName;
     const QByteArray opened = unchanged ? pluginPath(rawPath, rawPath.mid(rawPath.lastIndexOf('/') + 1), folder)
                                         : rawPath;
-    const HARC harc = library->OpenArchive(hwnd, opened, 0);
-    if (harc == 0)
-        return;
     const FolderNode::Ptr archive = m_events
         ? FolderNode::Ptr()
         : FolderNode::child(frame.folderNode, rawName, FolderNode::Kind::Archive);
     std::optional<std::unordered_set<quint64>> holding;
     if (!m_events && ReadsArchiveTexts()) {
-        holding = ArchiveEntriesHolding(frame, fileIndex, opened, row->dll);
-        if (!holding) { // stopped while it was read
-            library->CloseArchive(harc);
+        std::optional<ArchiveText::Found> found = ArchiveEntriesHolding(frame, fileIndex, opened, row->dll);
+        if (!found) // stopped while it was read
+            return;
+        holding = std::move(found->holding);
+        // Listed in the same pass: the entries the handle would give, without
+        // reading the archive once more here.
+        if (found->listing) {
+            for (quint64 place = 0; place < found->listing->size(); ++place)
+                m_entryEvents->Find(
+                    decidedEntry(listedEntry((*found->listing)[place], archive.get(), E), *holding, place));
             return;
         }
     }
+    const HARC harc = library->OpenArchive(hwnd, opened, 0);
+    if (harc == 0)
+        return;
     ArchiveEntryInfo info{};
     quint64 place = 0;
     for (int r = library->FindFirst(harc, "*.*", &info); r == 0; r = library->FindNext(harc, &info), ++place) {
-        FoundEntry entry = archiveEntry(*library, harc, info, archive.get(), E);
-        if (holding) {
-            entry.decidedFor = &m_contentText;
-            entry.content = holding->contains(place) ? FoundEntry::Verdict::Passes : FoundEntry::Verdict::Fails;
-        }
+        FoundEntry entry = listedEntry(handleEntry(*library, harc, info), archive.get(), E);
+        if (holding)
+            entry = decidedEntry(entry, *holding, place);
         if (m_events)
             reportEntry(*m_events, entry, A, E);
         else
@@ -175,21 +199,20 @@ void cFindFile::QueueArchiveTexts(Frame &frame, size_t upToFile)
     }
 }
 
-std::optional<std::unordered_set<quint64>> cFindFile::ArchiveEntriesHolding(Frame &frame, size_t fileIndex,
-                                                                            const QByteArray &rawPath,
-                                                                            const ArchiverDll &dll)
+std::optional<ArchiveText::Found> cFindFile::ArchiveEntriesHolding(Frame &frame, size_t fileIndex,
+                                                                  const QByteArray &rawPath, const ArchiverDll &dll)
 {
     if (m_archiveTextAhead && fileIndex < frame.archiveTexts.size() && frame.archiveTexts[fileIndex])
         return m_archiveTextAhead->take(std::exchange(frame.archiveTexts[fileIndex], nullptr),
                                         [this] { return WaitAndTestCancel(); });
     if (!m_archiveContained)
         m_archiveContained = std::make_unique<ContainedText>(m_contentText, m_contentCriteria->Matching);
-    const auto reader = ArchiveEntryReader::find(dll);
+    const ArchiveEntryReader *reader = m_archivers.reader(dll);
     if (!reader)
-        return std::unordered_set<quint64>();
+        return ArchiveText::Found();
     const NamePattern names(m_contentCriteria->NamePattern, m_contentCriteria->Matching.nameFolding());
     ArchiveText::Reading reading;
     reading.wanted = [&names](const QString &name) { return names.matches(name); };
     reading.stop = [this] { return !WaitAndTestCancel(); };
-    return ArchiveText::entriesHolding(*m_archiveContained, *reader, rawPath, reading);
+    return ArchiveText::entriesAndListing(*m_archiveContained, *reader, rawPath, reading);
 }

@@ -330,3 +330,69 @@ TEST(ArchiveEntryReader, AWindowExtractionRunsBesideARead)
     EXPECT_TRUE(QFile::exists(work + QStringLiteral("/doc/big.txt")));
     EXPECT_EQ(result, Result::Ok);
 }
+
+namespace {
+
+using Listed = ArchiveEntryReader::ListedEntry;
+
+// The listing as a handle gives it: OpenArchive, FindFirst "*.*", FindNext.
+std::vector<Listed> handleListing(const QString &archive, const ArchiverDll &dll)
+{
+    std::vector<Listed> listing;
+    const auto library = ArchiverLibrary::find(dll);
+    EXPECT_TRUE(library.has_value());
+    if (!library)
+        return listing;
+    const HARC harc = library->OpenArchive(0, QFile::encodeName(archive), 0);
+    EXPECT_NE(harc, HARC(0));
+    ArchiveEntryInfo info{};
+    for (int r = library->FindFirst(harc, "*.*", &info); r == 0; r = library->FindNext(harc, &info))
+        listing.push_back({QByteArray(info.szFileName), library->GetOriginalSize(harc, info),
+                           library->GetCreateTime(harc), library->GetWriteTime(harc), library->GetAccessTime(harc),
+                           library->GetAttribute(harc)});
+    library->CloseArchive(harc);
+    return listing;
+}
+
+void expectSameListing(const std::vector<Listed> &got, const std::vector<Listed> &want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(want[i].rawName.toStdString());
+        EXPECT_EQ(got[i].rawName, want[i].rawName);
+        EXPECT_EQ(got[i].size, want[i].size);
+        EXPECT_EQ(got[i].created, want[i].created);
+        EXPECT_EQ(got[i].written, want[i].written);
+        EXPECT_EQ(got[i].accessed, want[i].accessed);
+        EXPECT_EQ(got[i].attributes, want[i].attributes);
+    }
+}
+
+} // namespace
+
+// One pass gives the data as read does and the listing exactly as a handle
+// does (folders, times and attributes included).
+TEST(ArchiveEntryReader, AListedReadGivesTheHandlesListing)
+{
+    for (const Kind &kind : kKinds) {
+        SCOPED_TRACE(kind.label);
+        QTemporaryDir dir;
+        const QString archive = fromStd(kind.make(dir.path().toStdString()));
+        ASSERT_FALSE(archive.isEmpty());
+        const auto reader = ArchiveEntryReader::find(kind.dll);
+        ASSERT_TRUE(reader.has_value());
+        std::optional<ArchiveEntryReader::Listing> listing;
+        std::map<QString, std::string> data;
+        const Result result = reader->readListed(
+            QFile::encodeName(archive), QString(), listing,
+            [&](const ArchiveEntryReader::Entry &entry, std::string_view bytes) {
+                data[entry.name].append(bytes);
+                return Answer::Continue;
+            });
+        EXPECT_EQ(result, Result::Ok);
+        for (const QString &name : kind.names)
+            EXPECT_EQ(data[name], expectedData(kind, name)) << name.toStdString();
+        ASSERT_TRUE(listing.has_value());
+        expectSameListing(*listing, handleListing(archive, kind.dll));
+    }
+}

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "platform/DirListing.h"
+#include "platform/LocalTime.h"
 #include "platform/PathCodec.h"
 #include "search/ResultFilter.h"
 #include "search/cFindFile.h"
@@ -108,6 +109,7 @@ int runSearch(const FindOptions &options)
 
 int main(int argc, char *argv[])
 {
+    platform::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     const ParsedCommandLine parsed = parseFindCommandLine(argumentsOf(argc, argv));
     if (!parsed.error.isEmpty()) {
