@@ -8,6 +8,7 @@
 #include "platform/PathCodec.h"
 #include "app/QtTranslations.h"
 #include "app/StartOptions.h"
+#include "search/cFindFile.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
         std::fputs(command.output.toUtf8().constData(), command.exitStatus == 0 ? stdout : stderr);
         return command.exitStatus;
     }
+    cFindFile::PrepareProcess(); // while the program has one thread
     QApplication app(argc, argv);
     // Ties the windows to the desktop entry (Wayland app id, task bar icon).
     QGuiApplication::setDesktopFileName(QStringLiteral(VEMO_APP_ID));

@@ -122,6 +122,16 @@ void raiseOpenFileLimit()
     }
 }
 
+void reserveDescriptors(int count)
+{
+    const long highest = std::min<long>(count, openFileLimit()) - 1;
+    const UniqueFd root(::open("/", O_PATH | O_CLOEXEC));
+    if (highest <= 2 || !root.valid())
+        return;
+    // A descriptor at the top grows the table, which stays grown once it is closed.
+    const UniqueFd probe(::fcntl(root.get(), F_DUPFD_CLOEXEC, int(highest)));
+}
+
 long openFileLimit()
 {
     struct rlimit limit;

@@ -16,6 +16,10 @@ namespace platform {
 // A walk holds one descriptor per level: lifting the soft limit on open files
 // to the hard one lets it go as deep as the system allows.
 void raiseOpenFileLimit();
+// Grows the process's descriptor table to hold count descriptors (within
+// the limit) now: grown later, while threads share it, each growth waits for
+// an RCU grace period, tens of milliseconds on some systems.
+void reserveDescriptors(int count);
 // The soft limit on open files now in force.
 long openFileLimit();
 

@@ -115,11 +115,20 @@ int cFindFile::ReadThreads() const
     return std::max(2, ReadAhead::defaultWorkers());
 }
 
+void cFindFile::PrepareProcess()
+{
+    // The read-ahead's descriptors (up to 2048), the walk's open levels (up
+    // to 256), those waiting to be closed and the program's own.
+    constexpr int walkDescriptors = 4096;
+    platform::raiseOpenFileLimit();
+    platform::reserveDescriptors(walkDescriptors);
+}
+
 void cFindFile::Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive)
 {
     // A fresh converter reads the time zone as it is at this search.
     m_localTime = platform::LocalTimeConverter();
-    platform::raiseOpenFileLimit();
+    PrepareProcess();
     m_keepOpenDepth = keepOpenDepth();
     m_kinds = SearchArchive;
     m_archivers.clear();

@@ -79,6 +79,11 @@ public:
     void setMessageBox(MessageFunction messageBox) { m_messageBox = std::move(messageBox); }
 
     void Search(quintptr hwnd, bool SearchSub, qint32 SearchArchive);
+    // Readies the process for walks: the open-file limit raised and the
+    // descriptor table grown to what a walk holds. Search does it too; a
+    // program calls it first, before it has threads, when growing the table
+    // needs no wait for them.
+    static void PrepareProcess();
 
     // Threads that read folders: 1 reads each folder on the caller's thread
     // as the walk reaches it; more read ahead. 0, the default, takes

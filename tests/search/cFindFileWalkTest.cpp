@@ -1,11 +1,18 @@
 // The walk's events, their order, the masks and the cancel points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/DirListing.h"
 #include "search/SearchCriteria.h"
+#include "search/cFindFile.h"
 #include "TreeMaker.h"
 #include "WalkRecorder.h"
 
@@ -62,6 +69,30 @@ TEST(cFindFilePath, TrimsAndEndsWithSeparator)
 }
 
 // T holds A (with a.txt), x.lzh and y.txt; disk and LZH, with subfolders.
+// The descriptor table is grown ahead of the walk, and the descriptor that
+// grew it is not kept.
+TEST(cFindFilePrepareProcess, GrowsTheDescriptorTableAndKeepsNoDescriptor)
+{
+    const auto nextFree = [] {
+        const int fd = ::open("/", O_PATH | O_CLOEXEC);
+        ::close(fd);
+        return fd;
+    };
+    const auto tableSize = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1L;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("FDSize:"))
+                return line.mid(7).trimmed().toLong();
+        return -1L;
+    };
+    const int before = nextFree();
+    cFindFile::PrepareProcess();
+    EXPECT_EQ(nextFree(), before);
+    EXPECT_GE(tableSize(), std::min(4096L, platform::openFileLimit()));
+}
+
 TEST_F(WalkTest, EventSequenceOfDiskAndLzhWalk)
 {
     make({"A/", "A/a.txt", "x.lzh", "y.txt"});

@@ -28,6 +28,7 @@
 #include "app/MainModule.h"
 #include "app/StartOptions.h"
 #include "app/frmSearchParty.h"
+#include "search/cFindFile.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    cFindFile::PrepareProcess(); // as the program does
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const std::optional<Options> options = parseOptions(QApplication::arguments());

@@ -110,6 +110,7 @@ int runSearch(const FindOptions &options)
 int main(int argc, char *argv[])
 {
     platform::pinLocalTimeZone();
+    cFindFile::PrepareProcess(); // while the program has one thread
     QCoreApplication app(argc, argv);
     const ParsedCommandLine parsed = parseFindCommandLine(argumentsOf(argc, argv));
     if (!parsed.error.isEmpty()) {
