@@ -28,6 +28,7 @@ import hashlib
 import os
 import re
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -49,6 +50,9 @@ def digest(path):
 
 def limit_file_size():
     resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+    # A write past the limit fails (EFBIG) instead of killing the step, so that
+    # a plugin whose own bound lies above the limit still reports its result.
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
 
 def name_key(raw):
