@@ -1,5 +1,6 @@
 #include "LibarchiveSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -287,6 +288,9 @@ private:
             return kUnusableEntry;
         }
         entry = entryInfo(e, m_format);
+        m_sparseSize = archive_entry_sparse_count(e) > 0 && archive_entry_size_is_set(e)
+                           ? std::optional<uint64_t>(uint64_t(archive_entry_size(e)))
+                           : std::nullopt;
         if (forListing)
             applyDosAttributes(entry);
         // push_back rather than assigning "_": GCC 12 warns falsely (-Wrestrict) on the assignment.
@@ -365,19 +369,35 @@ private:
         if (m_raw)
             return readDecoded(sink);
         std::array<char, kBlockSize> buffer;
+        uint64_t given = 0;
         for (;;) {
             la_ssize_t n = archive_read_data(m_reader.get(), buffer.data(), buffer.size());
             if (n == 0)
-                return true;
+                return padSparseTail(given, sink);
             if (n < 0) {
                 // libarchive's CAB reader (3.6) is left without its data block
                 // after a failed read and crashes on the next header; stop there.
                 m_dataFailed = m_format == ArchiveFormat::Cab;
                 return false;
             }
+            given += uint64_t(n);
             if (!sink(buffer.data(), size_t(n)))
                 return false;
         }
+    }
+
+    // libarchive gives no zeros for a hole at the end of a sparse entry when
+    // no data block follows it (a file that is all hole): add them up to the size.
+    bool padSparseTail(uint64_t given, const ChunkSink &sink)
+    {
+        static const std::array<char, kBlockSize> zeros{};
+        while (m_sparseSize && given < *m_sparseSize) {
+            const size_t part = size_t(std::min<uint64_t>(zeros.size(), *m_sparseSize - given));
+            if (!sink(zeros.data(), part))
+                return false;
+            given += part;
+        }
+        return true;
     }
 
     bool readDecoded(const ChunkSink &sink)
@@ -401,6 +421,7 @@ private:
     std::unique_ptr<CompressedInput> m_input; // declared before the reader, which reads from it
     ArchivePtr m_reader;
     std::optional<ReadMark> m_mark;
+    std::optional<uint64_t> m_sparseSize; // the size of the current entry when it is sparse
     EntryInfo m_pending;
     bool m_hasPending = false;
     int m_pendingResult = 0;
