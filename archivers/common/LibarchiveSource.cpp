@@ -288,9 +288,9 @@ private:
             return kUnusableEntry;
         }
         entry = entryInfo(e, m_format);
-        m_sparseSize = archive_entry_sparse_count(e) > 0 && archive_entry_size_is_set(e)
-                           ? std::optional<uint64_t>(uint64_t(archive_entry_size(e)))
-                           : std::nullopt;
+        m_declaredSize = archive_entry_size_is_set(e) ? std::optional<uint64_t>(uint64_t(archive_entry_size(e)))
+                                                      : std::nullopt;
+        m_sparse = archive_entry_sparse_count(e) > 0;
         if (forListing)
             applyDosAttributes(entry);
         // push_back rather than assigning "_": GCC 12 warns falsely (-Wrestrict) on the assignment.
@@ -373,7 +373,7 @@ private:
         for (;;) {
             la_ssize_t n = archive_read_data(m_reader.get(), buffer.data(), buffer.size());
             if (n == 0)
-                return padSparseTail(given, sink);
+                return endOfData(given, sink);
             if (n < 0) {
                 // libarchive's CAB reader (3.6) is left without its data block
                 // after a failed read and crashes on the next header; stop there.
@@ -386,13 +386,19 @@ private:
         }
     }
 
-    // libarchive gives no zeros for a hole at the end of a sparse entry when
-    // no data block follows it (a file that is all hole): add them up to the size.
-    bool padSparseTail(uint64_t given, const ChunkSink &sink)
+    // Data that end cleanly short of the entry's size. A RAR entry's data go
+    // on in a volume we were not given. libarchive gives no zeros for a hole
+    // at the end of a sparse entry when no data block follows it (a file that
+    // is all hole): they are added up to the size.
+    bool endOfData(uint64_t given, const ChunkSink &sink)
     {
+        if (!m_declaredSize || given >= *m_declaredSize)
+            return true;
+        if (m_format == ArchiveFormat::Rar)
+            return false;
         static const std::array<char, kBlockSize> zeros{};
-        while (m_sparseSize && given < *m_sparseSize) {
-            const size_t part = size_t(std::min<uint64_t>(zeros.size(), *m_sparseSize - given));
+        while (m_sparse && given < *m_declaredSize) {
+            const size_t part = size_t(std::min<uint64_t>(zeros.size(), *m_declaredSize - given));
             if (!sink(zeros.data(), part))
                 return false;
             given += part;
@@ -421,7 +427,8 @@ private:
     std::unique_ptr<CompressedInput> m_input; // declared before the reader, which reads from it
     ArchivePtr m_reader;
     std::optional<ReadMark> m_mark;
-    std::optional<uint64_t> m_sparseSize; // the size of the current entry when it is sparse
+    std::optional<uint64_t> m_declaredSize; // the current entry's size, as its header gives it
+    bool m_sparse = false;
     EntryInfo m_pending;
     bool m_hasPending = false;
     int m_pendingResult = 0;
