@@ -74,7 +74,7 @@ def pattern_matches(pattern, name):
         elif part != ".":
             parts.append(part)
     name = "/".join(parts)
-    candidates = [name.encode("utf-8")]
+    candidates = [name.encode("utf-8", "surrogateescape")]
     try:
         candidates.append(name.encode("cp932"))
     except UnicodeEncodeError:
