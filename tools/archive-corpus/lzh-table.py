@@ -203,7 +203,8 @@ def judge(args, archive, work, details):
     hung = ours["timed_out"] or ours["list_ms"] > LISTING_LIMIT_MS
     for entry in primary:
         row = rows[entry.key]
-        listed = any(pattern_matches(entry.pattern, name) and (entry.method == "-lhd-" or size == entry.size)
+        # lhasa prints sizes modulo 2^32 (a level-2 header may hold 64 bits).
+        listed = any(pattern_matches(entry.pattern, name) and (entry.method == "-lhd-" or size % (1 << 32) == entry.size)
                      for name, size in ours["names"])
         row["listed"] = row["listed"] and listed
         if details is not None and not listed:
