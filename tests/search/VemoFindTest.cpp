@@ -97,6 +97,15 @@ TEST_F(VemoFindTest, RowsAreTabSeparatedWithEscapedTexts)
     EXPECT_TRUE(run.err.endsWith(QStringLiteral("2個見つかりました。\n"))) << qPrintable(run.err);
 }
 
+// ESC and BEL in a name once reached the terminal raw (and could set its title).
+TEST_F(VemoFindTest, ControlCharactersInNamesAreEscaped)
+{
+    write(QStringLiteral("e\x1b]0;t\x07\r\x7f\u0085x"), "x");
+    const FindRun run = runVemoFind({"*", root()});
+    ASSERT_EQ(run.code, 0);
+    EXPECT_EQ(run.out.section(u'\t', 0, 0), QStringLiteral("e\\x1b]0;t\\x07\\r\\x7f\\x85x"));
+}
+
 TEST_F(VemoFindTest, JsonGivesOneObjectPerLine)
 {
     write(QStringLiteral("new\nline \"quoted\""), "x");

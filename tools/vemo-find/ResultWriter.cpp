@@ -38,7 +38,7 @@ QByteArray jsonLine(const ResultItem &item)
 
 QString escapeField(const QString &text)
 {
-    const auto special = [](QChar c) { return c == u'\t' || c == u'\n' || c == u'\\'; };
+    const auto special = [](QChar c) { return c == u'\\' || c.category() == QChar::Other_Control; };
     if (std::none_of(text.begin(), text.end(), special))
         return text;
     QString escaped;
@@ -48,8 +48,12 @@ QString escapeField(const QString &text)
             escaped += u"\\t";
         else if (c == u'\n')
             escaped += u"\\n";
+        else if (c == u'\r')
+            escaped += u"\\r";
         else if (c == u'\\')
             escaped += u"\\\\";
+        else if (c.category() == QChar::Other_Control)
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
         else
             escaped += c;
     }

@@ -18,5 +18,7 @@ private:
     bool m_json;
 };
 
-// Tab, newline and backslash as \t, \n and \\ so that a row stays one line.
+// Tab, line feed, carriage return and backslash as \t, \n, \r and \\, and
+// every other control character as \xHH, so that a row stays one line and a
+// name's ESC or BEL never reaches the terminal.
 QString escapeField(const QString &text);
