@@ -1,5 +1,6 @@
 #include "LibarchiveSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -289,6 +290,9 @@ private:
             return kUnusableEntry;
         }
         entry = entryInfo(e, m_format);
+        m_declaredSize = archive_entry_size_is_set(e) ? std::optional<uint64_t>(uint64_t(archive_entry_size(e)))
+                                                      : std::nullopt;
+        m_sparse = archive_entry_sparse_count(e) > 0;
         if (forListing)
             applyDosAttributes(entry);
         // push_back rather than assigning "_": GCC 12 warns falsely (-Wrestrict) on the assignment.
@@ -367,19 +371,41 @@ private:
         if (m_raw)
             return readDecoded(sink);
         std::array<char, kBlockSize> buffer;
+        uint64_t given = 0;
         for (;;) {
             la_ssize_t n = archive_read_data(m_reader.get(), buffer.data(), buffer.size());
             if (n == 0)
-                return true;
+                return endOfData(given, sink);
             if (n < 0) {
                 // libarchive's CAB reader (3.6) is left without its data block
                 // after a failed read and crashes on the next header; stop there.
                 m_dataFailed = m_format == ArchiveFormat::Cab;
                 return false;
             }
+            given += uint64_t(n);
             if (!sink(buffer.data(), size_t(n)))
                 return false;
         }
+    }
+
+    // Data that end cleanly short of the entry's size. A RAR entry's data go
+    // on in a volume we were not given. libarchive gives no zeros for a hole
+    // at the end of a sparse entry when no data block follows it (a file that
+    // is all hole): they are added up to the size.
+    bool endOfData(uint64_t given, const ChunkSink &sink)
+    {
+        if (!m_declaredSize || given >= *m_declaredSize)
+            return true;
+        if (m_format == ArchiveFormat::Rar)
+            return false;
+        static const std::array<char, kBlockSize> zeros{};
+        while (m_sparse && given < *m_declaredSize) {
+            const size_t part = size_t(std::min<uint64_t>(zeros.size(), *m_declaredSize - given));
+            if (!sink(zeros.data(), part))
+                return false;
+            given += part;
+        }
+        return true;
     }
 
     bool readDecoded(const ChunkSink &sink)
@@ -403,6 +429,8 @@ private:
     std::unique_ptr<CompressedInput> m_input; // declared before the reader, which reads from it
     ArchivePtr m_reader;
     std::optional<ReadMark> m_mark;
+    std::optional<uint64_t> m_declaredSize; // the current entry's size, as its header gives it
+    bool m_sparse = false;
     EntryInfo m_pending;
     bool m_hasPending = false;
     int m_pendingResult = 0;

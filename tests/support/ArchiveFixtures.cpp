@@ -720,6 +720,24 @@ std::string makeSpinningArj(const std::string &folder)
     return writeFile(made, bytes) ? made : std::string();
 }
 
+std::string makeLyingArj(const std::string &folder)
+{
+    const std::string made = makeArj(folder, "liar.arj", {{"a.txt", std::string(300, 'a')}});
+    std::string bytes = readFile(made);
+    if (made.empty() || bytes.size() < 8)
+        return {};
+    const size_t local = afterArjHeader(bytes, 0);
+    const size_t basicSize = le::u16(bytes, local + 2);
+    if (local + 4 + basicSize + 4 > bytes.size())
+        return {};
+    for (int i = 0; i < 4; ++i)
+        bytes[local + 4 + 16 + i] = '\xFF'; // original size
+    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef *>(bytes.data() + local + 4), uInt(basicSize));
+    for (int i = 0; i < 4; ++i)
+        bytes[local + 4 + basicSize + i] = char((crc >> (8 * i)) & 0xFF);
+    return writeFile(made, bytes) ? made : std::string();
+}
+
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes)
 {
     std::string source = joinPath(folder, ".bomb-src");

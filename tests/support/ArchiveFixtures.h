@@ -86,6 +86,8 @@ size_t afterArjHeader(const std::string &bytes, size_t pos);
 // Bad input.
 // spin.arj: one entry, zeros.bin, whose data sends `arj e` into an endless loop.
 std::string makeSpinningArj(const std::string &folder);
+// liar.arj: one entry, a.txt (300 bytes), whose header claims 0xFFFFFFFF bytes.
+std::string makeLyingArj(const std::string &folder);
 std::string makeZipBomb(const std::string &folder, const std::string &name, uint64_t bytes);
 std::string makeManyEntriesZip(const std::string &folder, const std::string &name, int count);
 // "zip", "tar", "rar", "arj"; "lzh" is a lone end mark, which libarchive does not take for an archive.

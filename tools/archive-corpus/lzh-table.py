@@ -28,6 +28,7 @@ import hashlib
 import os
 import re
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -49,6 +50,9 @@ def digest(path):
 
 def limit_file_size():
     resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+    # A write past the limit fails (EFBIG) instead of killing the step, so that
+    # a plugin whose own bound lies above the limit still reports its result.
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
 
 def name_key(raw):
@@ -70,7 +74,7 @@ def pattern_matches(pattern, name):
         elif part != ".":
             parts.append(part)
     name = "/".join(parts)
-    candidates = [name.encode("utf-8")]
+    candidates = [name.encode("utf-8", "surrogateescape")]
     try:
         candidates.append(name.encode("cp932"))
     except UnicodeEncodeError:
@@ -199,7 +203,8 @@ def judge(args, archive, work, details):
     hung = ours["timed_out"] or ours["list_ms"] > LISTING_LIMIT_MS
     for entry in primary:
         row = rows[entry.key]
-        listed = any(pattern_matches(entry.pattern, name) and (entry.method == "-lhd-" or size == entry.size)
+        # lhasa prints sizes modulo 2^32 (a level-2 header may hold 64 bits).
+        listed = any(pattern_matches(entry.pattern, name) and (entry.method == "-lhd-" or size % (1 << 32) == entry.size)
                      for name, size in ours["names"])
         row["listed"] = row["listed"] and listed
         if details is not None and not listed:

@@ -3,6 +3,7 @@
 // metafiles.
 //
 //   bench-viewer [--runs N] [--metafiles DIR] [--huge] [--holds]
+//   bench-viewer --samples DIR    (writes the hostile samples of --holds into DIR)
 //
 // Prints one line per file: name, median and range in milliseconds. With
 // --huge, also a text of 5 GiB in lines and one of 5 GiB without a line
@@ -10,7 +11,8 @@
 // part has arrived, the longest hold of the event loop meanwhile, and the
 // peak memory. With --holds, the longest the window went without running its
 // event loop while hostile samples were previewed: metafiles that cost the
-// player seconds, the 5 GiB text, and an ARJ entry whose arj(1) spins.
+// player seconds, the 5 GiB text, an ARJ entry whose arj(1) spins and one
+// whose header claims 4 GiB.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
 #include <QCheckBox>
@@ -186,6 +188,7 @@ void writeHostileSamples(const QString &folder)
             file.write(bytes);
     }
     testsupport::makeSpinningArj(folder.toStdString());
+    testsupport::makeLyingArj(folder.toStdString());
     // Shown after the huge text: the box lets go of its 64 MiB.
     QFile small(folder + QStringLiteral("/small.txt"));
     if (small.open(QIODevice::WriteOnly))
@@ -221,6 +224,11 @@ int main(int argc, char *argv[])
             metafiles = args[++i];
     }
 
+    // The hostile samples alone, for tools/bench-ending.
+    if (const qsizetype at = args.indexOf(QStringLiteral("--samples")); at > 0 && at + 1 < args.size()) {
+        writeHostileSamples(args[at + 1]);
+        return 0;
+    }
     QTemporaryDir folder;
     if (holds) {
         writeHostileSamples(folder.path());
@@ -258,7 +266,7 @@ int main(int argc, char *argv[])
 
     QTreeView *list = child<QTreeView>(window, "FindList");
     if (holds) {
-        for (const char *name : {"dashed.wmf", "wide-pen.wmf", "huge-lines.txt", "small.txt", "zeros.bin"}) {
+        for (const char *name : {"dashed.wmf", "wide-pen.wmf", "huge-lines.txt", "small.txt", "zeros.bin", "a.txt"}) {
             for (int row = 0; row < list->model()->rowCount(); ++row) {
                 if (list->model()->index(row, 0).data().toString() == QLatin1String(name))
                     measureHold(list, viewer, row, QByteArray(name) == "huge-lines.txt" ? 12000 : 8000);

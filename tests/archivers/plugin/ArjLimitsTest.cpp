@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <zlib.h>
 #include <unistd.h>
 
 #include "ArchiveFixtures.h"
@@ -127,17 +126,8 @@ TEST_F(ArjLimits, ArjAndItsStagingDieWithTheCaller)
 // what a 200-byte archive can hold is far less, and nothing is written.
 TEST_F(ArjLimits, AHeaderThatClaimsMoreThanTheArchiveHoldsIsRefused)
 {
-    const std::string archive = makeArj(m_folder.path(), "liar.arj", {{"a.txt", std::string(300, 'a')}});
-    std::string bytes = readFile(archive);
-    ASSERT_GT(bytes.size(), 8u);
-    const size_t local = afterArjHeader(bytes, 0);
-    const size_t basicSize = le::u16(bytes, local + 2);
-    for (int i = 0; i < 4; ++i)
-        bytes[local + 4 + 16 + i] = '\xFF'; // original size
-    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef *>(bytes.data() + local + 4), uInt(basicSize));
-    for (int i = 0; i < 4; ++i)
-        bytes[local + 4 + basicSize + i] = char((crc >> (8 * i)) & 0xFF);
-    ASSERT_TRUE(writeFile(archive, bytes));
+    const std::string archive = makeLyingArj(m_folder.path());
+    ASSERT_FALSE(archive.empty());
     auto entries = pluginFor("arj").list(archive);
     ASSERT_TRUE(entries.has_value());
     ASSERT_EQ(entries->size(), 1u);

@@ -94,6 +94,33 @@ TEST(PluginExtraction, SingleCompressedFiles)
     }
 }
 
+// GNU tar stores a file that is all hole with no data block at all; it
+// once came out empty.
+TEST(PluginExtraction, SparseTarEntriesKeepTheirHoles)
+{
+    TestFolder folder;
+    const std::string source = folder / "src";
+    fs::create_directories(source);
+    ASSERT_TRUE(writeFile(source + "/hole.bin", ""));
+    ASSERT_TRUE(writeFile(source + "/tail.bin", "head"));
+    ASSERT_EQ(truncate((source + "/hole.bin").c_str(), 2000), 0);
+    ASSERT_EQ(truncate((source + "/tail.bin").c_str(), 100000), 0);
+    for (const char *format : {"--format=pax", "--format=gnu"}) {
+        SCOPED_TRACE(format);
+        const std::string archive = folder / "sparse.tar";
+        ASSERT_TRUE(runProgram({"tar", "--sparse", format, "-cf", archive, "-C", source, "hole.bin", "tail.bin"}));
+        const std::string target = folder / (std::string("out") + format);
+        EXPECT_EQ(pluginFor("tar").command(extractLine("tar", archive, target, "*.*")), 0);
+        const std::string hole = readFile(target + "/hole.bin");
+        const std::string tail = readFile(target + "/tail.bin");
+        EXPECT_EQ(hole.size(), 2000u);
+        EXPECT_EQ(hole.find_first_not_of('\0'), std::string::npos);
+        ASSERT_EQ(tail.size(), 100000u);
+        EXPECT_EQ(tail.substr(0, 4), "head");
+        EXPECT_EQ(tail.find_first_not_of('\0', 4), std::string::npos);
+    }
+}
+
 TEST(PluginExtraction, QuotedAndOddNamesNameOnlyThemselves)
 {
     const std::vector<ArchiveMember> members = {

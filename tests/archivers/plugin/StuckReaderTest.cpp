@@ -1,5 +1,6 @@
 // A reader that hands back the same failed header for ever ends the listing
 // and the extraction, whatever the archive kind.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,45 @@ TEST(PluginStuckReader, ListingAndExtractionEnd)
     EXPECT_NE(rar.findNext(h, &info), 0);
     rar.closeArchive(h);
     EXPECT_EQ(rar.command(extractLine("rar", archive, folder / "out", "*.*")), 0);
+}
+
+// The first volume of a RAR 5 set whose one file goes on in the next:
+// libarchive ends its data cleanly at the volume's end.
+std::string firstRar5Volume(const std::string &part, uint64_t size)
+{
+    std::string archive("Rar!\x1A\x07\x01\x00", 8);
+    std::string volume;
+    putRar5Vint(volume, 0x0001);
+    archive += rar5Block(1, 0, volume);
+    std::string file;
+    putRar5Vint(file, part.size()); // data area (header flag 0x0002)
+    putRar5Vint(file, 0);           // file flags
+    putRar5Vint(file, size);        // unpacked size
+    putRar5Vint(file, 0x20);        // attributes
+    putRar5Vint(file, 0);           // compression: store
+    putRar5Vint(file, 0);           // host: Windows
+    putRar5Vint(file, 5);
+    file += "a.txt";
+    // 0x0010: the data area goes on in the next volume.
+    archive += rar5Block(2, 0x0002 | 0x0010, file) + part;
+    std::string more;
+    putRar5Vint(more, 0x0001);
+    return archive + rar5Block(5, 0, more);
+}
+
+TEST(PluginStuckReader, AnEntryWhoseDataEndsShortOfItsSizeIsNotWritten)
+{
+    TestFolder folder;
+    const std::string archive = folder / "set.part1.rar";
+    ASSERT_TRUE(writeFile(archive, firstRar5Volume("first half", 20)));
+    const Plugin &rar = pluginFor("rar");
+    auto entries = rar.list(archive);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].size, 20u);
+    const std::string target = folder / "out";
+    EXPECT_NE(rar.command(extractLine("rar", archive, target, "a.txt")), 0);
+    EXPECT_FALSE(std::filesystem::exists(target + "/a.txt"));
 }
 
 } // namespace
