@@ -56,6 +56,13 @@ bool encodes(TextEncoding encoding, char32_t c)
     return false;
 }
 
+// One character as text. QString::fromUcs4 would take a U+FEFF for a byte
+// order mark and drop it.
+QString characterText(char32_t c)
+{
+    return QStringView(QChar::fromUcs4(c)).toString();
+}
+
 void appendUtf16(QByteArray &bytes, char16_t unit, bool little)
 {
     const char low = char(unit & 0xFF);
@@ -153,7 +160,7 @@ void appendUnits(std::vector<Prefix> &prefixes, char32_t c, TextEncoding encodin
 {
     QByteArray bytes;
     if (encoding == TextEncoding::Utf8) {
-        bytes = QString::fromUcs4(&c, 1).toUtf8();
+        bytes = characterText(c).toUtf8();
     } else {
         const bool little = encoding == TextEncoding::Utf16Le;
         if (QChar::requiresSurrogates(c)) {
@@ -209,7 +216,7 @@ void setRequiredBytes(TextNeedle::Form &form, TextEncoding encoding, const std::
     for (size_t i = 0; i < folded.size(); ++i) {
         std::optional<QByteArray> bytes;
         if (starting[i].size() == 1)
-            bytes = byteForm(encoding, QString::fromUcs4(&folded[i], 1));
+            bytes = byteForm(encoding, characterText(folded[i]));
         if (!bytes) {
             run.clear();
             continue;

@@ -81,6 +81,9 @@ TEST(ContainedTextMatching, kanaBlind)
         {"small kana stay small", u"ヴァイオリン教室", u"ゔあいおりん", kana, false},
         {"the long vowel mark stays", u"コーヒーを一杯", u"こーひー", kana, true},
         {"without the option kana differ", u"ソフトウェア", u"そふとうぇあ", exact, false},
+        // Made into text on its own, U+FEFF was once taken for a byte order
+        // mark and left out of the bytes every hit must hold.
+        {"a zero-width no-break space inside", u"xa\uFEFFby", u"a\uFEFFb", kana, true},
     });
 }
 
