@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 namespace testsupport {
 namespace {
 
-uint32_t crc32Of(const std::string &bytes)
-{
-    return uint32_t(::crc32_z(0, reinterpret_cast<const Bytef *>(bytes.data()), bytes.size()));
-}
-
 // CRC-16/ARC, the one LZH stores.
 uint16_t crc16Of(const std::string &bytes)
 {
@@ -267,18 +262,6 @@ std::string tarMember(const ArchiveMember &m)
     return out;
 }
 
-std::string rar4Header(uint8_t type, uint16_t flags, const std::string &rest)
-{
-    std::string body;
-    body += char(type);
-    le::append16(body, flags);
-    le::append16(body, uint16_t(2 + body.size() + 2 + rest.size()));
-    body += rest;
-    std::string out;
-    le::append16(out, crc32Of(body) & 0xFFFF);
-    return out + body;
-}
-
 std::string rar4FileHeader(const ArchiveMember &m)
 {
     bool folder = isFolder(m);
@@ -388,6 +371,23 @@ const unsigned char kSpinningArjData[16] = {0x00, 0x29, 0x28, 0x04, 0x4b, 0xfe, 
                                             0xb9, 0x00, 0x10, 0x00, 0xb2, 0x00, 0x00, 0x0c};
 
 } // namespace
+
+uint32_t crc32Of(const std::string &bytes)
+{
+    return uint32_t(::crc32_z(0, reinterpret_cast<const Bytef *>(bytes.data()), bytes.size()));
+}
+
+std::string rar4Header(uint8_t type, uint16_t flags, const std::string &rest)
+{
+    std::string body;
+    body += char(type);
+    le::append16(body, flags);
+    le::append16(body, uint16_t(2 + body.size() + 2 + rest.size()));
+    body += rest;
+    std::string out;
+    le::append16(out, crc32Of(body) & 0xFFFF);
+    return out + body;
+}
 
 size_t afterArjHeader(const std::string &bytes, size_t pos)
 {

@@ -82,6 +82,10 @@ bool renameArjEntries(const std::string &path, const std::vector<std::pair<std::
 
 // Where the ARJ block at pos (id, size, basic header, CRC, no extended header) ends.
 size_t afterArjHeader(const std::string &bytes, size_t pos);
+// The CRC-32 of bytes, as ZIP, ARJ and RAR store it.
+uint32_t crc32Of(const std::string &bytes);
+// A RAR 4 block: its CRC, type, flags and size, then rest.
+std::string rar4Header(uint8_t type, uint16_t flags, const std::string &rest);
 
 // Bad input.
 // spin.arj: one entry, zeros.bin, whose data sends `arj e` into an endless loop.

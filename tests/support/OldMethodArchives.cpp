@@ -1,17 +1,10 @@
 #include "OldMethodArchives.h"
 
-#include <zlib.h>
-
 #include "ArchiveFixtures.h"
 #include "platform/LittleEndian.h"
 
 namespace testsupport {
 namespace {
-
-uint32_t crcOf(const std::string &bytes)
-{
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef *>(bytes.data()), uInt(bytes.size())));
-}
 
 // RAR's from its highest.
 class HighFirstBits {
@@ -56,24 +49,12 @@ std::string zipFields(uint16_t method, const OldMember &m, const std::string &pa
     le::append16(f, method);
     le::append16(f, 0x6000); // 12:00
     le::append16(f, uint16_t(((2001 - 1980) << 9) | (2 << 5) | 3));
-    le::append32(f, crcOf(m.data));
+    le::append32(f, crc32Of(m.data));
     le::append32(f, uint32_t(pack.size()));
     le::append32(f, uint32_t(m.data.size()));
     le::append16(f, uint16_t(m.rawName.size()));
     le::append16(f, 0);
     return f;
-}
-
-std::string rarBlock(uint8_t type, uint16_t flags, const std::string &rest)
-{
-    std::string body;
-    body += char(type);
-    le::append16(body, flags);
-    le::append16(body, uint16_t(2 + body.size() + 2 + rest.size()));
-    body += rest;
-    std::string out;
-    le::append16(out, crcOf(body) & 0xFFFF);
-    return out + body;
 }
 
 std::string written(const std::string &folder, const std::string &name, const std::string &bytes)
@@ -183,21 +164,21 @@ std::string makeOldMethodZip(const std::string &folder, const std::string &name,
 std::string makeRar20(const std::string &folder, const std::string &name, const std::vector<OldMember> &members)
 {
     std::string out("Rar!\x1A\x07\x00", 7);
-    out += rarBlock(0x73, 0, std::string(6, '\0'));
+    out += rar4Header(0x73, 0, std::string(6, '\0'));
     for (const OldMember &m : members) {
         const std::string pack = rar20Literals(m.data);
         std::string rest;
         le::append32(rest, uint32_t(pack.size()));
         le::append32(rest, uint32_t(m.data.size()));
         rest += char(0); // MS-DOS
-        le::append32(rest, crcOf(m.data));
+        le::append32(rest, crc32Of(m.data));
         le::append32(rest, (uint32_t((2001 - 1980) << 9 | 2 << 5 | 3) << 16) | 0x6000);
         rest += char(20);   // unpack version 2.0
         rest += char(0x33); // normal
         le::append16(rest, uint16_t(m.rawName.size()));
         le::append32(rest, 0x20);
         rest += m.rawName;
-        out += rarBlock(0x74, 0x8000, rest) + pack;
+        out += rar4Header(0x74, 0x8000, rest) + pack;
     }
     return written(folder, name, out);
 }
