@@ -2,7 +2,8 @@
 
 #include "DesktopSandbox.h"
 
-// ShellOpen reaches the desktop: never the machine's programs.
+// ShellOpen reaches the desktop: the sandbox's recorder is the default
+// program for every type, so no test starts the machine's own programs.
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
