@@ -182,6 +182,9 @@ TEST_F(WalkTest, CancelInFirstFindStopsEverything)
 TEST_F(WalkTest, CancelAlreadySetStopsAfterTheFirstEntry)
 {
     make({"A/", "f1", "f2"});
+    // On one thread: reading ahead, a walk that must wait for a worker to read
+    // the folder ends in that wait, before any entry's yield, on a slow run.
+    m_walk.finder.setReadThreads(1);
     m_walk.finder.setCancel(true);
     m_walk.search(root(), true, ArchiveKind::Plain);
     EXPECT_EQ(m_walk.events, QStringList({folderEvent(root())}));
